@@ -1,0 +1,132 @@
+#include "Platform/GPBitmap.h"
+
+#include <cstring>
+#include <utility>
+
+namespace velto {
+
+bool TGPBitmap::IsValidSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide &&
+           int64_t(width) * height <= MaxPixels;
+}
+
+TGPBitmap::TGPBitmap(int width, int height)
+{
+    if (!IsValidSize(width, height))
+        return;
+    FImage = QImage(width, height, QImage::Format_ARGB32);
+    if (!FImage.isNull())
+        FImage.fill(0u);
+}
+
+TGPBitmap::TGPBitmap(const QImage& image)
+{
+    if (image.isNull() || !IsValidSize(image.width(), image.height()))
+        return;
+    FImage = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+}
+
+static bool Inside(const TGPRect& rect, int width, int height)
+{
+    return rect.Width > 0 && rect.Height > 0 && rect.X >= 0 && rect.Y >= 0 &&
+           int64_t(rect.X) + rect.Width <= width && int64_t(rect.Y) + rect.Height <= height;
+}
+
+bool TGPBitmap::LockBits(const TGPRect& rect, TImageLockMode mode, TBitmapData& data)
+{
+    if (IsNull() || !Inside(rect, GetWidth(), GetHeight()))
+        return false;
+    uint8_t* bits = mode == TImageLockMode::ilmRead ? const_cast<uint8_t*>(FImage.constBits()) : FImage.bits();
+    data.Width = rect.Width;
+    data.Height = rect.Height;
+    data.Stride = Stride();
+    data.Scan0 = bits + ptrdiff_t(rect.Y) * data.Stride + ptrdiff_t(rect.X) * 4;
+    return true;
+}
+
+bool TGPBitmap::LockBits(const TGPRect& rect, TBitmapData& data) const
+{
+    if (IsNull() || !Inside(rect, GetWidth(), GetHeight()))
+        return false;
+    data.Width = rect.Width;
+    data.Height = rect.Height;
+    data.Stride = Stride();
+    data.Scan0 = const_cast<uint8_t*>(FImage.constBits()) + ptrdiff_t(rect.Y) * data.Stride + ptrdiff_t(rect.X) * 4;
+    return true;
+}
+
+uint32_t TGPBitmap::GetPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
+        return 0;
+    return ScanLine(y)[x];
+}
+
+bool TGPBitmap::SetPixel(int x, int y, uint32_t argb)
+{
+    if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
+        return false;
+    ScanLine(y)[x] = argb;
+    return true;
+}
+
+void TGPBitmap::Fill(uint32_t argb)
+{
+    if (!IsNull())
+        FImage.fill(argb);
+}
+
+TGPBitmap TGPBitmap::Clone() const
+{
+    TGPBitmap copy;
+    copy.FImage = FImage.copy();
+    return copy;
+}
+
+TGPBitmap TGPBitmap::Clone(const TGPRect& rect) const
+{
+    if (IsNull() || !Inside(rect, GetWidth(), GetHeight()))
+        return {};
+    TGPBitmap copy(rect.Width, rect.Height);
+    for (int y = 0; y < rect.Height; ++y)
+        std::memcpy(copy.ScanLine(y), ScanLine(rect.Y + y) + rect.X, size_t(rect.Width) * 4);
+    return copy;
+}
+
+void TGPBitmap::RotateFlip(TRotateFlipType type)
+{
+    if (IsNull() || type == TRotateFlipType::RotateNoneFlipNone)
+        return;
+    const int index = int(type);
+    const int turns = index % 4; // quarter turns clockwise
+    const bool flipX = index >= 4; // the turn comes first, then the horizontal flip
+    const int w = GetWidth();
+    const int h = GetHeight();
+    const bool swap = turns % 2 == 1;
+    TGPBitmap result(swap ? h : w, swap ? w : h);
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* src = ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            int dx = x, dy = y;
+            switch (turns) {
+            case 1: dx = h - 1 - y; dy = x; break;
+            case 2: dx = w - 1 - x; dy = h - 1 - y; break;
+            case 3: dx = y; dy = w - 1 - x; break;
+            default: break;
+            }
+            result.ScanLine(dy)[dx] = src[x];
+        }
+    }
+    if (flipX) {
+        const int rw = result.GetWidth();
+        for (int y = 0; y < result.GetHeight(); ++y) {
+            uint32_t* row = result.ScanLine(y);
+            for (int x = 0; x < rw / 2; ++x)
+                std::swap(row[x], row[rw - 1 - x]);
+        }
+    }
+    FImage = result.FImage;
+}
+
+} // namespace velto

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Platform/GPBitmap.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace velto {
+
+// PNG through libpng. Decoding takes every colour type and depth (palette, grey,
+// 16-bit, with or without alpha) to 32-bpp ARGB; encoding writes 8-bit RGBA.
+class TPngCodec {
+public:
+    // Size of the image the header announces, without decoding it.
+    static std::optional<QSize> ReadSize(const QByteArray& data);
+    static std::optional<TGPBitmap> Decode(const QByteArray& data);
+    static bool Encode(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel = 6);
+    static bool IsPng(const QByteArray& data);
+};
+
+} // namespace velto

@@ -1,0 +1,13 @@
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Velto2");
+    QMainWindow window;
+    window.setWindowTitle("Velto");
+    window.resize(1024, 768);
+    window.show();
+    return app.exec();
+}

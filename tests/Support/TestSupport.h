@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/GPBitmap.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace velto::test {
+
+// A bitmap filled with pseudo-random colours and every alpha value, reproducible
+// from the seed.
+TGPBitmap RandomBitmap(int width, int height, uint32_t seed);
+
+// True when both bitmaps have the same size and identical pixel words.
+bool SameArgb(const TGPBitmap& a, const TGPBitmap& b);
+
+// A fresh empty folder inside the test's private temporary folder.
+QString NewTempFolder();
+
+QByteArray ReadAll(const QString& path);
+bool WriteAll(const QString& path, const QByteArray& data);
+
+// Runs a program with an argument list (never through a shell); returns its exit
+// code, or -1 when it could not start. Standard output goes to out when given.
+int RunTool(const QString& program, const QStringList& arguments, QByteArray* out = nullptr);
+bool HaveTool(const QString& program);
+
+} // namespace velto::test
