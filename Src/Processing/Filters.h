@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Platform/GPBitmap.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace velto {
+
+// A 5 x 5 correlation kernel. Matrix[dy + 2][dx + 2] weighs the neighbour at
+// (x + dx, y + dy); the kernel is not mirrored.
+struct TFilterRecord {
+    std::array<std::array<int16_t, 5>, 5> Matrix{};
+    int16_t Divide = 1;
+    int16_t Offset = 0;
+    friend bool operator==(const TFilterRecord&, const TFilterRecord&) = default;
+};
+
+enum TFilterType {
+    ftDefault,
+    ftEmbossColor,
+    ftEmbossLight,
+    ftEmboss,
+    ftEmbossDark,
+    ftBlur,
+    ftBlurSoft,
+    ftBlurMore,
+    ftBlurMotion,
+    ftSharpen,
+    ftSharpenMore,
+    ftSharpenLess,
+    ftSharpenDirectional,
+    ftFindEdgesVert,
+    ftFindEdgesHoriz,
+    ftEdgesEnhance,
+    ftEdgesDetect,
+    ftEdgesStrong,
+    ftEdgesWeak,
+    ftContour,
+    ftAverage,
+    ftGlow,
+    ftWaggle,
+    ftPattern,
+    ftPaintDark,
+    ftPaintBright,
+    ftShakeLess,
+    ftShake,
+    ftPale,
+    ftScene,
+};
+
+constexpr int FilterTypeCount = ftScene + 1;
+
+// The built-in kernel of a type; any value outside the enumeration gives ftDefault's.
+const TFilterRecord& BuiltInFilter(int filterType);
+
+class TFilter {
+public:
+    // Size of a custom filter file: 27 big-endian signed 16-bit values.
+    static constexpr int FileSize = 54;
+
+    TFilter();
+
+    void Reset();
+    void SetFilterType(int filterType);
+
+    // A file is accepted only when it holds exactly the 27 values; otherwise Data
+    // stays as it was and the result is false.
+    bool Load(const QString& fileName);
+    bool Save(const QString& fileName) const;
+
+    static QByteArray Encode(const TFilterRecord& record);
+    static bool Decode(const QByteArray& bytes, TFilterRecord& record);
+
+    TFilterRecord Data;
+};
+
+class TProcessFilter {
+public:
+    // Filters the whole bitmap in place, every pixel computed from a copy taken first.
+    bool Process(TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const;
+    // The filtered value of one pixel, read from the bitmap itself; 0 when (x, y) is
+    // not inside it.
+    uint32_t ProcessPixel(int x, int y, const TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const;
+};
+
+} // namespace velto
