@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Platform/GPBitmap.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace velto {
+
+// TIFF through libtiff, first directory only. 8-bit RGB, RGBA and grey strips are
+// read sample by sample, so stored alpha comes back unchanged; every other layout
+// goes through libtiff's RGBA conversion.
+class TTiffCodec {
+public:
+    static bool IsTiff(const QByteArray& data);
+    static std::optional<TGPBitmap> Decode(const QByteArray& data);
+};
+
+} // namespace velto

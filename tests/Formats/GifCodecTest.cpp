@@ -1,0 +1,171 @@
+#include "Formats/GifCodec.h"
+#include "PeerDecode.h"
+#include "Support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+
+namespace {
+
+// Animations made by Pillow and by ImageMagick: plain, looping, with transparency and
+// each disposal method, with and without graphic control blocks.
+const char* const MakeAnimations = R"(
+import sys
+from PIL import Image, ImageDraw
+folder = sys.argv[1]
+
+def frame(i, size=(24, 16), alpha=False):
+    im = Image.new('RGBA' if alpha else 'RGB', size, (40 * i % 256, 200 - 30 * i, 90, 0 if alpha else 255))
+    d = ImageDraw.Draw(im)
+    d.rectangle((2 + 3 * i, 2, 8 + 3 * i, 10), fill=(255, 30 * i, 0, 255))
+    return im
+
+f = [frame(i) for i in range(4)]
+f[0].save(folder + '/durations.gif', save_all=True, append_images=f[1:], duration=[100, 250, 70, 20], loop=0)
+f[0].save(folder + '/loop3.gif', save_all=True, append_images=f[1:3], duration=40, loop=3)
+f[0].save(folder + '/nodelay.gif', save_all=True, append_images=f[1:3])
+a = [frame(i, alpha=True) for i in range(4)]
+for d in range(4):
+    a[0].save(folder + '/dispose%d.gif' % d, save_all=True, append_images=a[1:], duration=50, disposal=d, loop=1)
+a[0].save(folder + '/mixed.gif', save_all=True, append_images=a[1:], duration=[10, 20, 30, 40], disposal=[3, 2, 1, 0], optimize=False)
+for i in range(4):
+    frame(i, alpha=True).save(folder + '/src%d.png' % i)
+)";
+
+// Frame count, per-frame delays in milliseconds (null when absent) and loop as
+// Pillow reports them.
+const char* const ReadTimings = R"(
+import sys, json
+from PIL import Image
+im = Image.open(sys.argv[1])
+d = []
+for i in range(im.n_frames):
+    im.seek(i)
+    d.append(im.info.get('duration'))
+print(json.dumps({'frames': im.n_frames, 'durations': d, 'loop': im.info.get('loop')}))
+)";
+
+} // namespace
+
+TEST(GifCodec, FramesDelaysAndLoopsMatchPillow)
+{
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(test::RunPillow(MakeAnimations, {folder}));
+    auto magick = [&](const QString& name, const QStringList& options) {
+        QStringList args = options;
+        for (int i = 0; i < 4; ++i)
+            args << folder + QString("/src%1.png").arg(i);
+        args << folder + "/" + name;
+        return test::RunTool("convert", args) == 0;
+    };
+    ASSERT_TRUE(magick("im-background.gif", {"-delay", "15", "-dispose", "Background", "-loop", "2"}));
+    ASSERT_TRUE(magick("im-previous.gif", {"-delay", "7", "-dispose", "Previous"}));
+    ASSERT_TRUE(magick("im-none.gif", {"-delay", "3", "-dispose", "None", "-loop", "0"}));
+
+    for (const char* name : {"durations.gif", "loop3.gif", "nodelay.gif", "dispose0.gif", "dispose1.gif",
+                             "dispose2.gif", "dispose3.gif", "mixed.gif", "im-background.gif", "im-previous.gif",
+                             "im-none.gif"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder + "/" + name;
+        QByteArray json;
+        ASSERT_TRUE(test::RunPillow(ReadTimings, {path}, &json));
+        const QJsonObject peer = QJsonDocument::fromJson(json).object();
+        TGifAnimation gif;
+        ASSERT_TRUE(gif.Load(test::ReadAll(path)));
+        ASSERT_EQ(gif.FrameCount(), peer["frames"].toInt());
+        EXPECT_EQ(gif.LoopCount(), peer["loop"].toInt(0));
+        const QJsonArray durations = peer["durations"].toArray();
+        for (int i = 0; i < gif.FrameCount(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& frame = gif.Frame(i);
+            if (durations[i].isNull())
+                EXPECT_FALSE(frame.Delay);
+            else
+                EXPECT_EQ(frame.Delay.value_or(-1) * 10, durations[i].toInt());
+            const auto ours = gif.Composite(i);
+            const auto pillow = test::PillowDecode(path, i);
+            ASSERT_TRUE(ours);
+            ASSERT_TRUE(pillow);
+            EXPECT_EQ(test::MaxChannelDifference(*ours, *pillow), 0);
+        }
+    }
+}
+
+TEST(GifCodec, DisposalMethodsOnAHandMadeAnimation)
+{
+    // Three 2x1 frames on a 3x1 canvas; palette 0 red, 1 green, 2 blue, 3 transparent.
+    auto make = [](int disposal) {
+        QByteArray gif("GIF89a", 6);
+        gif += QByteArray("\x03\x00\x01\x00\x81\x00\x00", 7); // 3x1, global table of 4
+        gif += QByteArray("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00", 12);
+        auto image = [&](int left, int disposeBits, uint8_t a, uint8_t b) {
+            gif += QByteArray("\x21\xF9\x04", 3);
+            gif += char((disposeBits << 2) | 1);
+            gif += QByteArray("\x05\x00\x03\x00", 4); // delay 5, transparent index 3
+            gif += char(0x2C);
+            gif += char(left);
+            gif += QByteArray("\x00\x00\x00\x02\x00\x01\x00\x00", 8);
+            // LZW, minimum code size 2: clear, a, b, end, packed by hand.
+            const uint32_t codes = 4u | (uint32_t(a) << 3) | (uint32_t(b) << 6) | (5u << 9);
+            gif += QByteArray("\x02\x02", 2);
+            gif += char(codes & 0xFF);
+            gif += char(codes >> 8);
+            gif += char(0);
+        };
+        image(0, disposal, 0, 0); // red red at 0
+        image(1, 0, 3, 1);        // (transparent) green at 1
+        gif += char(0x3B);
+        return gif;
+    };
+    const struct {
+        int Disposal;
+        uint32_t Second[3];
+    } cases[] = {
+        {0, {0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u}},
+        {1, {0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u}},
+        {2, {0u, 0u, 0xFF00FF00u}},
+        {3, {0u, 0u, 0xFF00FF00u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Disposal);
+        TGifAnimation gif;
+        ASSERT_TRUE(gif.Load(make(c.Disposal)));
+        ASSERT_EQ(gif.FrameCount(), 2);
+        EXPECT_EQ(gif.Frame(1).Delay, 5);
+        const auto first = gif.Composite(0);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->GetPixel(0, 0), 0xFFFF0000u);
+        EXPECT_EQ(first->GetPixel(2, 0), 0u);
+        const auto second = gif.Composite(1);
+        ASSERT_TRUE(second);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(second->GetPixel(x, 0), c.Second[x]) << x;
+        // Going back recomposes from the start.
+        EXPECT_TRUE(test::SameArgb(*gif.Composite(0), *first));
+    }
+}
+
+TEST(GifCodec, BadInputFailsCleanly)
+{
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(test::RunPillow(MakeAnimations, {folder}));
+    const QByteArray good = test::ReadAll(folder + "/durations.gif");
+    TGifAnimation gif;
+    ASSERT_TRUE(gif.Load(good));
+    EXPECT_FALSE(gif.Load({}));
+    EXPECT_FALSE(gif.Load("GIF89a"));
+    EXPECT_FALSE(gif.Load(good.left(40)));
+    // A cut in the middle keeps the frames before it.
+    ASSERT_TRUE(gif.Load(good.left(good.size() - 30)));
+    EXPECT_GE(gif.FrameCount(), 1);
+    EXPECT_LT(gif.FrameCount(), 4);
+    EXPECT_FALSE(gif.Composite(-1));
+    EXPECT_FALSE(gif.Composite(gif.FrameCount()));
+}
+
+} // namespace velto
