@@ -1,0 +1,350 @@
+#include "Formats/PaletteIO.h"
+
+#include "Model/Convert.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <string_view>
+
+namespace velto {
+
+namespace {
+
+std::function<void(const QString&)>& MessageHandler()
+{
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+// Sequential little- and big-endian reads that fail, rather than invent bytes, at
+// the end of the stream.
+class TReader {
+public:
+    explicit TReader(QIODevice& stream) : FStream(stream) {}
+
+    bool Bytes(char* out, qint64 count) { return count == 0 || FStream.read(out, count) == count; }
+    bool WordBE(uint16_t& value)
+    {
+        uint8_t b[2];
+        if (!Bytes(reinterpret_cast<char*>(b), 2))
+            return false;
+        value = uint16_t((b[0] << 8) | b[1]);
+        return true;
+    }
+    bool WordLE(uint16_t& value)
+    {
+        uint8_t b[2];
+        if (!Bytes(reinterpret_cast<char*>(b), 2))
+            return false;
+        value = uint16_t(b[0] | (b[1] << 8));
+        return true;
+    }
+    bool AtEnd() const { return FStream.atEnd(); }
+    qint64 Remaining() const { return FStream.size() - FStream.pos(); }
+
+private:
+    QIODevice& FStream;
+};
+
+void PutWordLE(QByteArray& out, uint32_t value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+void PutDWordLE(QByteArray& out, uint32_t value)
+{
+    PutWordLE(out, value & 0xFFFF);
+    PutWordLE(out, value >> 16);
+}
+
+void PutWordBE(QByteArray& out, uint32_t value)
+{
+    out.append(char((value >> 8) & 0xFF));
+    out.append(char(value & 0xFF));
+}
+
+uint32_t Opaque(int r, int g, int b)
+{
+    return 0xFF000000u | (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
+}
+
+int Red(uint32_t c) { return int((c >> 16) & 0xFF); }
+int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
+int Blue(uint32_t c) { return int(c & 0xFF); }
+
+// One colour record of a swatch file: a colour space and four value words.
+uint32_t AcoColor(uint16_t space, uint16_t w, uint16_t x, uint16_t y, uint16_t z)
+{
+    int r = 0, g = 0, b = 0;
+    switch (space) {
+    case 0:
+        return Opaque(w >> 8, x >> 8, y >> 8);
+    case 1:
+        TConvertColor::HSBToRGB(w / 182, x / 655, y / 655, r, g, b);
+        return Opaque(r, g, b);
+    case 2:
+        TConvertColor::CMYKToRGB(100 - w / 655, 100 - x / 655, 100 - y / 655, 100 - z / 655, r, g, b);
+        return Opaque(r, g, b);
+    case 8: {
+        const int level = 255 - std::min(w / 39, 255);
+        return Opaque(level, level, level);
+    }
+    default:
+        return 0xFF000000u;
+    }
+}
+
+bool ReadAcoRecord(TReader& reader, uint32_t& color)
+{
+    uint16_t words[5];
+    for (uint16_t& word : words)
+        if (!reader.WordBE(word))
+            return false;
+    color = AcoColor(words[0], words[1], words[2], words[3], words[4]);
+    return true;
+}
+
+void PutAcoRecord(QByteArray& out, uint32_t color)
+{
+    PutWordBE(out, 0);
+    PutWordBE(out, uint32_t(Red(color)) * 256);
+    PutWordBE(out, uint32_t(Green(color)) * 256);
+    PutWordBE(out, uint32_t(Blue(color)) * 256);
+    PutWordBE(out, 0);
+}
+
+bool WriteAll(QIODevice& stream, const QByteArray& data) { return stream.write(data) == data.size(); }
+
+} // namespace
+
+void TPalette::SetColor(uint32_t index, uint32_t color)
+{
+    if (index < FColorNumber)
+        FColors[index] = color;
+}
+
+void TPalette::SetColorName(uint32_t index, const QString& name)
+{
+    if (index < FColorNumber)
+        FColorNames[index] = name;
+}
+
+void TPalette::SetColorNumber(uint32_t count)
+{
+    FColorNumber = count;
+    FColors.resize(count, 0);
+    FColorNames.resize(count);
+}
+
+static std::unique_ptr<TPaletteIO> ReaderFor(const QString& fileName, bool verbose)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == "pal")
+        return std::make_unique<TPalIO>(verbose);
+    if (ext == "act")
+        return std::make_unique<TActIO>(verbose);
+    if (ext == "aco")
+        return std::make_unique<TAcoIO>(verbose);
+    return nullptr;
+}
+
+bool TPalette::LoadFromFile(const QString& fileName)
+{
+    const auto reader = ReaderFor(fileName, FVerbose);
+    return reader && reader->LoadFromFile(fileName, *this);
+}
+
+bool TPalette::SaveToFile(const QString& fileName, TPaletteType paletteType)
+{
+    std::unique_ptr<TPaletteIO> writer;
+    switch (paletteType) {
+    case ptPal: writer = std::make_unique<TPalIO>(true); break;
+    case ptAct: writer = std::make_unique<TActIO>(true); break;
+    case ptAco: writer = std::make_unique<TAcoIO>(true); break;
+    }
+    return writer && writer->SaveToFile(*this, fileName);
+}
+
+void TPaletteIO::SetMessageHandler(std::function<void(const QString&)> handler) { MessageHandler() = std::move(handler); }
+
+void TPaletteIO::InvalidPalette() const
+{
+    if (FVerbose && MessageHandler())
+        MessageHandler()(QStringLiteral("Invalid palette file!"));
+}
+
+bool TPaletteIO::LoadFromFile(const QString& fileName, TPalette& palette)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    TPalette loaded(palette.Verbose());
+    if (!LoadFromStream(file, loaded))
+        return false;
+    palette = std::move(loaded);
+    return true;
+}
+
+bool TPaletteIO::SaveToFile(const TPalette& palette, const QString& fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!SaveToStream(palette, file)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool TPalIO::LoadFromStream(QIODevice& stream, TPalette& palette)
+{
+    TReader reader(stream);
+    char header[24];
+    if (!reader.Bytes(header, 24) || std::string_view(header, 4) != "RIFF" ||
+        std::string_view(header + 8, 4) != "PAL " || std::string_view(header + 12, 4) != "data") {
+        InvalidPalette();
+        return false;
+    }
+    const uint16_t count = uint16_t(uint8_t(header[22]) | (uint8_t(header[23]) << 8));
+    if (reader.Remaining() < qint64(count) * 4)
+        return false;
+    palette.SetColorNumber(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t entry[4];
+        if (!reader.Bytes(reinterpret_cast<char*>(entry), 4))
+            return false;
+        palette.SetColor(i, Opaque(entry[0], entry[1], entry[2]));
+    }
+    return true;
+}
+
+bool TPalIO::SaveToStream(const TPalette& palette, QIODevice& stream)
+{
+    const uint32_t count = std::min<uint32_t>(palette.ColorNumber(), 0xFFFF);
+    QByteArray out("RIFF");
+    PutDWordLE(out, 16 + 4 * count);
+    out.append("PAL data");
+    PutDWordLE(out, 4 + 4 * count);
+    PutWordLE(out, 0x0300);
+    PutWordLE(out, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t c = palette.GetColor(i);
+        out.append(char(Red(c)));
+        out.append(char(Green(c)));
+        out.append(char(Blue(c)));
+        out.append(char(0));
+    }
+    return WriteAll(stream, out);
+}
+
+bool TActIO::LoadFromStream(QIODevice& stream, TPalette& palette)
+{
+    if (stream.size() != 768 && stream.size() != 772) {
+        InvalidPalette();
+        return false;
+    }
+    TReader reader(stream);
+    uint8_t table[768];
+    if (!reader.Bytes(reinterpret_cast<char*>(table), 768))
+        return false;
+    palette.SetColorNumber(256);
+    for (uint32_t i = 0; i < 256; ++i)
+        palette.SetColor(i, Opaque(table[3 * i], table[3 * i + 1], table[3 * i + 2]));
+    return true;
+}
+
+bool TActIO::SaveToStream(const TPalette& palette, QIODevice& stream)
+{
+    QByteArray out;
+    out.reserve(768);
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t c = i < palette.ColorNumber() ? palette.GetColor(i) : 0xFFFFFFFFu;
+        out.append(char(Red(c)));
+        out.append(char(Green(c)));
+        out.append(char(Blue(c)));
+    }
+    return WriteAll(stream, out);
+}
+
+bool TAcoIO::LoadFromStream(QIODevice& stream, TPalette& palette)
+{
+    TReader reader(stream);
+    uint16_t version = 0;
+    if (!reader.WordBE(version))
+        return false;
+    if (version != 1 && version != 2) {
+        InvalidPalette();
+        return false;
+    }
+    bool haveSection1 = false;
+    if (version == 1) {
+        uint16_t count = 0;
+        if (!reader.WordBE(count) || reader.Remaining() < qint64(count) * 10)
+            return false;
+        palette.SetColorNumber(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t color = 0;
+            if (!ReadAcoRecord(reader, color))
+                return false;
+            palette.SetColor(i, color);
+        }
+        haveSection1 = true;
+        if (reader.AtEnd() || !reader.WordBE(version) || version != 2)
+            return true;
+    }
+    uint16_t count = 0;
+    if (!reader.WordBE(count))
+        return false;
+    if (!haveSection1) {
+        // Every record takes at least 18 bytes: colour, two words, the terminator.
+        if (reader.Remaining() < qint64(count) * 16)
+            return false;
+        palette.SetColorNumber(count);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t color = 0;
+        uint16_t skip = 0, length = 0;
+        if (!ReadAcoRecord(reader, color) || !reader.WordBE(skip) || !reader.WordBE(length))
+            return false;
+        const qint64 units = length > 0 ? length - 1 : 0;
+        QByteArray name(units * 2, '\0');
+        if (!reader.Bytes(name.data(), name.size()) || !reader.WordBE(skip))
+            return false;
+        // Names beyond the colour count have no slot and are dropped.
+        if (i >= palette.ColorNumber())
+            continue;
+        if (!haveSection1)
+            palette.SetColor(i, color);
+        palette.SetColorName(i, TConvertString::ByteArrayToString(name, int(units)).value_or(QString()));
+    }
+    return true;
+}
+
+bool TAcoIO::SaveToStream(const TPalette& palette, QIODevice& stream)
+{
+    const uint32_t count = std::min<uint32_t>(palette.ColorNumber(), 0xFFFF);
+    QByteArray out;
+    PutWordBE(out, 1);
+    PutWordBE(out, count);
+    for (uint32_t i = 0; i < count; ++i)
+        PutAcoRecord(out, palette.GetColor(i));
+    PutWordBE(out, 2);
+    PutWordBE(out, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        PutAcoRecord(out, palette.GetColor(i));
+        const QString name = palette.GetColorName(i).left(0xFFFE);
+        PutWordBE(out, 0);
+        PutWordBE(out, uint32_t(name.size()) + 1);
+        for (const QChar ch : name)
+            PutWordBE(out, ch.unicode());
+        PutWordBE(out, 0);
+    }
+    return WriteAll(stream, out);
+}
+
+} // namespace velto
