@@ -412,3 +412,358 @@ TEST(Extractors, TruncatedAndDamagedLibrariesFailCleanly)
 }
 
 } // namespace velto
+
+namespace velto {
+
+namespace {
+
+struct TIcoImage {
+    QByteArray Entry; // the 16-byte directory entry
+    QByteArray Data;
+};
+
+std::vector<TIcoImage> SplitIco(const QByteArray& file)
+{
+    std::vector<TIcoImage> images;
+    const int count = uint8_t(file[4]) | (uint8_t(file[5]) << 8);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray entry = file.mid(6 + 16 * i, 16);
+        auto u32 = [&entry](int at) {
+            return uint32_t(uint8_t(entry[at])) | (uint32_t(uint8_t(entry[at + 1])) << 8) |
+                   (uint32_t(uint8_t(entry[at + 2])) << 16) | (uint32_t(uint8_t(entry[at + 3])) << 24);
+        };
+        images.push_back({entry, file.mid(u32(12), u32(8))});
+    }
+    return images;
+}
+
+void Append16(QByteArray& bytes, int value)
+{
+    bytes.append(char(value & 0xFF));
+    bytes.append(char((value >> 8) & 0xFF));
+}
+
+// The resources a 16-bit icon library stores for an ".ico" (or ".cur") file: one
+// group of the given number and its members numbered from firstMember.
+std::vector<test::TNEResource> NEResourcesFor(const QByteArray& file, uint16_t group, uint16_t firstMember, bool cursor)
+{
+    std::vector<test::TNEResource> resources;
+    QByteArray directory;
+    Append16(directory, 0);
+    Append16(directory, cursor ? 2 : 1);
+    const std::vector<TIcoImage> images = SplitIco(file);
+    Append16(directory, int(images.size()));
+    uint16_t id = firstMember;
+    for (const TIcoImage& image : images) {
+        QByteArray member = image.Data;
+        if (cursor) {
+            member.prepend(image.Entry.mid(4, 4)); // hot spot
+            const int side = uint8_t(image.Entry[0]) ? uint8_t(image.Entry[0]) : 256;
+            Append16(directory, side);
+            Append16(directory, side * 2);
+            Append16(directory, 1);
+            Append16(directory, 32);
+        } else {
+            directory += image.Entry.left(8);
+        }
+        Append16(directory, int(member.size() & 0xFFFF));
+        Append16(directory, int(member.size() >> 16));
+        Append16(directory, id);
+        resources.push_back({cursor ? RT_CURSOR : RT_ICON, id++, member, {}, {}});
+    }
+    resources.insert(resources.begin(), {cursor ? RT_GROUP_CURSOR : RT_GROUP_ICON, group, directory, {}, {}});
+    return resources;
+}
+
+} // namespace
+
+TEST(Extractors, SixteenBitLibraries)
+{
+    if (!HaveFixtureTools())
+        GTEST_SKIP() << "icoutils missing";
+    const QString folder = test::NewTempFolder();
+    const QString a = MakeIcon(folder, "a", 11, false);
+    const QString b = MakeIcon(folder, "b", 12, true);
+    const QString c = MakeCursor(folder, "c", 7, 300, 13, false);
+    std::vector<test::TNEResource> resources = NEResourcesFor(test::ReadAll(a), 1, 1, false);
+    for (const auto& more :
+         {NEResourcesFor(test::ReadAll(b), 2, 20, false), NEResourcesFor(test::ReadAll(c), 3, 40, true)})
+        resources.insert(resources.end(), more.begin(), more.end());
+
+    for (int shift : {4, 9}) {
+        const QString ne = folder + QString("/lib%1.icl").arg(shift);
+        ASSERT_TRUE(test::WriteAll(ne, test::BuildNEFile(resources, {"ICL", "Alpha", "Beta"}, shift)));
+        TWin16IcoExtract icons(ne, false);
+        ASSERT_EQ(icons.IconNumber(), 2);
+        EXPECT_EQ(icons.GetName(0), "Alpha");
+        EXPECT_EQ(icons.GetName(1), "Beta");
+        EXPECT_EQ(icons.GetResCount(0), 4);
+        EXPECT_EQ(icons.GetResCount(1), 5);
+        EXPECT_EQ(icons.GetVirtualIcons()[0].Images[1].Width, 32);
+        EXPECT_GT(icons.GetVirtualIcons()[0].Images[1].Offset, 0u);
+        for (int i = 0; i < 2; ++i) {
+            const QString out = folder + QString("/ne%1.ico").arg(i);
+            ASSERT_TRUE(icons.Extract(i, out));
+            const QString source = i == 0 ? a : b;
+            EXPECT_EQ(IcotoolList(out), IcotoolList(source));
+            EXPECT_TRUE(SamePixels(IcotoolPixels(out), IcotoolPixels(source)));
+            const QString theirs = WrestoolExtract(ne, 14, QString("#%1").arg(i + 1), 0, folder + "/wne.ico");
+            EXPECT_TRUE(SamePixels(IcotoolPixels(out), IcotoolPixels(theirs)));
+        }
+
+        // A cursor group comes out as a cursor file with its hot spots.
+        TWin16CursorExtract cursors(ne, false);
+        ASSERT_EQ(cursors.IconNumber(), 1);
+        EXPECT_EQ(cursors.GetName(0), "") << "the names belong to an icon library";
+        const QString out = folder + "/ne.cur";
+        ASSERT_TRUE(cursors.Extract(0, out));
+        EXPECT_EQ(IcotoolList(out), IcotoolList(c));
+        EXPECT_TRUE(SamePixels(IcotoolPixels(out), IcotoolPixels(c)));
+    }
+
+    // Another first string: no display names. A group without images, or one with a
+    // reserved word, is skipped but still counts for the names.
+    std::vector<test::TNEResource> skipped = resources;
+    skipped.insert(skipped.begin(), {RT_GROUP_ICON, 9, QByteArray("\0\0\1\0\0\0", 6), {}, {}});
+    const QString other = folder + "/other.icl";
+    ASSERT_TRUE(test::WriteAll(other, test::BuildNEFile(skipped, {"ICL", "Empty", "Alpha", "Beta"})));
+    TWin16IcoExtract named(other, false);
+    ASSERT_EQ(named.IconNumber(), 2);
+    EXPECT_EQ(named.GetName(0), "Alpha");
+    ASSERT_TRUE(test::WriteAll(other, test::BuildNEFile(resources, {"CUL", "Alpha"})));
+    EXPECT_EQ(TWin16IcoExtract(other, false).GetName(0), "");
+
+    // A group whose member is missing lists its image at offset 0 and still extracts
+    // the images that exist.
+    std::vector<test::TNEResource> orphan = resources;
+    orphan.erase(orphan.begin() + 1);
+    ASSERT_TRUE(test::WriteAll(other, test::BuildNEFile(orphan)));
+    TWin16IcoExtract partial(other, false);
+    ASSERT_EQ(partial.IconNumber(), 2);
+    EXPECT_EQ(partial.GetVirtualIcons()[0].Images[0].Offset, 0u);
+    ASSERT_TRUE(partial.Extract(0, folder + "/partial.ico"));
+    EXPECT_EQ(IcotoolList(folder + "/partial.ico").size(), 3);
+
+    // No resources at all, or a 32-bit binary: nothing, and no error.
+    ASSERT_TRUE(test::WriteAll(other, test::BuildNEFile({})));
+    EXPECT_EQ(TWin16IcoExtract(other, false).IconNumber(), 0);
+    EXPECT_EQ(TWin16CursorExtract("/usr/share/nsis/Stubs/zlib-x86-unicode", false).IconNumber(), 0);
+    EXPECT_FALSE(TWin16IcoExtract(other, false).Extract(0, folder + "/none.ico"));
+}
+
+TEST(Extractors, TruncatedSixteenBitLibrariesFailCleanly)
+{
+    if (!HaveFixtureTools())
+        GTEST_SKIP() << "icoutils missing";
+    const QString folder = test::NewTempFolder();
+    const QByteArray full =
+        test::BuildNEFile(NEResourcesFor(test::ReadAll(MakeIcon(folder, "t", 3, true)), 1, 1, false), {"ICL", "T"});
+    const QString path = folder + "/t.icl";
+    const QString out = folder + "/t.ico";
+    for (qsizetype size = 0; size <= full.size(); size += 61) {
+        ASSERT_TRUE(test::WriteAll(path, full.left(size)));
+        TWin16IcoExtract icons(path, false);
+        for (int i = 0; i < icons.IconNumber(); ++i)
+            if (!icons.Extract(i, out)) {
+                EXPECT_FALSE(QFile::exists(out));
+            }
+        QFile::remove(out);
+    }
+}
+
+} // namespace velto
+
+namespace velto {
+
+namespace {
+
+void AppendBig16(QByteArray& bytes, uint32_t value)
+{
+    bytes.append(char((value >> 8) & 0xFF));
+    bytes.append(char(value & 0xFF));
+}
+
+void AppendBig32(QByteArray& bytes, uint32_t value)
+{
+    AppendBig16(bytes, value >> 16);
+    AppendBig16(bytes, value & 0xFFFF);
+}
+
+// A resource fork holding an 'ICN#' type (no data) and then the 'icns' resources;
+// the data blocks are stored in reverse order so that only the reference entries'
+// offsets find them.
+QByteArray ResourceFork(const std::vector<QByteArray>& icons, bool withIcns = true)
+{
+    QByteArray data;
+    std::vector<uint32_t> offsets(icons.size());
+    for (size_t i = icons.size(); i-- > 0;) {
+        offsets[i] = uint32_t(data.size());
+        AppendBig32(data, uint32_t(icons[i].size()));
+        data += icons[i];
+    }
+    QByteArray typeList;
+    AppendBig16(typeList, 1); // two types
+    const uint32_t referencesAt = 2 + 2 * 8;
+    typeList += "ICN#";
+    AppendBig16(typeList, 0xFFFF); // no resources of that type
+    AppendBig16(typeList, referencesAt);
+    typeList += withIcns ? "icns" : "ICON";
+    AppendBig16(typeList, uint32_t(icons.size() - 1));
+    AppendBig16(typeList, referencesAt);
+    for (size_t i = 0; i < icons.size(); ++i) {
+        AppendBig16(typeList, uint32_t(128 + i));
+        AppendBig16(typeList, 0xFFFF);
+        AppendBig32(typeList, offsets[i]); // attributes byte 0, then the 24-bit offset
+        AppendBig32(typeList, 0);
+    }
+    QByteArray map(24, '\0');
+    AppendBig16(map, 28);
+    AppendBig16(map, uint32_t(28 + typeList.size()));
+    map += typeList;
+    const uint32_t dataOffset = 256;
+    QByteArray fork;
+    AppendBig32(fork, dataOffset);
+    AppendBig32(fork, dataOffset + uint32_t(data.size()));
+    AppendBig32(fork, uint32_t(data.size()));
+    AppendBig32(fork, uint32_t(map.size()));
+    fork.append(int(dataOffset) - 16, '\0');
+    return fork + data + map;
+}
+
+// AppleSingle (data fork entry first) or AppleDouble (Finder information first),
+// with the resource fork as the second entry.
+QByteArray AppleFile(const QByteArray& fork, bool isDouble, bool withFork = true)
+{
+    QByteArray file;
+    AppendBig32(file, isDouble ? 0x00051607u : 0x00051600u);
+    AppendBig32(file, 0x00020000u);
+    file.append(16, '\0');
+    AppendBig16(file, 2);
+    const QByteArray first(32, 'f');
+    const uint32_t firstAt = 26 + 2 * 12;
+    AppendBig32(file, isDouble ? 9 : 1);
+    AppendBig32(file, firstAt);
+    AppendBig32(file, uint32_t(first.size()));
+    AppendBig32(file, withFork ? 2 : 3);
+    AppendBig32(file, firstAt + uint32_t(first.size()));
+    AppendBig32(file, uint32_t(fork.size()));
+    return file + first + fork;
+}
+
+QByteArray MacBinary(const QByteArray& fork)
+{
+    QByteArray header(128, '\0');
+    header[1] = 4;
+    header.replace(2, 4, "Test");
+    header.replace(65, 4, "icns");
+    header.replace(102, 4, "mBIN");
+    const QByteArray dataFork(100, 'd');
+    QByteArray lengths;
+    AppendBig32(lengths, uint32_t(dataFork.size()));
+    AppendBig32(lengths, uint32_t(fork.size()));
+    header.replace(83, 8, lengths);
+    return header + dataFork + QByteArray(28, '\0') + fork;
+}
+
+bool Icns2pngAccepts(const QString& file)
+{
+    QByteArray out;
+    return test::RunTool("icns2png", {"-l", file}, &out) == 0 && out.contains("elements total found");
+}
+
+std::vector<QByteArray> MakeIcnsFiles(const QString& folder)
+{
+    std::vector<QByteArray> icons;
+    const std::vector<std::vector<int>> sizes = {{16, 32}, {48}, {16, 32, 48, 128}};
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const QString path = folder + QString("/set%1.icns").arg(i);
+        QStringList args = {path};
+        for (int side : sizes[i])
+            args << WritePicture(folder + QString("/m%1_%2.png").arg(i).arg(side), side, 0, uint32_t(side + i));
+        if (test::RunTool("png2icns", args) != 0)
+            return {};
+        icons.push_back(test::ReadAll(path));
+    }
+    return icons;
+}
+
+} // namespace
+
+TEST(Extractors, MacintoshContainers)
+{
+    if (!test::HaveTool("png2icns") || !test::HaveTool("icns2png"))
+        GTEST_SKIP() << "icnsutils missing";
+    const QString folder = test::NewTempFolder();
+    const std::vector<QByteArray> icons = MakeIcnsFiles(folder);
+    ASSERT_EQ(icons.size(), 3u);
+    const QByteArray fork = ResourceFork(icons);
+    struct TCase {
+        const char* What;
+        QByteArray File;
+    };
+    const TCase cases[] = {{"resource fork", fork},
+                           {"AppleSingle", AppleFile(fork, false)},
+                           {"AppleDouble", AppleFile(fork, true)},
+                           {"MacBinary", MacBinary(fork)}};
+    for (const TCase& c : cases) {
+        const QString path = folder + "/container";
+        ASSERT_TRUE(test::WriteAll(path, c.File));
+        TMacIcoExtract extractor(path, false);
+        ASSERT_EQ(extractor.IconNumber(), 3) << c.What;
+        for (int i = 0; i < 3; ++i) {
+            const QString out = folder + QString("/out%1.icns").arg(i);
+            ASSERT_TRUE(extractor.Extract(i, out)) << c.What;
+            EXPECT_EQ(test::ReadAll(out), icons[size_t(i)]) << c.What << " " << i;
+            EXPECT_TRUE(Icns2pngAccepts(out)) << c.What << " " << i;
+            QFile::remove(out);
+        }
+        EXPECT_FALSE(extractor.Extract(3, folder + "/out3.icns"));
+        EXPECT_FALSE(extractor.Extract(-1, folder + "/out3.icns"));
+        EXPECT_FALSE(QFile::exists(folder + "/out3.icns"));
+        EXPECT_EQ(extractor.GetResCount(0), 0);
+        EXPECT_EQ(extractor.GetName(0), "");
+    }
+
+    const TCase empty[] = {{"no icns type", ResourceFork(icons, false)},
+                           {"AppleDouble without a resource fork", AppleFile(fork, true, false)},
+                           {"not a Macintosh file", QByteArray("plain text, nothing more")}};
+    for (const TCase& c : empty) {
+        const QString path = folder + "/empty";
+        ASSERT_TRUE(test::WriteAll(path, c.File));
+        EXPECT_EQ(TMacIcoExtract(path, false).IconNumber(), 0) << c.What;
+    }
+}
+
+TEST(Extractors, DamagedMacintoshFilesFailCleanly)
+{
+    if (!test::HaveTool("png2icns"))
+        GTEST_SKIP() << "icnsutils missing";
+    const QString folder = test::NewTempFolder();
+    const std::vector<QByteArray> icons = MakeIcnsFiles(folder);
+    ASSERT_EQ(icons.size(), 3u);
+    const QByteArray fork = ResourceFork(icons);
+    const QString path = folder + "/damaged";
+    const QString out = folder + "/out.icns";
+    for (const QByteArray& whole : {AppleFile(fork, true), MacBinary(fork)}) {
+        for (int round = 0; round < 200; ++round) {
+            QByteArray damaged = whole;
+            if (round % 2) {
+                damaged.truncate(whole.size() * round / 200);
+            } else {
+                const qsizetype at = qsizetype((uint64_t(round) * 2654435761u) % uint64_t(whole.size()));
+                damaged[at] = char(~damaged[at]);
+                damaged[(at * 7) % whole.size()] = char(0xFF);
+            }
+            ASSERT_TRUE(test::WriteAll(path, damaged));
+            TMacIcoExtract extractor(path, false);
+            for (const TResourceData& icon : extractor.GetIcons())
+                EXPECT_LE(icon.Offset + icon.Size, uint64_t(damaged.size()));
+            for (int i = 0; i < extractor.IconNumber(); ++i) {
+                EXPECT_TRUE(extractor.Extract(i, out));
+                QFile::remove(out);
+            }
+        }
+    }
+}
+
+} // namespace velto
