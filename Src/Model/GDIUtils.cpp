@@ -1,11 +1,14 @@
 #include "Model/GDIUtils.h"
 
 #include "Model/Convert.h"
+#include "Platform/GPGraphics.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Settings.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -375,6 +378,63 @@ TGPRect TGDIBitmap::GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor)
     const auto box = Bounding(d, [reference](uint32_t p) { return p != reference; });
     Bitmap.UnlockBits(d);
     return box.value_or(Bitmap.Bounds());
+}
+
+namespace {
+
+TInterpolationMode InterpolationSetting()
+{
+    const int mode = Setting ? Setting->GetInterpolationMode() : 6;
+    if (mode < int(TInterpolationMode::InterpolationModeDefault) ||
+        mode > int(TInterpolationMode::InterpolationModeHighQualityBicubic))
+        return TInterpolationMode::InterpolationModeHighQualityBilinear;
+    return TInterpolationMode(mode);
+}
+
+// Draws the old picture at (left, top) of a cleared canvas of the given size, turned
+// about (cx, cy) of the canvas, and puts the canvas in its place.
+void DrawTurned(TGPBitmap& bitmap, int width, int height, double angle, float cx, float cy, int left, int top)
+{
+    TGPBitmap canvas(width, height);
+    if (canvas.IsNull())
+        return;
+    canvas.Fill(0x00FFFFFFu);
+    TGPGraphics graphics(canvas);
+    graphics.TranslateTransform(cx, cy);
+    graphics.RotateTransform(float(angle));
+    graphics.TranslateTransform(-cx, -cy);
+    graphics.SetInterpolationMode(InterpolationSetting());
+    graphics.DrawImage(bitmap, left, top);
+    bitmap = canvas;
+}
+
+} // namespace
+
+void TGDIBitmap::Rotate(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse)
+{
+    if (Bitmap.IsNull() || !std::isfinite(Angle))
+        return;
+    DrawTurned(Bitmap, Bitmap.GetWidth(), Bitmap.GetHeight(), Reverse ? -Angle : Angle, float(X), float(Y), 0, 0);
+}
+
+void TGDIBitmap::RotateResize(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse)
+{
+    if (Bitmap.IsNull() || !std::isfinite(Angle))
+        return;
+    const double a = Angle * M_PI / 180;
+    const int w = Bitmap.GetWidth(), h = Bitmap.GetHeight();
+    const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    // Rounding noise of the sine and cosine must not turn an exact quarter turn into an
+    // extra row or column.
+    constexpr double noise = 1e-9;
+    const double newHeight = std::ceil(c * h + s * w - noise);
+    const double newWidth = std::ceil(w * c + h * s - noise);
+    if (!TGPBitmap::IsValidSize(int(newWidth), int(newHeight)))
+        return;
+    const int nw = int(newWidth), nh = int(newHeight);
+    const double dx = std::ceil(X * 100.0 / w * nw / 100);
+    const double dy = std::ceil(Y * 100.0 / h * nh / 100);
+    DrawTurned(Bitmap, nw, nh, Reverse ? -Angle : Angle, float(dx), float(dy), (nw - w) / 2, (nh - h) / 2);
 }
 
 bool TGDIBitmap::IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color)

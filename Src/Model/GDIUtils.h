@@ -74,6 +74,13 @@ public:
     // byte; the whole bitmap when none does.
     static TGPRect GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor);
 
+    // Rotate turns the picture by Angle degrees (clockwise; counter-clockwise with
+    // Reverse) about (X, Y) on a canvas of the same size; RotateResize enlarges the
+    // canvas to hold the whole turned picture. Both resample with the interpolation
+    // setting; uncovered pixels are transparent white.
+    static void Rotate(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse);
+    static void RotateResize(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse);
+
     // The answers are False for a bitmap that cannot be read.
     static bool IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color);
     static bool IsEmpty(const TGPBitmap& Bitmap);
