@@ -136,6 +136,63 @@ void TGDIBitmap::FadeOutMask(TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Ma
     Walk(Src, r, Dst, r, &Mask, true, [&](TRGBQuad* d, TRGBQuad* s, int mask) { Blend.Blend(d, s, mask); });
 }
 
+namespace {
+
+// The brush loops of the filters: the operation receives the destination pixel, its
+// destination coordinates and the mask value there (255 without a mask).
+template <class PerPixel>
+void FilterWalk(const TGPBitmap& brush, TGPBitmap& dst, const TGPBitmap* mask, int x0, int y0, PerPixel perPixel)
+{
+    TGPRect r;
+    if (brush.IsNull() || !ClipToDestination(dst, x0, y0, brush.GetWidth(), brush.GetHeight(), r))
+        return;
+    TBitmapData b, d, m;
+    if (!brush.LockBits(Moved(r, -x0, -y0), b))
+        return;
+    if (!dst.LockBits(r, TImageLockMode::ilmReadWrite, d)) {
+        brush.UnlockBits(b);
+        return;
+    }
+    if (mask && !mask->LockBits(r, m)) {
+        brush.UnlockBits(b);
+        dst.UnlockBits(d);
+        return;
+    }
+    for (int y = 0; y < d.Height; ++y) {
+        const uint32_t* bp = b.Row(y);
+        uint32_t* dp = d.Row(y);
+        const uint32_t* mp = mask ? m.Row(y) : nullptr;
+        for (int x = 0; x < d.Width; ++x)
+            if ((bp[x] >> 24) > 128)
+                perPixel(dp[x], r.X + x, r.Y + y, mp ? int((mp[x] >> 16) & 0xFF) : 255);
+    }
+    brush.UnlockBits(b);
+    dst.UnlockBits(d);
+    if (mask)
+        mask->UnlockBits(m);
+}
+
+} // namespace
+
+void TGDIBitmap::Filter(const TGPBitmap& Brush, TGPBitmap& Dst, int X, int Y, const TPixelFilter& Filter)
+{
+    if (!Filter)
+        return;
+    FilterWalk(Brush, Dst, nullptr, X, Y, [&](uint32_t& pixel, int x, int y, int) { pixel = Filter(x, y); });
+}
+
+void TGDIBitmap::FilterMask(const TGPBitmap& Brush, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y,
+                            const TPixelFilter& Filter)
+{
+    if (!Filter)
+        return;
+    const TMaskPixel toward;
+    FilterWalk(Brush, Dst, &Mask, X, Y, [&](uint32_t& pixel, int x, int y, int mask) {
+        uint32_t filtered = Filter(x, y);
+        toward.Blend(reinterpret_cast<TRGBQuad*>(&pixel), reinterpret_cast<TRGBQuad*>(&filtered), mask);
+    });
+}
+
 void TGDIBitmap::Copy(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H)
 {
     TGPRect r;

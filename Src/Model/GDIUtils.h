@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace velto {
@@ -36,6 +37,17 @@ public:
     // The mask's red is the amount handed to the operator.
     static void FadeOutMask(TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y, int W, int H,
                             const TBlend& Blend);
+
+    // The filter result for one destination pixel. The image-processing layer supplies
+    // it (its 5 x 5 kernel applied to a source bitmap other than Dst, Brush and Mask),
+    // which keeps this layer free of the filters themselves.
+    using TPixelFilter = std::function<uint32_t(int X, int Y)>;
+    // With the brush placed at (X, Y): where a brush pixel's alpha is above 128 the Dst
+    // pixel becomes the filter result; FilterMask instead moves it toward the result
+    // (TMaskPixel) by the mask's red at that place.
+    static void Filter(const TGPBitmap& Brush, TGPBitmap& Dst, int X, int Y, const TPixelFilter& Filter);
+    static void FilterMask(const TGPBitmap& Brush, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y,
+                           const TPixelFilter& Filter);
 
     static void Copy(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H);
     // The rectangle (X, Y, W, H) of Src to (0, 0) of Dst, where both bitmaps have pixels.
