@@ -1,8 +1,14 @@
 #include "Model/GDIUtils.h"
 
 #include "Model/Convert.h"
+#include "Platform/GPGraphics.h"
+#include "Platform/PngCodec.h"
+#include "Services/Core/Settings.h"
+
+#include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -130,6 +136,63 @@ void TGDIBitmap::FadeOutMask(TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Ma
     Walk(Src, r, Dst, r, &Mask, true, [&](TRGBQuad* d, TRGBQuad* s, int mask) { Blend.Blend(d, s, mask); });
 }
 
+namespace {
+
+// The brush loops of the filters: the operation receives the destination pixel, its
+// destination coordinates and the mask value there (255 without a mask).
+template <class PerPixel>
+void FilterWalk(const TGPBitmap& brush, TGPBitmap& dst, const TGPBitmap* mask, int x0, int y0, PerPixel perPixel)
+{
+    TGPRect r;
+    if (brush.IsNull() || !ClipToDestination(dst, x0, y0, brush.GetWidth(), brush.GetHeight(), r))
+        return;
+    TBitmapData b, d, m;
+    if (!brush.LockBits(Moved(r, -x0, -y0), b))
+        return;
+    if (!dst.LockBits(r, TImageLockMode::ilmReadWrite, d)) {
+        brush.UnlockBits(b);
+        return;
+    }
+    if (mask && !mask->LockBits(r, m)) {
+        brush.UnlockBits(b);
+        dst.UnlockBits(d);
+        return;
+    }
+    for (int y = 0; y < d.Height; ++y) {
+        const uint32_t* bp = b.Row(y);
+        uint32_t* dp = d.Row(y);
+        const uint32_t* mp = mask ? m.Row(y) : nullptr;
+        for (int x = 0; x < d.Width; ++x)
+            if ((bp[x] >> 24) > 128)
+                perPixel(dp[x], r.X + x, r.Y + y, mp ? int((mp[x] >> 16) & 0xFF) : 255);
+    }
+    brush.UnlockBits(b);
+    dst.UnlockBits(d);
+    if (mask)
+        mask->UnlockBits(m);
+}
+
+} // namespace
+
+void TGDIBitmap::Filter(const TGPBitmap& Brush, TGPBitmap& Dst, int X, int Y, const TPixelFilter& Filter)
+{
+    if (!Filter)
+        return;
+    FilterWalk(Brush, Dst, nullptr, X, Y, [&](uint32_t& pixel, int x, int y, int) { pixel = Filter(x, y); });
+}
+
+void TGDIBitmap::FilterMask(const TGPBitmap& Brush, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y,
+                            const TPixelFilter& Filter)
+{
+    if (!Filter)
+        return;
+    const TMaskPixel toward;
+    FilterWalk(Brush, Dst, &Mask, X, Y, [&](uint32_t& pixel, int x, int y, int mask) {
+        uint32_t filtered = Filter(x, y);
+        toward.Blend(reinterpret_cast<TRGBQuad*>(&pixel), reinterpret_cast<TRGBQuad*>(&filtered), mask);
+    });
+}
+
 void TGDIBitmap::Copy(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H)
 {
     TGPRect r;
@@ -211,6 +274,271 @@ void TGDIBitmap::ReplaceColor(TGPBitmap& Bitmap, uint32_t OldColor, uint32_t New
 void TGDIBitmap::MakeColorTransparent(TGPBitmap& Bitmap, uint32_t Color)
 {
     ReplaceColor(Bitmap, Color, 0);
+}
+
+namespace {
+
+// Bytes a stream may hand to the picture decoder in one piece.
+constexpr qint64 MaxPictureBytes = qint64(256) << 20;
+
+bool SameSize(const TDIBitmap& vcl, const TGPBitmap& gp)
+{
+    return !vcl.IsEmpty() && !gp.IsNull() && vcl.Width() == gp.GetWidth() && vcl.Height() == gp.GetHeight();
+}
+
+// Bounding box of the pixels for which counts() is true, as (x, y, w, h).
+template <class Counts> std::optional<TGPRect> Bounding(const TBitmapData& d, Counts counts)
+{
+    int left = d.Width, top = d.Height, right = -1, bottom = -1;
+    for (int y = 0; y < d.Height; ++y) {
+        const uint32_t* row = d.Row(y);
+        for (int x = 0; x < d.Width; ++x)
+            if (counts(row[x])) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    if (right < 0)
+        return std::nullopt;
+    return TGPRect{left, top, right - left + 1, bottom - top + 1};
+}
+
+} // namespace
+
+void TGDIBitmap::Convert(const TGPBitmap& GP, TDIBitmap& VCL)
+{
+    TBitmapData d;
+    if (!GP.LockBits(GP.Bounds(), d))
+        return;
+    TDIBitmap result;
+    if (result.SetSize(d.Width, d.Height, TPixelFormat::pf32bit)) {
+        for (int y = 0; y < d.Height; ++y)
+            std::memcpy(result.ScanLine(y), d.Row(y), size_t(d.Width) * 4);
+        VCL = std::move(result);
+    }
+    GP.UnlockBits(d);
+}
+
+void TGDIBitmap::Convert2(const TDIBitmap& VCL, TGPBitmap& GP)
+{
+    TBitmapData d;
+    if (VCL.PixelFormat() != TPixelFormat::pf32bit || !SameSize(VCL, GP) ||
+        !GP.LockBits(GP.Bounds(), TImageLockMode::ilmWrite, d))
+        return;
+    for (int y = 0; y < d.Height; ++y)
+        std::memcpy(d.Row(y), VCL.ScanLine(y), size_t(d.Width) * 4);
+    GP.UnlockBits(d);
+}
+
+void TGDIBitmap::Convert3(const TDIBitmap& VCL, TGPBitmap& GP)
+{
+    TBitmapData d;
+    if (VCL.PixelFormat() != TPixelFormat::pf24bit || !SameSize(VCL, GP) ||
+        !GP.LockBits(GP.Bounds(), TImageLockMode::ilmWrite, d))
+        return;
+    for (int y = 0; y < d.Height; ++y) {
+        const uint8_t* src = VCL.ScanLine(y);
+        uint32_t* dst = d.Row(y);
+        for (int x = 0; x < d.Width; ++x, src += 3)
+            dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+    }
+    GP.UnlockBits(d);
+}
+
+void TGDIBitmap::Convert4(const TGPBitmap& GP, TDIBitmap& VCL)
+{
+    TBitmapData d;
+    if (!GP.LockBits(GP.Bounds(), d))
+        return;
+    TDIBitmap result;
+    if (result.SetSize(d.Width, d.Height, TPixelFormat::pf24bit)) {
+        for (int y = 0; y < d.Height; ++y) {
+            const uint32_t* src = d.Row(y);
+            uint8_t* dst = result.ScanLine(y);
+            for (int x = 0; x < d.Width; ++x, dst += 3) {
+                dst[0] = uint8_t(src[x]);
+                dst[1] = uint8_t(src[x] >> 8);
+                dst[2] = uint8_t(src[x] >> 16);
+            }
+        }
+        VCL = std::move(result);
+    }
+    GP.UnlockBits(d);
+}
+
+std::optional<TGPBitmap> TGDIBitmap::LoadFromStream(QIODevice& Stream, qint64 Size)
+{
+    if (Size <= 0 || Size > MaxPictureBytes || !Stream.isReadable())
+        return std::nullopt;
+    if (!Stream.isSequential() && Stream.size() - Stream.pos() < Size)
+        return std::nullopt;
+    const QByteArray data = Stream.read(Size);
+    if (data.size() != Size)
+        return std::nullopt;
+    return TPngCodec::Decode(data);
+}
+
+std::optional<TGPBitmap> TGDIBitmap::LoadFromResource(const QString& ResName, const QString& ResType)
+{
+    QFile file(QStringLiteral(":/%1/%2").arg(ResType, ResName));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return LoadFromStream(file, file.size());
+}
+
+bool TGDIBitmap::SaveToStream(const TGPBitmap& Bitmap, QIODevice& Stream, qint64& Size)
+{
+    Size = 0;
+    QByteArray png;
+    if (!TPngCodec::Encode(Bitmap, png) || Stream.write(png) != png.size())
+        return false;
+    Size = png.size();
+    return true;
+}
+
+bool TGDIBitmap::Crop(TGPBitmap& Bitmap, const TGPRect& Rect)
+{
+    if (Rect == Bitmap.Bounds())
+        return true;
+    if (!TGPBitmap::IsValidSize(Rect.Width, Rect.Height))
+        return false;
+    TGPBitmap result(Rect.Width, Rect.Height);
+    // The old pixels land at (-Rect.X, -Rect.Y); Copy2 clips both sides.
+    Copy2(Bitmap, result, Rect.X, Rect.Y, Rect.Width, Rect.Height);
+    Bitmap = result;
+    return true;
+}
+
+TGPRect TGDIBitmap::CropTransparent(const TGPBitmap& Bitmap, bool ByAlpha)
+{
+    TBitmapData d;
+    if (!Bitmap.LockBits(Bitmap.Bounds(), d))
+        return {};
+    const int shift = ByAlpha ? 24 : 16;
+    const auto box = Bounding(d, [shift](uint32_t p) { return ((p >> shift) & 0xFF) != 0; });
+    Bitmap.UnlockBits(d);
+    return box.value_or(TGPRect());
+}
+
+TGPRect TGDIBitmap::GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor)
+{
+    TBitmapData d;
+    if (!Bitmap.LockBits(Bitmap.Bounds(), d))
+        return Bitmap.Bounds();
+    uint32_t reference = 0;
+    if (TrimColor == tcTopLeft)
+        reference = d.Row(0)[0];
+    else if (TrimColor == tcBottomRight)
+        reference = d.Row(d.Height - 1)[d.Width - 1];
+    const auto box = Bounding(d, [reference](uint32_t p) { return p != reference; });
+    Bitmap.UnlockBits(d);
+    return box.value_or(Bitmap.Bounds());
+}
+
+namespace {
+
+TInterpolationMode InterpolationSetting()
+{
+    const int mode = Setting ? Setting->GetInterpolationMode() : 6;
+    if (mode < int(TInterpolationMode::InterpolationModeDefault) ||
+        mode > int(TInterpolationMode::InterpolationModeHighQualityBicubic))
+        return TInterpolationMode::InterpolationModeHighQualityBilinear;
+    return TInterpolationMode(mode);
+}
+
+// Draws the old picture at (left, top) of a cleared canvas of the given size, turned
+// about (cx, cy) of the canvas, and puts the canvas in its place.
+void DrawTurned(TGPBitmap& bitmap, int width, int height, double angle, float cx, float cy, int left, int top)
+{
+    TGPBitmap canvas(width, height);
+    if (canvas.IsNull())
+        return;
+    canvas.Fill(0x00FFFFFFu);
+    TGPGraphics graphics(canvas);
+    graphics.TranslateTransform(cx, cy);
+    graphics.RotateTransform(float(angle));
+    graphics.TranslateTransform(-cx, -cy);
+    graphics.SetInterpolationMode(InterpolationSetting());
+    graphics.DrawImage(bitmap, left, top);
+    bitmap = canvas;
+}
+
+} // namespace
+
+void TGDIBitmap::Rotate(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse)
+{
+    if (Bitmap.IsNull() || !std::isfinite(Angle))
+        return;
+    DrawTurned(Bitmap, Bitmap.GetWidth(), Bitmap.GetHeight(), Reverse ? -Angle : Angle, float(X), float(Y), 0, 0);
+}
+
+void TGDIBitmap::RotateResize(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse)
+{
+    if (Bitmap.IsNull() || !std::isfinite(Angle))
+        return;
+    const double a = Angle * M_PI / 180;
+    const int w = Bitmap.GetWidth(), h = Bitmap.GetHeight();
+    const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    // Rounding noise of the sine and cosine must not turn an exact quarter turn into an
+    // extra row or column.
+    constexpr double noise = 1e-9;
+    const double newHeight = std::ceil(c * h + s * w - noise);
+    const double newWidth = std::ceil(w * c + h * s - noise);
+    if (!TGPBitmap::IsValidSize(int(newWidth), int(newHeight)))
+        return;
+    const int nw = int(newWidth), nh = int(newHeight);
+    const double dx = std::ceil(X * 100.0 / w * nw / 100);
+    const double dy = std::ceil(Y * 100.0 / h * nh / 100);
+    DrawTurned(Bitmap, nw, nh, Reverse ? -Angle : Angle, float(dx), float(dy), (nw - w) / 2, (nh - h) / 2);
+}
+
+bool TGDIBitmap::IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color)
+{
+    TBitmapData d;
+    if (!Bitmap.LockBits(Bitmap.Bounds(), d))
+        return false;
+    bool used = false;
+    for (int y = 0; y < d.Height && !used; ++y) {
+        const uint32_t* row = d.Row(y);
+        used = std::find(row, row + d.Width, Color) != row + d.Width;
+    }
+    Bitmap.UnlockBits(d);
+    return used;
+}
+
+bool TGDIBitmap::IsEmpty(const TGPBitmap& Bitmap)
+{
+    TBitmapData d;
+    if (!Bitmap.LockBits(Bitmap.Bounds(), d))
+        return false;
+    bool empty = true;
+    for (int y = 0; y < d.Height && empty; ++y) {
+        const uint32_t* row = d.Row(y);
+        empty = std::all_of(row, row + d.Width, [](uint32_t p) { return (p >> 24) == 0; });
+    }
+    Bitmap.UnlockBits(d);
+    return empty;
+}
+
+bool TGDIBitmap::IsEqual(const TGPBitmap& A, const TGPBitmap& B)
+{
+    if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight())
+        return false;
+    TBitmapData a, b;
+    if (!A.LockBits(A.Bounds(), a))
+        return false;
+    if (!B.LockBits(B.Bounds(), b)) {
+        A.UnlockBits(a);
+        return false;
+    }
+    bool equal = true;
+    for (int y = 0; y < a.Height && equal; ++y)
+        equal = std::memcmp(a.Row(y), b.Row(y), size_t(a.Width) * 4) == 0;
+    A.UnlockBits(a);
+    B.UnlockBits(b);
+    return equal;
 }
 
 } // namespace velto

@@ -1,9 +1,16 @@
 #pragma once
 
 #include "Model/BlendModes.h"
+#include "Model/CommonTypes.h"
+#include "Platform/DIBitmap.h"
 #include "Platform/GPBitmap.h"
 
+#include <QIODevice>
+#include <QString>
+
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace velto {
 
@@ -31,6 +38,17 @@ public:
     static void FadeOutMask(TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y, int W, int H,
                             const TBlend& Blend);
 
+    // The filter result for one destination pixel. The image-processing layer supplies
+    // it (its 5 x 5 kernel applied to a source bitmap other than Dst, Brush and Mask),
+    // which keeps this layer free of the filters themselves.
+    using TPixelFilter = std::function<uint32_t(int X, int Y)>;
+    // With the brush placed at (X, Y): where a brush pixel's alpha is above 128 the Dst
+    // pixel becomes the filter result; FilterMask instead moves it toward the result
+    // (TMaskPixel) by the mask's red at that place.
+    static void Filter(const TGPBitmap& Brush, TGPBitmap& Dst, int X, int Y, const TPixelFilter& Filter);
+    static void FilterMask(const TGPBitmap& Brush, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y,
+                           const TPixelFilter& Filter);
+
     static void Copy(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H);
     // The rectangle (X, Y, W, H) of Src to (0, 0) of Dst, where both bitmaps have pixels.
     static void Copy2(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H);
@@ -39,6 +57,46 @@ public:
     // Both compare all four bytes.
     static void ReplaceColor(TGPBitmap& Bitmap, uint32_t OldColor, uint32_t NewColor);
     static void MakeColorTransparent(TGPBitmap& Bitmap, uint32_t Color);
+
+    // Device-independent bitmaps: Convert makes VCL 32 bits and Convert4 24 bits with
+    // GP's size; Convert2 (32 bits) and Convert3 (24 bits, alpha 255) fill an existing
+    // GP of the same size. A source that cannot be read leaves the target alone.
+    static void Convert(const TGPBitmap& GP, TDIBitmap& VCL);
+    static void Convert2(const TDIBitmap& VCL, TGPBitmap& GP);
+    static void Convert3(const TDIBitmap& VCL, TGPBitmap& GP);
+    static void Convert4(const TGPBitmap& GP, TDIBitmap& VCL);
+
+    // Decodes exactly the next Size bytes of Stream; none when Size is 0, the stream
+    // ends early or the data is no picture.
+    static std::optional<TGPBitmap> LoadFromStream(QIODevice& Stream, qint64 Size);
+    // A picture stored among the program's resources under ResType/ResName.
+    static std::optional<TGPBitmap> LoadFromResource(const QString& ResName, const QString& ResType);
+    // Appends the bitmap as PNG at the stream's position; Size is its byte count, 0
+    // when encoding or writing failed.
+    static bool SaveToStream(const TGPBitmap& Bitmap, QIODevice& Stream, qint64& Size);
+
+    // Replaces Bitmap by the rectangle's pixels (transparent black where it reaches
+    // outside). Nothing happens for the bitmap's own bounds; false for an empty or
+    // oversized rectangle, which changes nothing.
+    static bool Crop(TGPBitmap& Bitmap, const TGPRect& Rect);
+    // Bounding rectangle of the pixels whose alpha (ByAlpha) or red is not 0; empty
+    // (all 0) when there is none.
+    static TGPRect CropTransparent(const TGPBitmap& Bitmap, bool ByAlpha);
+    // Bounding rectangle of the pixels that differ from the reference colour in any
+    // byte; the whole bitmap when none does.
+    static TGPRect GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor);
+
+    // Rotate turns the picture by Angle degrees (clockwise; counter-clockwise with
+    // Reverse) about (X, Y) on a canvas of the same size; RotateResize enlarges the
+    // canvas to hold the whole turned picture. Both resample with the interpolation
+    // setting; uncovered pixels are transparent white.
+    static void Rotate(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse);
+    static void RotateResize(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse);
+
+    // The answers are False for a bitmap that cannot be read.
+    static bool IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color);
+    static bool IsEmpty(const TGPBitmap& Bitmap);
+    static bool IsEqual(const TGPBitmap& A, const TGPBitmap& B);
 };
 
 } // namespace velto
