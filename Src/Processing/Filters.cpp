@@ -1,5 +1,7 @@
 #include "Processing/Filters.h"
 
+#include "Model/BlendModes.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -262,6 +264,34 @@ bool TProcessFilter::Process(TGPBitmap& bitmap, const TFilterRecord& filter, boo
         for (int x = 0; x < src.Width; ++x) {
             GatherCols(src.Width, x, cols);
             out[x] = kernel.Apply(rows, cols, rows[2][x], onAlpha);
+        }
+    }
+    bitmap.UnlockBits(dst);
+    return true;
+}
+
+bool TProcessFilter::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, const TFilterRecord& filter,
+                                   bool onAlpha) const
+{
+    if (mask.GetWidth() < bitmap.GetWidth() || mask.GetHeight() < bitmap.GetHeight())
+        return false;
+    const TGPBitmap source = bitmap.Clone();
+    TBitmapData src, dst, sel;
+    if (source.IsNull() || !source.LockBits(source.Bounds(), src) || !mask.LockBits(mask.Bounds(), sel) ||
+        !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmReadWrite, dst))
+        return false;
+    const TKernel kernel(filter, int64_t(src.Width) * src.Height * 4);
+    const uint32_t* rows[5];
+    int cols[5];
+    for (int y = 0; y < src.Height; ++y) {
+        GatherRows(src, y, rows);
+        uint32_t* out = dst.Row(y);
+        const uint32_t* amounts = sel.Row(y);
+        for (int x = 0; x < src.Width; ++x) {
+            const int amount = int((amounts[x] >> 16) & 0xFF);
+            GatherCols(src.Width, x, cols);
+            uint32_t filtered = kernel.Apply(rows, cols, rows[2][x], onAlpha);
+            MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&out[x]), reinterpret_cast<TRGBQuad*>(&filtered), amount);
         }
     }
     bitmap.UnlockBits(dst);

@@ -81,6 +81,10 @@ class TProcessFilter {
 public:
     // Filters the whole bitmap in place, every pixel computed from a copy taken first.
     bool Process(TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const;
+    // As Process, blended into each pixel by MaskBlend with the red value of the mask
+    // pixel at the same place as the amount. A mask smaller than the bitmap in either
+    // direction is refused (false, bitmap unchanged).
+    bool ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, const TFilterRecord& filter, bool onAlpha) const;
     // The filtered value of one pixel, read from the bitmap itself; 0 when (x, y) is
     // not inside it.
     uint32_t ProcessPixel(int x, int y, const TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const;

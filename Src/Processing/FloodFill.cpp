@@ -1,5 +1,7 @@
 #include "Processing/FloodFill.h"
 
+#include "Model/BlendModes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,6 +76,45 @@ void TFloodFill::Fill(const TBitmapData& image, int x, int y, int tolerance, Pai
     }
     FPixelsChecked.clear();
     FPixelsChecked.shrink_to_fit();
+}
+
+bool TFloodFill::FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y, int tolerance, uint32_t fillColor)
+{
+    if (mask && (mask->GetWidth() != image.GetWidth() || mask->GetHeight() != image.GetHeight()))
+        mask = nullptr;
+    TBitmapData img, sel;
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight() || (mask && !mask->LockBits(mask->Bounds(), sel)) ||
+        !image.LockBits(image.Bounds(), TImageLockMode::ilmReadWrite, img))
+        return false;
+    const uint32_t fillAlpha = fillColor >> 24;
+    const TMaskPixel erase;
+    Fill(img, x, y, tolerance, [&](int row, int left, int right) {
+        uint32_t* line = img.Row(row);
+        if (!mask) {
+            for (int i = left; i <= right; ++i) {
+                if (fillAlpha == 0) {
+                    line[i] = fillColor;
+                    continue;
+                }
+                uint32_t colour = fillColor;
+                NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&line[i]), reinterpret_cast<TRGBQuad*>(&colour), 100);
+            }
+            return;
+        }
+        const uint32_t* amounts = sel.Row(row);
+        for (int i = left; i <= right; ++i) {
+            const uint32_t amount = (amounts[i] >> 16) & 0xFF;
+            uint32_t colour = fillColor;
+            if (fillAlpha == 0) {
+                erase.Blend(reinterpret_cast<TRGBQuad*>(&line[i]), reinterpret_cast<TRGBQuad*>(&colour), int(amount));
+                continue;
+            }
+            colour = (fillAlpha * amount / 255) << 24 | (fillColor & 0xFFFFFFu);
+            NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&line[i]), reinterpret_cast<TRGBQuad*>(&colour), 100);
+        }
+    });
+    image.UnlockBits(img);
+    return true;
 }
 
 bool TFloodFill::MaskFloodFill(const TGPBitmap& image, TGPBitmap& mask, int x, int y, int tolerance,

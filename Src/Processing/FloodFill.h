@@ -11,6 +11,14 @@ namespace velto {
 // tolerance of the start pixel's. Create one per fill.
 class TFloodFill {
 public:
+    // Paints fillColor over every pixel of the region reached from (x, y) with normal
+    // compositing; a fully transparent fillColor erases the region to exactly that
+    // value. With a mask of the image's size the colour's alpha is scaled by the mask's
+    // red value (and an erasing fill moves each pixel toward fillColor by it); the region
+    // still grows through unselected pixels. A mask of another size is not used.
+    // tolerance is a percentage 0..100. False when (x, y) is outside the image.
+    bool FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y, int tolerance, uint32_t fillColor);
+
     // Writes fillValue (all four bytes) into mask at every pixel of the region of
     // image reached from (x, y); image is only read. tolerance is a percentage 0..100.
     // False, with nothing written, when the mask's size differs from the image's or

@@ -1,5 +1,8 @@
 #include "Processing/GaussBlur.h"
 
+#include "Model/BlendModes.h"
+#include "Services/Core/Settings.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -146,6 +149,11 @@ bool Average(const TBlurSums& s, uint32_t& argb)
     return true;
 }
 
+bool GlobalFilterOnAlpha()
+{
+    return Setting == nullptr || Setting->FilterOnAlpha;
+}
+
 } // namespace
 
 std::vector<int> CreateGaussianBlurRow(int radius)
@@ -180,6 +188,40 @@ bool GBlur(TGPBitmap& bitmap, int radius, bool onAlpha)
     });
     bitmap.UnlockBits(dst);
     return true;
+}
+
+bool GBlur(TGPBitmap& bitmap, int radius)
+{
+    return GBlur(bitmap, radius, GlobalFilterOnAlpha());
+}
+
+bool GBlurMask(TGPBitmap& bitmap, const TGPBitmap& mask, int radius, bool onAlpha)
+{
+    if (!Blurrable(bitmap, radius) || mask.GetWidth() < bitmap.GetWidth() || mask.GetHeight() < bitmap.GetHeight())
+        return false;
+    const TGPBitmap source = bitmap.Clone();
+    TBitmapData src, dst, sel;
+    if (source.IsNull() || !source.LockBits(source.Bounds(), src) || !mask.LockBits(mask.Bounds(), sel) ||
+        !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmReadWrite, dst))
+        return false;
+    BlurSums(src, radius, [&](int x, int y, const TBlurSums& sums) {
+        uint32_t average = 0;
+        if (!Average(sums, average))
+            return;
+        uint32_t& pixel = dst.Row(y)[x];
+        const uint32_t alpha = pixel & 0xFF000000u;
+        MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&pixel), reinterpret_cast<TRGBQuad*>(&average),
+                        int((sel.Row(y)[x] >> 16) & 0xFF));
+        if (!onAlpha)
+            pixel = alpha | (pixel & 0xFFFFFFu);
+    });
+    bitmap.UnlockBits(dst);
+    return true;
+}
+
+bool GBlurMask(TGPBitmap& bitmap, const TGPBitmap& mask, int radius)
+{
+    return GBlurMask(bitmap, mask, radius, GlobalFilterOnAlpha());
 }
 
 bool GBlurFast(TGPBitmap& bitmap, int radius)

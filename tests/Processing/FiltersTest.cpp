@@ -1,5 +1,7 @@
 #include "Processing/Filters.h"
 
+#include "Model/BlendModes.h"
+
 #include "ProcessingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +332,60 @@ TEST(Filters, ShortLongOrMissingFilesAreRefused)
     TProcessFilter engine;
     EXPECT_TRUE(engine.Process(bmp, filter.Data, true));
     EXPECT_EQ(bmp.GetPixel(3, 3), 0u);
+}
+
+TEST(Filters, ProcessMaskedBlendsThroughTheMasksRed)
+{
+    const TGPBitmap source = test::RandomBitmap(12, 10, 5);
+    // Mask red values ramp over the whole range; the other channels must not matter.
+    TGPBitmap mask(14, 11);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 14; ++x)
+            mask.SetPixel(x, y, uint32_t((x * 37 + y * 91) % 256) << 16 | 0xFF00FFFFu);
+    TProcessFilter engine;
+    for (const bool onAlpha : {false, true}) {
+        const TFilterRecord& f = BuiltInFilter(ftSharpen);
+        TGPBitmap bmp = source.Clone();
+        ASSERT_TRUE(engine.ProcessMasked(bmp, mask, f, onAlpha));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x) {
+                uint32_t expected = source.GetPixel(x, y);
+                uint32_t filtered = engine.ProcessPixel(x, y, source, f, onAlpha);
+                MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&expected), reinterpret_cast<TRGBQuad*>(&filtered),
+                                int((mask.GetPixel(x, y) >> 16) & 0xFF));
+                ASSERT_EQ(bmp.GetPixel(x, y), expected) << x << "," << y;
+                if (!onAlpha && (source.GetPixel(x, y) >> 24) == 0) {
+                    ASSERT_EQ(bmp.GetPixel(x, y), source.GetPixel(x, y));
+                }
+            }
+    }
+    // Full and empty masks on an opaque frame.
+    const TGPBitmap opaque = test::OpaqueRandomBitmap(12, 10, 6);
+    TGPBitmap full(12, 10), none(12, 10), filtered = opaque.Clone();
+    full.Fill(0xFFFFFFFFu);
+    none.Fill(0xFF000000u);
+    ASSERT_TRUE(engine.Process(filtered, BuiltInFilter(ftEmboss), false));
+    TGPBitmap a = opaque.Clone(), b = opaque.Clone();
+    ASSERT_TRUE(engine.ProcessMasked(a, full, BuiltInFilter(ftEmboss), false));
+    ASSERT_TRUE(engine.ProcessMasked(b, none, BuiltInFilter(ftEmboss), false));
+    EXPECT_TRUE(test::SameArgb(a, filtered));
+    EXPECT_TRUE(test::SameArgb(b, opaque));
+}
+
+TEST(Filters, ProcessMaskedRefusesASmallerMask)
+{
+    const TGPBitmap source = test::RandomBitmap(12, 10, 5);
+    TProcessFilter engine;
+    for (const auto& [w, h] : {std::pair{11, 10}, {12, 9}, {1, 1}}) {
+        TGPBitmap mask(w, h);
+        mask.Fill(0xFFFFFFFFu);
+        TGPBitmap bmp = source.Clone();
+        EXPECT_FALSE(engine.ProcessMasked(bmp, mask, BuiltInFilter(ftBlur), true));
+        EXPECT_TRUE(test::SameArgb(bmp, source));
+    }
+    TGPBitmap bmp = source.Clone();
+    EXPECT_FALSE(engine.ProcessMasked(bmp, TGPBitmap(), BuiltInFilter(ftBlur), true));
+    EXPECT_TRUE(test::SameArgb(bmp, source));
 }
 
 TEST(Filters, NullBitmapIsLeftAlone)

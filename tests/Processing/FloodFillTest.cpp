@@ -1,5 +1,7 @@
 #include "Processing/FloodFill.h"
 
+#include "Model/BlendModes.h"
+
 #include "ProcessingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +179,84 @@ TEST(FloodFill, LargeFramesFillWholeAndThroughAMaze)
     EXPECT_EQ(maze.GetPixel(1000, 1998), Selected);
     EXPECT_EQ(maze.GetPixel(1000, 1999), 0u);
     EXPECT_EQ(maze.GetPixel(1000, 1), 0u);
+}
+
+TEST(FloodFill, PaintsTheRegionOnly)
+{
+    const TGPBitmap img = Blobs(23, 19, 4, {0xFF204060u, 0xFF214060u, 0x80204060u, 0xFFA0A0A0u});
+    const std::vector<uint8_t> region = ReferenceRegion(img, 11, 9, 1);
+    for (const uint32_t colour : {0xFF00FF00u, 0x8000FF00u, 0x0000FF00u, 0x00000000u}) {
+        TGPBitmap bmp = img.Clone();
+        TFloodFill fill;
+        ASSERT_TRUE(fill.FloodFill(bmp, nullptr, 11, 9, 1, colour));
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 23; ++x) {
+                uint32_t expected = img.GetPixel(x, y);
+                if (region[size_t(y * 23 + x)]) {
+                    uint32_t src = colour;
+                    if (colour >> 24)
+                        NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&expected), reinterpret_cast<TRGBQuad*>(&src),
+                                          100);
+                    else
+                        expected = colour;
+                }
+                ASSERT_EQ(bmp.GetPixel(x, y), expected) << std::hex << colour << std::dec << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(FloodFill, PaintedPixelsDoNotSteerTheRegion)
+{
+    // The fill colour itself qualifies and so does the seed; the region must still be
+    // the one of the unchanged image.
+    const TGPBitmap img = Blobs(31, 27, 12, {0xFF808080u, 0xFF000000u});
+    TGPBitmap bmp = img.Clone();
+    TFloodFill fill;
+    ASSERT_TRUE(fill.FloodFill(bmp, nullptr, 15, 13, 0, 0xFF000000u));
+    const std::vector<uint8_t> region = ReferenceRegion(img, 15, 13, 0);
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < 31; ++x)
+            ASSERT_EQ(bmp.GetPixel(x, y), region[size_t(y * 31 + x)] ? 0xFF000000u : img.GetPixel(x, y));
+}
+
+TEST(FloodFill, MaskScalesTheFillAndTheRegionGrowsThroughUnselectedPixels)
+{
+    // One opaque white row; the mask selects the left and right thirds at two amounts
+    // and leaves the middle unselected.
+    TGPBitmap img(9, 1);
+    img.Fill(0xFFFFFFFFu);
+    TGPBitmap mask(9, 1);
+    for (int x = 0; x < 9; ++x)
+        mask.SetPixel(x, 0, x < 3 ? 0xFFFFFFFFu : x < 6 ? 0xFF00FFFFu : 0xFF80FFFFu);
+    for (const uint32_t colour : {0xFF000000u, 0x00000000u}) {
+        TGPBitmap bmp = img.Clone();
+        TFloodFill fill;
+        ASSERT_TRUE(fill.FloodFill(bmp, &mask, 0, 0, 0, colour));
+        for (int x = 0; x < 9; ++x) {
+            uint32_t expected = 0xFFFFFFFFu;
+            uint32_t src = colour;
+            const int amount = int((mask.GetPixel(x, 0) >> 16) & 0xFF);
+            if (colour >> 24) {
+                src = uint32_t(255 * amount / 255) << 24;
+                NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&expected), reinterpret_cast<TRGBQuad*>(&src), 100);
+            } else {
+                TMaskPixel().Blend(reinterpret_cast<TRGBQuad*>(&expected), reinterpret_cast<TRGBQuad*>(&src), amount);
+            }
+            EXPECT_EQ(bmp.GetPixel(x, 0), expected) << x;
+        }
+        // Fully selected pixels get the colour itself, unselected ones nothing, and the
+        // right third is reached through the middle.
+        EXPECT_EQ(bmp.GetPixel(0, 0), colour);
+        EXPECT_EQ(bmp.GetPixel(4, 0), 0xFFFFFFFFu);
+        EXPECT_NE(bmp.GetPixel(7, 0), 0xFFFFFFFFu);
+    }
+    // A mask of another size is not used.
+    TGPBitmap bmp = img.Clone();
+    TFloodFill fill;
+    const TGPBitmap wrong(8, 1);
+    ASSERT_TRUE(fill.FloodFill(bmp, &wrong, 0, 0, 0, 0xFF000000u));
+    EXPECT_EQ(bmp.GetPixel(8, 0), 0xFF000000u);
+    EXPECT_FALSE(fill.FloodFill(bmp, nullptr, 9, 0, 0, 0xFF000000u));
 }
 
 TEST(FloodFill, AgreesWithImageMagick)

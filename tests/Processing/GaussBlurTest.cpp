@@ -1,5 +1,8 @@
 #include "Processing/GaussBlur.h"
 
+#include "Model/BlendModes.h"
+#include "Services/Core/Settings.h"
+
 #include "ProcessingFixtures.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +148,62 @@ TEST(GaussBlur, RedSquareOnTransparent)
             ASSERT_EQ(keepAlpha.GetPixel(x, y) >> 24, source.GetPixel(x, y) >> 24);
     EXPECT_EQ(keepAlpha.GetPixel(27, 20), 0x00FF0000u);
     EXPECT_EQ(keepAlpha.GetPixel(22, 22), 0xFFFF0000u);
+}
+
+TEST(GaussBlur, MaskedBlurBlendsThroughTheMask)
+{
+    const TGPBitmap source = test::RandomBitmap(21, 17, 8);
+    TGPBitmap mask(22, 17);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 22; ++x)
+            mask.SetPixel(x, y, uint32_t((x * 53 + y * 29) % 256) << 16 | 0xFF0000FFu);
+    for (const bool onAlpha : {false, true}) {
+        TGPBitmap bmp = source.Clone();
+        ASSERT_TRUE(GBlurMask(bmp, mask, 3, onAlpha));
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const TReference ref = ReferencePixel(source, x, y, 3);
+                uint32_t expected = source.GetPixel(x, y);
+                if (ref.Visible) {
+                    uint32_t colour = ref.Argb;
+                    MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&expected), reinterpret_cast<TRGBQuad*>(&colour),
+                                    int((mask.GetPixel(x, y) >> 16) & 0xFF));
+                    if (!onAlpha)
+                        expected = (source.GetPixel(x, y) & 0xFF000000u) | (expected & 0xFFFFFFu);
+                }
+                ASSERT_EQ(bmp.GetPixel(x, y), expected) << onAlpha << " at " << x << "," << y;
+            }
+    }
+    // A window that is wholly transparent: GBlur blackens the pixel, GBlurMask leaves it.
+    TGPBitmap clear(9, 9), full(9, 9);
+    clear.Fill(0x00336699u);
+    full.Fill(0xFFFFFFFFu);
+    TGPBitmap masked = clear.Clone(), plain = clear.Clone();
+    ASSERT_TRUE(GBlurMask(masked, full, 2, true));
+    ASSERT_TRUE(GBlur(plain, 2, false));
+    EXPECT_EQ(masked.GetPixel(4, 4), 0x00336699u);
+    EXPECT_EQ(plain.GetPixel(4, 4), 0x00000000u);
+    // A smaller mask is refused.
+    TGPBitmap bmp = source.Clone();
+    EXPECT_FALSE(GBlurMask(bmp, TGPBitmap(20, 17), 3, true));
+    EXPECT_FALSE(GBlurMask(bmp, TGPBitmap(21, 16), 3, true));
+    EXPECT_TRUE(test::SameArgb(bmp, source));
+}
+
+TEST(GaussBlur, GlobalOptionDecidesAlpha)
+{
+    const TGPBitmap source = test::RandomBitmap(10, 10, 3);
+    TGPBitmap off = source.Clone(), on = source.Clone(), expectedOff = source.Clone(), expectedOn = source.Clone();
+    GBlur(expectedOff, 2, false);
+    GBlur(expectedOn, 2, true);
+    CreateGlobalSetting();
+    Setting->FilterOnAlpha = false;
+    GBlur(off, 2);
+    Setting->FilterOnAlpha = true;
+    GBlur(on, 2);
+    FreeGlobalSetting();
+    EXPECT_TRUE(test::SameArgb(off, expectedOff));
+    EXPECT_TRUE(test::SameArgb(on, expectedOn));
 }
 
 TEST(GaussBlur, InteriorAgreesWithImageMagicksTentKernel)
