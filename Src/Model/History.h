@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/VTPalette.h"
+
 #include <QString>
 
 #include <memory>
@@ -9,7 +11,6 @@
 namespace velto {
 
 class TVTImage;
-enum TBitCount : int;
 
 // The scope of an undo step.
 enum THistoryType : int {
@@ -61,7 +62,7 @@ public:
     // Size and depth of the frame (of the selected layer) when the snapshot was taken, so
     // a restore can be tested before any file is read.
     int FWidth = 0;
-    TBitCount FBitCount{};
+    TBitCount FBitCount = bc32Bits;
     int FHeight = 0;
     QString FSelectionFileName;
 
