@@ -8,6 +8,7 @@
 #include "Formats/JpegCodec.h"
 #include "Formats/TiffCodec.h"
 #include "Formats/XpmCodec.h"
+#include "Platform/BmpCodec.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/Language.h"
 
@@ -43,6 +44,8 @@ std::optional<TGPBitmap> TImportGeneral::Decode(const QByteArray& data)
         return TTiffCodec::Decode(data);
     if (TGifAnimation::IsGif(data))
         return FirstGifFrame(data);
+    if (TBmpCodec::IsBmp(data))
+        return TImportBMP::DecodeBmp(data);
     return std::nullopt;
 }
 
@@ -57,6 +60,42 @@ std::optional<TGPBitmap> TImportGeneral::Import(const QString& fileName)
 QString TImportGeneral::GetErrorText() const
 {
     return Lang.ReadMessage("msgUnknown", "Unknown file type!");
+}
+
+std::optional<TGPBitmap> TImportBMP::DecodeBmp(const QByteArray& data)
+{
+    const auto size = TBmpCodec::ReadSize(data);
+    if (!size || !IsImportableSize(size->width(), size->height()))
+        return std::nullopt;
+    auto bitmap = TBmpCodec::Decode(data);
+    if (!bitmap)
+        return std::nullopt;
+    bool anyAlpha = false;
+    for (int y = 0; y < bitmap->GetHeight() && !anyAlpha; ++y) {
+        const uint32_t* row = bitmap->ScanLine(y);
+        for (int x = 0; x < bitmap->GetWidth() && !anyAlpha; ++x)
+            anyAlpha = (row[x] >> 24) != 0;
+    }
+    if (!anyAlpha)
+        for (int y = 0; y < bitmap->GetHeight(); ++y) {
+            uint32_t* row = bitmap->ScanLine(y);
+            for (int x = 0; x < bitmap->GetWidth(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+    return bitmap;
+}
+
+std::optional<TGPBitmap> TImportBMP::Import(const QString& fileName)
+{
+    const auto data = ReadImportFile(fileName);
+    if (!data)
+        return std::nullopt;
+    return DecodeBmp(*data);
+}
+
+QString TImportBMP::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotBMP", "Invalid bmp file!");
 }
 
 QString TImportPng::GetErrorText() const

@@ -24,7 +24,7 @@ public:
     bool FVerbose = true;
 };
 
-// Decodes by content whatever the general decoder knows (PNG, JPEG, TIFF, GIF's
+// Decodes by content whatever the general decoder knows (PNG, JPEG, TIFF, BMP, GIF's
 // first frame).
 class TImportGeneral : public TImport {
 public:
@@ -32,6 +32,16 @@ public:
     virtual QString GetErrorText() const;
 
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
+};
+
+// A 32-bit bitmap whose alpha bytes are all 0 was written without alpha and imports
+// opaque; any other alpha is kept as stored.
+class TImportBMP : public TImportGeneral {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+
+    static std::optional<TGPBitmap> DecodeBmp(const QByteArray& data);
 };
 
 class TImportPng : public TImportGeneral {

@@ -1,6 +1,7 @@
 #include "Formats/Importers.h"
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
+#include "Platform/BmpCodec.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,73 @@ TEST(Importers, ErrorTextsAreTheProgramsOwn)
     EXPECT_EQ(TImportXPM().GetErrorText(), "Invalid xpm file!");
     EXPECT_EQ(TImportGifFrame().GetErrorText(), "Invalid gif file!");
     EXPECT_EQ(TImportPngFrame().GetErrorText(), "Invalid apng file!  ");
+}
+
+} // namespace velto
+
+namespace velto {
+
+TEST(Importers, BmpOfEveryDepthDecodesLikePillow)
+{
+    const QString folder = test::NewTempFolder();
+    const QString source = folder + "/source.png";
+    ASSERT_TRUE(test::SavePng(test::RandomBitmap(19, 7, 12), source));
+    const struct {
+        const char* Name;
+        QStringList Options;
+        int BitCount;
+    } cases[] = {
+        {"1", {"-alpha", "off", "-type", "Bilevel"}, 1},
+        {"4", {"-alpha", "off", "-colors", "16", "-type", "Palette"}, 4},
+        {"8", {"-alpha", "off", "-colors", "200", "-type", "Palette"}, 8},
+        {"24", {"-alpha", "off", "-type", "TrueColor"}, 24},
+        {"32", {"-type", "TrueColorAlpha"}, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = folder + "/" + c.Name + ".bmp";
+        // Run-length compressed files are left out: the BMP reader takes uncompressed
+        // and bit-field files.
+        ASSERT_EQ(test::RunTool("convert", QStringList{source} + c.Options + QStringList{"-compress", "None", path}), 0);
+        const QByteArray data = test::ReadAll(path);
+        ASSERT_GT(data.size(), 30);
+        ASSERT_EQ(uint8_t(data[28]), c.BitCount);
+        const auto ours = TImportBMP().Import(path);
+        const auto peer = test::PillowDecode(path);
+        ASSERT_TRUE(ours);
+        ASSERT_TRUE(peer);
+        EXPECT_EQ(test::MaxChannelDifference(*ours, *peer), 0);
+        if (c.BitCount < 32)
+            EXPECT_EQ(ours->GetPixel(0, 0) >> 24, 255u);
+        else
+            EXPECT_TRUE(test::SameArgb(*ours, test::RandomBitmap(19, 7, 12)));
+    }
+}
+
+TEST(Importers, BmpWithAllAlphaZeroImportsOpaque)
+{
+    const QString folder = test::NewTempFolder();
+    TGPBitmap clear = test::RandomBitmap(6, 5, 3);
+    for (int y = 0; y < clear.GetHeight(); ++y)
+        for (int x = 0; x < clear.GetWidth(); ++x)
+            clear.ScanLine(y)[x] &= 0x00FFFFFFu;
+    TGPBitmap oneAlpha = clear.Clone();
+    oneAlpha.SetPixel(2, 2, oneAlpha.GetPixel(2, 2) | 0x01000000u);
+    for (const TGPBitmap* bitmap : {&clear, &oneAlpha}) {
+        QByteArray bmp;
+        ASSERT_TRUE(TBmpCodec::Encode(*bitmap, bmp));
+        ASSERT_TRUE(test::WriteAll(folder + "/a.bmp", bmp));
+        const auto ours = TImportBMP().Import(folder + "/a.bmp");
+        ASSERT_TRUE(ours);
+        if (bitmap == &clear) {
+            EXPECT_EQ(ours->GetPixel(0, 0), clear.GetPixel(0, 0) | 0xFF000000u);
+            EXPECT_EQ(ours->GetPixel(5, 4), clear.GetPixel(5, 4) | 0xFF000000u);
+        } else {
+            EXPECT_TRUE(test::SameArgb(*ours, oneAlpha));
+        }
+    }
+    EXPECT_EQ(TImportBMP().GetErrorText(), "Invalid bmp file!");
+    EXPECT_FALSE(TImportBMP().Import(folder + "/missing.bmp"));
 }
 
 } // namespace velto
