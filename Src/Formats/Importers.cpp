@@ -1,0 +1,181 @@
+#include "Formats/Importers.h"
+
+#include "Formats/DecodeLimits.h"
+#include "Formats/Exif.h"
+#include "Formats/FrameExtractor.h"
+#include "Formats/GifCodec.h"
+#include "Formats/Jpeg2000Codec.h"
+#include "Formats/JpegCodec.h"
+#include "Formats/TiffCodec.h"
+#include "Formats/XpmCodec.h"
+#include "Platform/BmpCodec.h"
+#include "Platform/PngCodec.h"
+#include "Services/Core/Language.h"
+
+namespace velto {
+
+namespace {
+
+std::optional<TGPBitmap> FirstGifFrame(const QByteArray& data)
+{
+    TGifAnimation gif;
+    if (!gif.Load(data))
+        return std::nullopt;
+    return gif.Composite(0);
+}
+
+std::optional<TGPBitmap> DecodePng(const QByteArray& data)
+{
+    const auto size = TPngCodec::ReadSize(data);
+    if (!size || !IsImportableSize(size->width(), size->height()))
+        return std::nullopt;
+    return TPngCodec::Decode(data);
+}
+
+} // namespace
+
+std::optional<TGPBitmap> TImportGeneral::Decode(const QByteArray& data)
+{
+    if (TPngCodec::IsPng(data))
+        return DecodePng(data);
+    if (TJpegCodec::IsJpeg(data))
+        return TJpegCodec::Decode(data);
+    if (TTiffCodec::IsTiff(data))
+        return TTiffCodec::Decode(data);
+    if (TGifAnimation::IsGif(data))
+        return FirstGifFrame(data);
+    if (TBmpCodec::IsBmp(data))
+        return TImportBMP::DecodeBmp(data);
+    return std::nullopt;
+}
+
+std::optional<TGPBitmap> TImportGeneral::Import(const QString& fileName)
+{
+    const auto data = ReadImportFile(fileName);
+    if (!data)
+        return std::nullopt;
+    return Decode(*data);
+}
+
+QString TImportGeneral::GetErrorText() const
+{
+    return Lang.ReadMessage("msgUnknown", "Unknown file type!");
+}
+
+std::optional<TGPBitmap> TImportBMP::DecodeBmp(const QByteArray& data)
+{
+    const auto size = TBmpCodec::ReadSize(data);
+    if (!size || !IsImportableSize(size->width(), size->height()))
+        return std::nullopt;
+    auto bitmap = TBmpCodec::Decode(data);
+    if (!bitmap)
+        return std::nullopt;
+    bool anyAlpha = false;
+    for (int y = 0; y < bitmap->GetHeight() && !anyAlpha; ++y) {
+        const uint32_t* row = bitmap->ScanLine(y);
+        for (int x = 0; x < bitmap->GetWidth() && !anyAlpha; ++x)
+            anyAlpha = (row[x] >> 24) != 0;
+    }
+    if (!anyAlpha)
+        for (int y = 0; y < bitmap->GetHeight(); ++y) {
+            uint32_t* row = bitmap->ScanLine(y);
+            for (int x = 0; x < bitmap->GetWidth(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+    return bitmap;
+}
+
+std::optional<TGPBitmap> TImportBMP::Import(const QString& fileName)
+{
+    const auto data = ReadImportFile(fileName);
+    if (!data)
+        return std::nullopt;
+    return DecodeBmp(*data);
+}
+
+QString TImportBMP::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotBMP", "Invalid bmp file!");
+}
+
+QString TImportPng::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotPNG", "Invalid png file!");
+}
+
+QString TImportTiff::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotTIF", "Invalid tiff file!");
+}
+
+std::optional<TGPBitmap> TImportJpeg::DecodeUpright(const QByteArray& data)
+{
+    auto bitmap = Decode(data);
+    if (!bitmap)
+        return std::nullopt;
+    TExif exif;
+    exif.ReadFromData(data);
+    if (exif.Valid())
+        bitmap->RotateFlip(TExif::OrientationTransform(exif.Orientation()));
+    return bitmap;
+}
+
+std::optional<TGPBitmap> TImportJpeg::Import(const QString& fileName)
+{
+    const auto data = ReadImportFile(fileName);
+    if (!data)
+        return std::nullopt;
+    return DecodeUpright(*data);
+}
+
+QString TImportJpeg::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotJPG", "Invalid jpg file!");
+}
+
+std::optional<TGPBitmap> TImportJpeg2000::Import(const QString& fileName)
+{
+    const auto data = ReadImportFile(fileName);
+    if (!data)
+        return std::nullopt;
+    if (TJpeg2000Codec::IsJp2(*data) || TJpeg2000Codec::IsJ2k(*data))
+        return TJpeg2000Codec::Decode(*data);
+    if (TXpmCodec::IsXpm(*data))
+        return TXpmCodec::Decode(*data);
+    return std::nullopt;
+}
+
+QString TImportJpeg2000::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotJpg2000", "Invalid jpeg2000 file!");
+}
+
+QString TImportXPM::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotXPM", "Invalid xpm file!");
+}
+
+std::optional<TGPBitmap> TImportGifFrame::Import(const QString& fileName)
+{
+    TGifFrameExtractor extractor(fileName, false);
+    return extractor.Extract(FFrame);
+}
+
+QString TImportGifFrame::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotGIF", "Invalid gif file!");
+}
+
+std::optional<TGPBitmap> TImportPngFrame::Import(const QString& fileName)
+{
+    TPNGFrameExtractor extractor(fileName, false);
+    return extractor.Extract(FFrame);
+}
+
+QString TImportPngFrame::GetErrorText() const
+{
+    // The two trailing spaces are the program's own text.
+    return Lang.ReadMessage("msgNotAPNG", "Invalid apng file!  ");
+}
+
+} // namespace velto

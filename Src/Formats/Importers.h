@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Platform/GPBitmap.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace velto {
+
+// Turns one picture file into a new 32-bpp ARGB bitmap that the caller owns. Every
+// importer refuses pictures above the import pixel cap before decoding them.
+// Importers hold no shared state; several may run at once on different threads.
+class TImport {
+public:
+    TImport() = default;
+    virtual ~TImport() = default;
+
+    // None when the file cannot be read or decoded.
+    virtual std::optional<TGPBitmap> Import(const QString& fileName) = 0;
+
+    // Messages are shown only when verbose; worker threads turn it off.
+    bool FVerbose = true;
+};
+
+// Decodes by content whatever the general decoder knows (PNG, JPEG, TIFF, BMP, GIF's
+// first frame).
+class TImportGeneral : public TImport {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    virtual QString GetErrorText() const;
+
+    static std::optional<TGPBitmap> Decode(const QByteArray& data);
+};
+
+// A 32-bit bitmap whose alpha bytes are all 0 was written without alpha and imports
+// opaque; any other alpha is kept as stored.
+class TImportBMP : public TImportGeneral {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+
+    static std::optional<TGPBitmap> DecodeBmp(const QByteArray& data);
+};
+
+class TImportPng : public TImportGeneral {
+public:
+    QString GetErrorText() const override;
+};
+
+class TImportTiff : public TImportGeneral {
+public:
+    QString GetErrorText() const override;
+};
+
+// JPEG turned upright by its EXIF orientation.
+class TImportJpeg : public TImportGeneral {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+
+    static std::optional<TGPBitmap> DecodeUpright(const QByteArray& data);
+};
+
+// The single-image reader for JPEG 2000 (JP2 and J2K) and XPM, by content.
+class TImportJpeg2000 : public TImportGeneral {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+};
+
+class TImportXPM : public TImportJpeg2000 {
+public:
+    QString GetErrorText() const override;
+};
+
+// One frame (FFrame, the first by default) of an animated picture.
+class TImportGifFrame : public TImportGeneral {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+
+    int FFrame = 0;
+};
+
+class TImportPngFrame : public TImportGeneral {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+
+    int FFrame = 0;
+};
+
+} // namespace velto

@@ -1,0 +1,11 @@
+#include "Formats/Exif.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    velto::TExif exif;
+    exif.ReadFromData(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    return 0;
+}
