@@ -52,6 +52,45 @@ OPJ_BOOL SeekStream(OPJ_OFF_T offset, void* user)
 
 void Quiet(const char*, void*) {}
 
+// The encoder seeks back to fill in box lengths, so output goes to a buffer that
+// grows on write and can be positioned anywhere inside what was written.
+struct TOutputStream {
+    QByteArray* Data;
+    qsizetype Pos;
+};
+
+OPJ_SIZE_T WriteStream(void* buffer, OPJ_SIZE_T size, void* user)
+{
+    auto* stream = static_cast<TOutputStream*>(user);
+    const qsizetype end = stream->Pos + qsizetype(size);
+    if (end > stream->Data->size())
+        stream->Data->resize(end);
+    std::memcpy(stream->Data->data() + stream->Pos, buffer, size);
+    stream->Pos = end;
+    return size;
+}
+
+OPJ_OFF_T SkipOutput(OPJ_OFF_T count, void* user)
+{
+    auto* stream = static_cast<TOutputStream*>(user);
+    const qsizetype target = stream->Pos + qsizetype(count);
+    if (target < 0)
+        return -1;
+    if (target > stream->Data->size())
+        stream->Data->resize(target);
+    stream->Pos = target;
+    return count;
+}
+
+OPJ_BOOL SeekOutput(OPJ_OFF_T offset, void* user)
+{
+    auto* stream = static_cast<TOutputStream*>(user);
+    if (offset < 0 || qsizetype(offset) > stream->Data->size())
+        return OPJ_FALSE;
+    stream->Pos = qsizetype(offset);
+    return OPJ_TRUE;
+}
+
 // One component's sample at canvas pixel (x, y), taken to 8 bits.
 struct TPlane {
     const opj_image_comp_t* Comp = nullptr;
@@ -169,6 +208,78 @@ std::optional<TGPBitmap> TJpeg2000Codec::Decode(const QByteArray& data)
         opj_stream_destroy(stream);
     opj_destroy_codec(codec);
     return result;
+}
+
+bool TJpeg2000Codec::Encode(const TGPBitmap& bitmap, QByteArray& out)
+{
+    out.clear();
+    if (bitmap.IsNull())
+        return false;
+    const auto width = OPJ_UINT32(bitmap.GetWidth());
+    const auto height = OPJ_UINT32(bitmap.GetHeight());
+    opj_image_cmptparm_t components[4] = {};
+    for (opj_image_cmptparm_t& component : components) {
+        component.dx = 1;
+        component.dy = 1;
+        component.w = width;
+        component.h = height;
+        component.prec = 8;
+        component.sgnd = 0;
+    }
+    opj_image_t* image = opj_image_create(4, components, OPJ_CLRSPC_SRGB);
+    if (!image)
+        return false;
+    image->x1 = width;
+    image->y1 = height;
+    for (OPJ_UINT32 y = 0; y < height; ++y) {
+        const uint32_t* row = bitmap.ScanLine(int(y));
+        for (OPJ_UINT32 x = 0; x < width; ++x) {
+            const size_t at = size_t(y) * width + x;
+            image->comps[0].data[at] = OPJ_INT32((row[x] >> 16) & 0xFF);
+            image->comps[1].data[at] = OPJ_INT32((row[x] >> 8) & 0xFF);
+            image->comps[2].data[at] = OPJ_INT32(row[x] & 0xFF);
+            image->comps[3].data[at] = OPJ_INT32(row[x] >> 24);
+        }
+    }
+    image->comps[3].alpha = 1;
+
+    bool ok = false;
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_stream_t* stream = nullptr;
+    TOutputStream output{&out, 0};
+    if (codec) {
+        opj_set_error_handler(codec, Quiet, nullptr);
+        opj_set_warning_handler(codec, Quiet, nullptr);
+        opj_set_info_handler(codec, Quiet, nullptr);
+        opj_cparameters_t parameters;
+        opj_set_default_encoder_parameters(&parameters);
+        if (parameters.tcp_numlayers == 0) {
+            parameters.tcp_rates[0] = 0;
+            parameters.tcp_numlayers = 1;
+            parameters.cp_disto_alloc = 1;
+        }
+        // The default number of resolutions needs sides of at least 32 pixels; smaller
+        // pictures get as many as their size allows.
+        const OPJ_UINT32 shortSide = std::min(width, height);
+        while (parameters.numresolution > 1 && (shortSide >> (parameters.numresolution - 1)) == 0)
+            --parameters.numresolution;
+        if (opj_setup_encoder(codec, &parameters, image) && (stream = opj_stream_create(64 * 1024, OPJ_FALSE))) {
+            opj_stream_set_user_data(stream, &output, nullptr);
+            opj_stream_set_write_function(stream, WriteStream);
+            opj_stream_set_skip_function(stream, SkipOutput);
+            opj_stream_set_seek_function(stream, SeekOutput);
+            ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                 opj_end_compress(codec, stream);
+        }
+    }
+    if (stream)
+        opj_stream_destroy(stream);
+    if (codec)
+        opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    if (!ok)
+        out.clear();
+    return ok;
 }
 
 } // namespace velto

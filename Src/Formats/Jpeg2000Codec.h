@@ -16,6 +16,9 @@ public:
     static bool IsJp2(const QByteArray& data);
     static bool IsJ2k(const QByteArray& data);
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
+    // A JP2 file of the bitmap's four channels, with the codec's default coding
+    // parameters (one lossless layer).
+    static bool Encode(const TGPBitmap& bitmap, QByteArray& out);
 };
 
 } // namespace velto

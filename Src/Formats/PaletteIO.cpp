@@ -1,6 +1,8 @@
 #include "Formats/PaletteIO.h"
 
 #include "Model/Convert.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/Language.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,12 +14,6 @@
 namespace velto {
 
 namespace {
-
-std::function<void(const QString&)>& MessageHandler()
-{
-    static std::function<void(const QString&)> handler;
-    return handler;
-}
 
 // Sequential little- and big-endian reads that fail, rather than invent bytes, at
 // the end of the stream.
@@ -169,12 +165,11 @@ bool TPalette::SaveToFile(const QString& fileName, TPaletteType paletteType)
     return writer && writer->SaveToFile(*this, fileName);
 }
 
-void TPaletteIO::SetMessageHandler(std::function<void(const QString&)> handler) { MessageHandler() = std::move(handler); }
-
 void TPaletteIO::InvalidPalette() const
 {
-    if (FVerbose && MessageHandler())
-        MessageHandler()(QStringLiteral("Invalid palette file!"));
+    if (FVerbose)
+        ShowMessageDlg(Lang.ReadMessage("msgInvalidPal", "Invalid palette file!"), TMsgDlgType::mtWarning,
+                       TMsgDlgBtn::mbOK);
 }
 
 bool TPaletteIO::LoadFromFile(const QString& fileName, TPalette& palette)

@@ -4,7 +4,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,11 +51,8 @@ public:
     virtual bool LoadFromStream(QIODevice& stream, TPalette& palette) = 0;
     virtual bool SaveToStream(const TPalette& palette, QIODevice& stream) = 0;
 
-    // Shows "Invalid palette file!" when the reader is verbose. The program routes it
-    // to its message dialog; without a route nothing is shown.
-    static void SetMessageHandler(std::function<void(const QString&)> handler);
-
 protected:
+    // "msgInvalidPal" as a warning, only when verbose.
     void InvalidPalette() const;
     bool FVerbose;
 };

@@ -74,4 +74,22 @@ TEST(Jpeg2000Codec, BadInputFailsCleanly)
         EXPECT_FALSE(TJpeg2000Codec::Decode(good.left(cut))) << cut;
 }
 
+TEST(Jpeg2000Codec, EncodedFilesAreLosslessJp2ThatPeersRead)
+{
+    const TGPBitmap picture = test::RandomBitmap(40, 24, 9);
+    QByteArray jp2;
+    ASSERT_TRUE(TJpeg2000Codec::Encode(picture, jp2));
+    EXPECT_TRUE(TJpeg2000Codec::IsJp2(jp2));
+    const auto ours = TJpeg2000Codec::Decode(jp2);
+    ASSERT_TRUE(ours);
+    EXPECT_TRUE(test::SameArgb(*ours, picture));
+
+    const QString path = test::NewTempFolder() + "/ours.jp2";
+    ASSERT_TRUE(test::WriteAll(path, jp2));
+    const auto pillow = test::PillowDecode(path);
+    ASSERT_TRUE(pillow);
+    EXPECT_EQ(test::MaxChannelDifference(*pillow, picture), 0);
+    EXPECT_FALSE(TJpeg2000Codec::Encode(TGPBitmap(), jp2));
+}
+
 } // namespace velto

@@ -1,4 +1,5 @@
 #include "Formats/PaletteIO.h"
+#include "Services/Core/DialogService.h"
 #include "Support/TestSupport.h"
 
 #include <QBuffer>
@@ -182,6 +183,20 @@ TEST(PaletteIO, FilesByExtension)
     ASSERT_TRUE(TPalette(palette).SaveToFile(folder + "/a.txt", ptAco));
     EXPECT_FALSE(loaded.LoadFromFile(folder + "/a.txt"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2); // no temporary file left
+}
+
+TEST(PaletteIO, InvalidFileWarnsOnlyWhenVerbose)
+{
+    TScriptedDialogService dialogs;
+    TPalette palette;
+    TAcoIO quiet(false), verbose(true);
+    const QByteArray bytes = Words({9, 0});
+    EXPECT_FALSE(Load(quiet, bytes, palette));
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_FALSE(Load(verbose, bytes, palette));
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Message, "Invalid palette file!");
+    EXPECT_EQ(dialogs.Messages[0].DlgType, TMsgDlgType::mtWarning);
 }
 
 } // namespace velto
