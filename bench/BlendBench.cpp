@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
-#include <string>
 
 namespace velto {
 
@@ -36,7 +35,7 @@ void BM_LayerBlend(benchmark::State& state)
         benchmark::DoNotOptimize(dst.ScanLine(0));
     }
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
-    state.SetLabel("mode " + std::to_string(state.range(0)));
+    state.SetLabel(TBlendUtility::GetName(TBlendMode(state.range(0))).toStdString());
 }
 BENCHMARK(BM_LayerBlend)->DenseRange(0, BlendModeCount - 1)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "Model/BlendModes.h"
 
 #include "Model/Convert.h"
+#include "Services/Core/Language.h"
 
 #include <algorithm>
 #include <array>
@@ -434,6 +435,44 @@ std::unique_ptr<TBlend> TBlendUtility::BlendFactory(int Index)
     if (Index < 0 || Index >= BlendModeCount)
         return nullptr;
     return BlendFactory(TBlendMode(Index));
+}
+
+QString TBlendUtility::GetName(TBlendMode Mode)
+{
+    struct TName {
+        const char* Key;
+        const char* English;
+    };
+    static const TName names[BlendModeCount] = {
+        {"msgBlendNormal", "Normal"},
+        {"msgBlendMultiply", "Multiply"},
+        {"msgBlendAdditive", "Additive"},
+        {"msgBlendBurn", "Color Burn"},
+        {"msgBlendDodge", "Color Dodge"},
+        {"msgBlendReflect", "Reflect"},
+        {"msgBlendGlow", "Glow"},
+        {"msgBlendOverlay", "Overlay"},
+        {"msgBlendDifference", "Difference"},
+        {"msgBlendNegation", "Negation"},
+        {"msgBlendLighten", "Lighten"},
+        {"msgBlendDarken", "Darken"},
+        {"msgBlendScreen", "Screen"},
+        {"msgBlendExclusion", "Exclusion"},
+        {"msgBlendHue", "Hue"},
+        {"msgBlendSat", "Saturation"},
+        {"msgBlendColor", "Color"},
+        {"msgBlendBrightness", "Brightness"},
+        {"msgBlendSoftLight", "Soft Light"},
+        {"msgBlendHardLight", "Hard Light"},
+        {"msgBlendPinLight", "Pin Light"},
+        {"msgFreeze", "Freeze"},
+        {"msgHeat", "Heat"},
+        {"msgSubtractive", "Subtractive"},
+    };
+    const int index = int(Mode);
+    if (index < 0 || index >= BlendModeCount)
+        return QString();
+    return Lang.ReadMessage(QString::fromLatin1(names[index].Key), QString::fromLatin1(names[index].English));
 }
 
 } // namespace velto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 
@@ -124,6 +126,20 @@ public:
     // A new operator of the mode's class; none for a value outside the enumeration.
     static std::unique_ptr<TBlend> BlendFactory(TBlendMode Mode);
     static std::unique_ptr<TBlend> BlendFactory(int Index);
+    // The translated display name; empty for a value outside the enumeration.
+    static QString GetName(TBlendMode Mode);
+
+    // Works on any combo box with Qt's item interface; the model itself never sees a widget.
+    template <class Combo> static void FillBlendCombo(Combo& combo)
+    {
+        int index = combo.currentIndex();
+        combo.clear();
+        for (int mode = 0; mode < BlendModeCount; ++mode)
+            combo.addItem(GetName(TBlendMode(mode)));
+        if (index < 0)
+            index = 0;
+        combo.setCurrentIndex(index);
+    }
 };
 
 // Shared operators for plain compositing and for mask compositing; they live for the

@@ -1,10 +1,13 @@
 #include "Model/FileTypes.h"
 
+#include "Services/Core/Language.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace velto {
 
@@ -171,6 +174,38 @@ TFileActions GetFileAction(int Type)
     default:
         return faExtract;
     }
+}
+
+QString GetTypeName(int Type)
+{
+    static const struct {
+        const char* Key;
+        const char* English;
+    } names[] = {{"msgIco", "Windows Icon"},
+                 {"msgCur", "Windows Cursor"},
+                 {"msgAni", "Animated Cursor"},
+                 {"msgBmp", "Bitmap Image"},
+                 {"msgJpg", "Jpeg Image"},
+                 {"msgPng", "Portable Network Graphic"},
+                 {"msgGif", "Gif Image"},
+                 {nullptr, nullptr},
+                 {"msgMacBinary", "Macintosh Binary"},
+                 {"msgMacIcon", "Macintosh Icon"},
+                 {"msgMacBinary", "Macintosh Binary"},
+                 {"msgMacBinary", "Macintosh Binary"},
+                 {"msgMacBinary", "Macintosh Binary"},
+                 {"msgJpg2000", "Jpeg 2000 Image"},
+                 {"msgJpg2000", "Jpeg 2000 Image"},
+                 {"msgWin16Binary", "Windows 16 bit Binary"},
+                 {"msgWin32Binary", "Windows Binary"},
+                 {nullptr, nullptr},
+                 {"msgVel", "Velto Image"},
+                 {"msgTiff", "Tagged Image File Format"},
+                 {"msgXpm", "Xpm Image"},
+                 {"msgApng", "Animated Portable Network Graphic"}};
+    if (Type < 0 || Type >= int(std::size(names)) || !names[Type].Key)
+        return QString();
+    return Lang.ReadMessage(QString::fromLatin1(names[Type].Key), QString::fromLatin1(names[Type].English));
 }
 
 TFileTypes TypeFromExtension(const QString& Ext)

@@ -45,6 +45,8 @@ enum TFileActions : int {
 // opened for reading.
 std::optional<TFileTypes> GetFileType(const QString& FileName);
 TFileActions GetFileAction(int Type);
+// The translated display name; empty for ftOther, ftDirectory and values outside the table.
+QString GetTypeName(int Type);
 // Exact comparison: callers pass the extension with its dot, in lower case.
 TFileTypes TypeFromExtension(const QString& Ext);
 QString ExtensionFromType(int Type);

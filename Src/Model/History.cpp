@@ -1,5 +1,8 @@
 #include "Model/History.h"
 
+#include "Model/VTImage.h"
+#include "Platform/PngCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,23 @@
 namespace velto {
 
 namespace {
+
+// Larger than any frame's snapshot can be (the largest bitmap stored raw, plus header and
+// palette); a bigger file is not ours.
+constexpr qint64 MaxSnapshotBytes = qint64(1) << 31;
+
+void AppendLE32(QByteArray& data, uint32_t value)
+{
+    const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
+                           char((value >> 24) & 0xFF)};
+    data.append(bytes, 4);
+}
+
+uint32_t ReadLE32(const QByteArray& data, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData()) + at;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 const QString SnapshotPrefix = QStringLiteral("~vt");
 
@@ -172,6 +192,56 @@ void THistory::AddMemento(int Idx, int Max, std::unique_ptr<TMemento> Mem)
         KeepLast(Max - 1);
     FItems.push_back(std::move(Mem));
     FSelected = GetCount() - 1;
+}
+
+bool THistoryIOImage::Save(const TVTImage& Frame, const QString& FileName)
+{
+    QByteArray data;
+    AppendLE32(data, uint32_t(Frame.FDataType));
+    for (int i = 0; i < Frame.FPalette->Count(); ++i)
+        AppendLE32(data, Frame.FPalette->GetPalette(i));
+    QByteArray png;
+    if (!TPngCodec::Encode(Frame.FBitmap, png))
+        return false;
+    data.append(png);
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (file.write(data) != data.size() || !file.flush())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool THistoryIOImage::Load(TVTImage& Frame, const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxSnapshotBytes)
+        return false;
+    const QByteArray data = file.readAll();
+    if (data.size() < 4)
+        return false;
+    const uint32_t bits = ReadLE32(data, 0);
+    if (!IsValidBitCount(int(bits)))
+        return false;
+    const TBitCount depth = TBitCount(bits);
+    const int count = PaletteCountOf(depth);
+    const qsizetype pngOffset = 4 + qsizetype(count) * 4;
+    if (data.size() <= pngOffset)
+        return false;
+    const QByteArray png = data.mid(pngOffset);
+    const auto size = TPngCodec::ReadSize(png);
+    if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()))
+        return false;
+    auto bitmap = TPngCodec::Decode(png);
+    if (!bitmap || bitmap->IsNull())
+        return false;
+
+    Frame.SetDataType(depth);
+    for (int i = 0; i < count; ++i)
+        Frame.FPalette->SetPalette(i, ReadLE32(data, 4 + qsizetype(i) * 4));
+    Frame.FBitmap = std::move(*bitmap);
+    return true;
 }
 
 } // namespace velto

@@ -2,6 +2,10 @@
 
 #include "Model/Convert.h"
 #include "Model/History.h"
+#include "Model/Selection.h"
+#include "Platform/PngCodec.h"
+
+#include <QFile>
 
 #include <QPainter>
 
@@ -150,6 +154,42 @@ void TVTImage::RotateLeft()
 void TVTImage::RotateRight()
 {
     FBitmap.RotateFlip(TRotateFlipType::Rotate90FlipNone);
+}
+
+std::unique_ptr<TMemento> TVTImage::GetMemento(const QString& Section, const QString& Key, THistoryType HistType,
+                                               const TSelection* Selection) const
+{
+    std::unique_ptr<TMemento> memento = TMemento::Create();
+    if (!memento)
+        return nullptr;
+    memento->FSection = Section;
+    memento->FKey = Key;
+    memento->FHistType = HistType;
+    memento->FWidth = GetWidth();
+    memento->FHeight = GetHeight();
+    memento->FBitCount = FDataType;
+    THistoryIOImage writer;
+    if (!writer.Save(*this, memento->FFileName))
+        return nullptr;
+    // A mask of another size belongs to another frame's state and is not recorded.
+    if (Selection && Selection->HasMask() && Selection->FMask.GetWidth() == GetWidth() &&
+        Selection->FMask.GetHeight() == GetHeight()) {
+        const auto maskFile = THistoryFolder::ReserveFile();
+        if (!maskFile)
+            return nullptr;
+        memento->FSelectionFileName = *maskFile;
+        QByteArray png;
+        QFile file(*maskFile);
+        if (TPngCodec::Encode(Selection->FMask, png) && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(png);
+    }
+    return memento;
+}
+
+bool TVTImage::SetMemento(const TMemento& Mem)
+{
+    THistoryIOImage reader;
+    return reader.Load(*this, Mem.FFileName);
 }
 
 TVTImageIcon::TVTImageIcon(int Width, int Height, TBitCount DataType) : TVTImage(Width, Height, DataType) {}

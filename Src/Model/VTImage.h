@@ -60,6 +60,14 @@ public:
     void RotateLeft();
     void RotateRight();
 
+    // One undo snapshot of the frame in the history folder, with the selection mask when
+    // it has the frame's size. None when the snapshot file could not be written; no
+    // step should then be recorded.
+    std::unique_ptr<TMemento> GetMemento(const QString& Section, const QString& Key, THistoryType HistType,
+                                         const TSelection* Selection) const;
+    // Depth, palette and pixels from a snapshot, all together or not at all.
+    bool SetMemento(const TMemento& Mem);
+
     TGPBitmap FBitmap;
     TBitCount FDataType = bc32Bits;
     std::unique_ptr<TVTPalette> FPalette;

@@ -20,7 +20,6 @@ uint32_t U32(const uint8_t* p)
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-// NE names are single-byte text in the Windows code page.
 QString FromWindows1252(const uint8_t* bytes, int count)
 {
     static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -34,6 +33,15 @@ QString FromWindows1252(const uint8_t* bytes, int count)
     }
     return text;
 }
+
+} // namespace
+
+QString DecodeWindows1252(const QByteArray& bytes)
+{
+    return FromWindows1252(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+}
+
+namespace {
 
 struct TSection {
     uint32_t VirtualAddress = 0;

@@ -19,6 +19,10 @@ constexpr uint16_t RT_RCDATA = 10;
 constexpr uint16_t RT_GROUP_CURSOR = 12;
 constexpr uint16_t RT_GROUP_ICON = 14;
 
+// Single-byte text in the Windows code page (1252), as NE names and the library
+// names resource store it.
+QString DecodeWindows1252(const QByteArray& bytes);
+
 // A resource type or name: either a 16-bit number or a text. Names compare without
 // regard to case, as the Windows resource functions compare them.
 class TResId {

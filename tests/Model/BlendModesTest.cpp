@@ -1,8 +1,12 @@
 #include "Model/BlendModes.h"
 
 #include "Model/Convert.h"
+#include "Services/Core/Language.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -218,6 +222,54 @@ TEST(BlendModes, FactoryRejectsValuesOutsideTheEnumeration)
     EXPECT_EQ(TBlendUtility::BlendFactory(TBlendMode(24)), nullptr);
     EXPECT_NE(dynamic_cast<TBlendSubtractive*>(TBlendUtility::BlendFactory(23).get()), nullptr);
     EXPECT_NE(dynamic_cast<TBlendLightness*>(TBlendUtility::BlendFactory(bmBrightness).get()), nullptr);
+}
+
+namespace {
+
+struct TFakeCombo {
+    QStringList Items;
+    int Index = -1;
+    int currentIndex() const { return Index; }
+    void clear()
+    {
+        Items.clear();
+        Index = -1;
+    }
+    void addItem(const QString& text) { Items << text; }
+    void setCurrentIndex(int index) { Index = index; }
+};
+
+} // namespace
+
+TEST(BlendModes, NamesAndCombo)
+{
+    EXPECT_EQ(TBlendUtility::GetName(bmNormal), "Normal");
+    EXPECT_EQ(TBlendUtility::GetName(bmColorBurn), "Color Burn");
+    EXPECT_EQ(TBlendUtility::GetName(bmFreeze), "Freeze");
+    EXPECT_EQ(TBlendUtility::GetName(bmSubtractive), "Subtractive");
+    EXPECT_EQ(TBlendUtility::GetName(TBlendMode(24)), "");
+    EXPECT_EQ(TBlendUtility::GetName(TBlendMode(-1)), "");
+
+    TFakeCombo combo;
+    TBlendUtility::FillBlendCombo(combo);
+    EXPECT_EQ(combo.Items.size(), 24);
+    EXPECT_EQ(combo.Index, 0);
+    EXPECT_EQ(combo.Items[bmSoftLight], "Soft Light");
+    combo.Index = 7;
+    TBlendUtility::FillBlendCombo(combo);
+    EXPECT_EQ(combo.Items.size(), 24);
+    EXPECT_EQ(combo.Index, 7);
+}
+
+TEST(BlendModes, NamesComeFromTheLanguageFile)
+{
+    const QString path = test::NewTempFolder() + "/German.ini";
+    ASSERT_TRUE(test::WriteAll(path, "[MSG]\nmsgHeat=Hitze\nmsgBlendSat=S\xC3\xA4ttigung\n"));
+    Lang.SetFileName(path);
+    EXPECT_EQ(TBlendUtility::GetName(bmHeat), "Hitze");
+    EXPECT_EQ(TBlendUtility::GetName(bmSaturation), QString::fromUtf8("S\xC3\xA4ttigung"));
+    EXPECT_EQ(TBlendUtility::GetName(bmFreeze), "Freeze");
+    Lang.SetFileName(QString());
 }
 
 TEST(BlendModes, KeepAlphaWritesOnlyTheColour)

@@ -1,5 +1,6 @@
 #include "Model/FileTypes.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Language.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,25 @@ TEST(FileTypes, ExtensionsBothWays)
                                                     {-1, ""}};
     for (const auto& [type, ext] : defaults)
         EXPECT_EQ(ExtensionFromType(type), QString(ext)) << type;
+}
+
+TEST(FileTypes, DisplayNamesComeFromTheLanguageFile)
+{
+    EXPECT_EQ(GetTypeName(ftIco), "Windows Icon");
+    EXPECT_EQ(GetTypeName(ftRawRes), "Macintosh Binary");
+    EXPECT_EQ(GetTypeName(ftJpg2000CS), "Jpeg 2000 Image");
+    EXPECT_EQ(GetTypeName(ftApng), "Animated Portable Network Graphic");
+    EXPECT_EQ(GetTypeName(ftOther), "");
+    EXPECT_EQ(GetTypeName(ftDirectory), "");
+    EXPECT_EQ(GetTypeName(22), "");
+    EXPECT_EQ(GetTypeName(-1), "");
+
+    const QString file = test::NewTempFolder() + "/Test.lng";
+    ASSERT_TRUE(test::WriteAll(file, "[MSG]\nmsgVel=Velto-Bild\n"));
+    Lang.SetFileName(file);
+    EXPECT_EQ(GetTypeName(ftVel), "Velto-Bild");
+    EXPECT_EQ(GetTypeName(ftIco), "Windows Icon");
+    Lang.SetFileName(QString());
 }
 
 } // namespace velto
