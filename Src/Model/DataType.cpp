@@ -183,17 +183,46 @@ void TDataType::DitherImage(TVTImage& Frame)
         pg[size_t(i)] = G(c);
         pb[size_t(i)] = B(c);
     }
+    // The entries ordered by red: the search walks outwards from the pixel's red and stops
+    // on each side once the red difference alone exceeds the best distance. Equal
+    // distances go to the lowest palette index, as a plain scan in entry order would.
+    std::vector<int> byRed(entries);
+    for (int i = 0; i < count; ++i)
+        byRed[size_t(i)] = i;
+    std::stable_sort(byRed.begin(), byRed.end(), [&](int a, int b) { return pr[size_t(a)] < pr[size_t(b)]; });
+    std::vector<float> sortedRed(entries);
+    for (size_t i = 0; i < entries; ++i)
+        sortedRed[i] = float(pr[size_t(byRed[i])]);
     auto nearest = [&](float r, float g, float b) {
-        int best = 0;
+        int best = -1;
         float bestDistance = 0;
-        for (int i = 0; i < count; ++i) {
-            const float dr = r - float(pr[size_t(i)]);
-            const float dg = g - float(pg[size_t(i)]);
-            const float db = b - float(pb[size_t(i)]);
+        auto consider = [&](int index) {
+            const float dr = r - float(pr[size_t(index)]);
+            const float dg = g - float(pg[size_t(index)]);
+            const float db = b - float(pb[size_t(index)]);
             const float distance = dr * dr + dg * dg + db * db;
-            if (i == 0 || distance < bestDistance) {
-                best = i;
+            if (best < 0 || distance < bestDistance || (distance == bestDistance && index < best)) {
+                best = index;
                 bestDistance = distance;
+            }
+        };
+        const int start = int(std::lower_bound(sortedRed.begin(), sortedRed.end(), r) - sortedRed.begin());
+        int up = start;
+        int down = start - 1;
+        while (up < count || down >= 0) {
+            if (up < count) {
+                const float dr = sortedRed[size_t(up)] - r;
+                if (best >= 0 && dr * dr > bestDistance)
+                    up = count;
+                else
+                    consider(byRed[size_t(up++)]);
+            }
+            if (down >= 0) {
+                const float dr = r - sortedRed[size_t(down)];
+                if (best >= 0 && dr * dr > bestDistance)
+                    down = -1;
+                else
+                    consider(byRed[size_t(down--)]);
             }
         }
         return best;

@@ -282,6 +282,70 @@ TEST_F(DataTypeTest, DitheringKeepsTheAverageBrightness)
     EXPECT_NEAR(white, 64 * 64 * 64 / 255, 40);
 }
 
+// Plain error diffusion with a scan of every entry, to hold the fast search to it.
+TGPBitmap ReferenceDither(const TGPBitmap& source, const TVTPalette& palette)
+{
+    TGPBitmap result = source.Clone();
+    const int w = source.GetWidth(), h = source.GetHeight();
+    std::vector<float> error(size_t(w + 2) * size_t(h + 1) * 3);
+    auto at = [&](int x, int y, int c) -> float& {
+        return error[(size_t(y) * size_t(w + 2) + size_t(x + 1)) * 3 + size_t(c)];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = source.GetPixel(x, y);
+            float v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = std::clamp(float((p >> (16 - 8 * c)) & 0xFF) + at(x, y, c), 0.0f, 255.0f);
+            int best = 0;
+            float bestDistance = 0;
+            for (int i = 0; i < palette.Count(); ++i) {
+                float d = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const float diff = v[c] - float((palette.GetPalette(i) >> (16 - 8 * c)) & 0xFF);
+                    d += diff * diff;
+                }
+                if (i == 0 || d < bestDistance) {
+                    best = i;
+                    bestDistance = d;
+                }
+            }
+            const uint32_t chosen = palette.GetPalette(best);
+            for (int c = 0; c < 3; ++c) {
+                const float e = v[c] - float((chosen >> (16 - 8 * c)) & 0xFF);
+                at(x + 1, y, c) += e * 7.0f / 16.0f;
+                at(x - 1, y + 1, c) += e * 3.0f / 16.0f;
+                at(x, y + 1, c) += e * 5.0f / 16.0f;
+                at(x + 1, y + 1, c) += e * 1.0f / 16.0f;
+            }
+            if (p >> 24)
+                result.SetPixel(x, y, 0xFF000000u | (chosen & 0xFFFFFFu));
+        }
+    return result;
+}
+
+TEST_F(DataTypeTest, DitherSearchEqualsAFullScan)
+{
+    for (TBitCount bits : {bc1Bit, bc4Bits, bc8Bits}) {
+        for (TPaletteMode mode : {pmWindows, pmMacintosh}) {
+            TVTImage frame(40, 30, bits);
+            frame.FBitmap = test::RandomBitmap(40, 30, 17);
+            FDataType.MakeImageOpaque(frame);
+            if (mode == pmMacintosh) {
+                if (bits == bc1Bit)
+                    frame.FPalette->FillMac2();
+                else if (bits == bc4Bits)
+                    frame.FPalette->FillMac16();
+                else
+                    frame.FPalette->FillMac256();
+            }
+            const TGPBitmap expected = ReferenceDither(frame.FBitmap, *frame.FPalette);
+            FDataType.DitherImage(frame);
+            EXPECT_TRUE(test::SameArgb(frame.FBitmap, expected)) << bits << " " << mode;
+        }
+    }
+}
+
 TEST_F(DataTypeTest, ChangeToTrueColorOnlyRetags)
 {
     TVTImage frame(8, 8, bc8Bits);
