@@ -53,6 +53,7 @@ public:
     void SetDataType(TBitCount Value);
     void SetZoom(int Value) { FZoom = Value; }
 
+    void Crop(const TGPRect& Rect);
     // Canvas size: the picture stays unscaled with its top-left corner at (X, Y).
     bool Expand(int X, int Y, int Width, int Height);
     // Image size; the new bitmap, or none when the size did not change.
