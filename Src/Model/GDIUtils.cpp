@@ -368,6 +368,79 @@ void TGDIBitmap::Convert4(const TGPBitmap& GP, TDIBitmap& VCL)
     GP.UnlockBits(d);
 }
 
+bool TGDIBitmap::GetScanlineType(const TPngImage& Png)
+{
+    return Png.ColorType() != TPngImage::ctGrey && Png.ColorType() != TPngImage::ctPalette;
+}
+
+void TGDIBitmap::ConvertFromPng(TGPBitmap& GP, TPngImage& Png)
+{
+    TBitmapData d;
+    if (Png.IsEmpty() || GP.GetWidth() != Png.Width() || GP.GetHeight() != Png.Height() ||
+        !GP.LockBits(GP.Bounds(), TImageLockMode::ilmWrite, d))
+        return;
+    const TPngTransparencyMode mode = Png.TransparencyMode();
+    const bool palette = Png.ColorType() == TPngImage::ctPalette;
+    if (palette && mode == TPngTransparencyMode::ptmPartial)
+        Png.CreateTransparency();
+    const std::vector<uint32_t>& table = Png.Palette();
+    const std::vector<uint8_t>& tableAlpha = Png.PaletteAlpha();
+    const auto& gamma = Png.GammaTable();
+    const int colorBytes = Png.ColorBytes();
+    for (int y = 0; y < d.Height; ++y) {
+        const uint8_t* color = Png.Scanline(y);
+        const uint8_t* alpha = Png.AlphaScanline(y);
+        uint32_t* dst = d.Row(y);
+        for (int x = 0; x < d.Width; ++x, color += colorBytes) {
+            uint32_t rgb = 0;
+            uint32_t a = 0xFF;
+            if (palette) {
+                // An index beyond the table is black; one beyond the transparency chunk opaque.
+                const uint8_t index = color[0];
+                const uint32_t entry = index < table.size() ? table[index] : 0;
+                if (mode == TPngTransparencyMode::ptmPartial) {
+                    rgb = uint32_t(gamma[(entry >> 16) & 0xFF]) << 16 | uint32_t(gamma[(entry >> 8) & 0xFF]) << 8 |
+                          gamma[entry & 0xFF];
+                    a = index < tableAlpha.size() ? tableAlpha[index] : 0xFF;
+                } else {
+                    rgb = entry;
+                }
+            } else if (colorBytes == 3) {
+                rgb = uint32_t(color[2]) << 16 | uint32_t(color[1]) << 8 | color[0];
+            } else {
+                // Grey levels fill all three colour bytes.
+                rgb = uint32_t(color[0]) * 0x010101u;
+            }
+            if (mode == TPngTransparencyMode::ptmBit && rgb == Png.TransparentColor())
+                a = 0;
+            else if (mode == TPngTransparencyMode::ptmPartial && !palette && alpha)
+                a = alpha[x];
+            dst[x] = a << 24 | rgb;
+        }
+    }
+    GP.UnlockBits(d);
+}
+
+void TGDIBitmap::ConvertToPng(const TGPBitmap& GP, TPngImage& Png)
+{
+    TBitmapData d;
+    if (Png.ColorType() != TPngImage::ctRGBAlpha || Png.IsEmpty() || GP.GetWidth() != Png.Width() ||
+        GP.GetHeight() != Png.Height() || !GP.LockBits(GP.Bounds(), d))
+        return;
+    for (int y = 0; y < d.Height; ++y) {
+        const uint32_t* src = d.Row(y);
+        uint8_t* color = Png.Scanline(y);
+        uint8_t* alpha = Png.AlphaScanline(y);
+        for (int x = 0; x < d.Width; ++x, color += 3) {
+            color[0] = uint8_t(src[x]);
+            color[1] = uint8_t(src[x] >> 8);
+            color[2] = uint8_t(src[x] >> 16);
+            alpha[x] = uint8_t(src[x] >> 24);
+        }
+    }
+    GP.UnlockBits(d);
+}
+
 std::optional<TGPBitmap> TGDIBitmap::LoadFromStream(QIODevice& Stream, qint64 Size)
 {
     if (Size <= 0 || Size > MaxPictureBytes || !Stream.isReadable())

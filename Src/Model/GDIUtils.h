@@ -4,6 +4,7 @@
 #include "Model/CommonTypes.h"
 #include "Platform/DIBitmap.h"
 #include "Platform/GPBitmap.h"
+#include "Platform/PngImage.h"
 
 #include <QIODevice>
 #include <QString>
@@ -65,6 +66,15 @@ public:
     static void Convert2(const TDIBitmap& VCL, TGPBitmap& GP);
     static void Convert3(const TDIBitmap& VCL, TGPBitmap& GP);
     static void Convert4(const TGPBitmap& GP, TDIBitmap& VCL);
+
+    // Fills GP (of the PNG's size) from the PNG by its transparency mode: opaque, one
+    // transparent colour, or colour rows with alpha rows; palette images take their
+    // colours from the palette and the whole alpha of their transparency chunk.
+    static void ConvertFromPng(TGPBitmap& GP, TPngImage& Png);
+    // Only into an RGB-with-alpha PNG of GP's size; other PNGs are left alone.
+    static void ConvertToPng(const TGPBitmap& GP, TPngImage& Png);
+    // True when the colour rows are not grey levels or palette indexes.
+    static bool GetScanlineType(const TPngImage& Png);
 
     // Decodes exactly the next Size bytes of Stream; none when Size is 0, the stream
     // ends early or the data is no picture.
