@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velto {
 
@@ -107,6 +108,29 @@ public:
     static bool IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color);
     static bool IsEmpty(const TGPBitmap& Bitmap);
     static bool IsEqual(const TGPBitmap& A, const TGPBitmap& B);
+};
+
+// Rubber-band figures drawn by inverting pixels of a control's back buffer (colour
+// bytes only; alpha stays). Every pixel a call touches is inverted exactly once, so
+// drawing the same figure twice restores the buffer. Dotted figures invert the
+// gaps of a three-on, three-off pattern along the outline, as a dotted pen does
+// whose dots leave the picture alone and whose gaps are drawn in white.
+class GDI {
+public:
+    GDI() = delete;
+
+    // Outline of the rectangle whose right and bottom edges are exclusive.
+    static void XorRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Outline of the ellipse in that rectangle.
+    static void XorEllipse(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // From (X1, Y1) up to, not including, (X2, Y2).
+    static void XorLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Through all points in order; one point draws nothing.
+    static void XorPoly(TGPBitmap& Target, const std::vector<TPoint>& Points);
+    // Solid, two pixels wide, every pixel inverted.
+    static void XorSolidLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Every pixel of the rectangle inverted.
+    static void XorFillRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
 };
 
 } // namespace velto
