@@ -2,12 +2,12 @@
 
 #include "Model/VTImage.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Utilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -118,8 +118,7 @@ bool THistoryFolder::HasRoomForStep()
     const QString folder = GetPath();
     if (!PrepareFolder(folder))
         return false;
-    QStorageInfo storage(folder);
-    return storage.isValid() && storage.bytesAvailable() >= MinimumFreeBytes;
+    return TSysUtilities::GetDiskFree(folder) >= MinimumFreeBytes;
 }
 
 int THistoryFolder::RemoveLeftovers()

@@ -475,6 +475,23 @@ void TSelection::ResizeSelRect(int W, int H, bool AllowMove)
     }
 }
 
+void TSelection::Rotate(double Angle, int X, int Y, bool Reverse)
+{
+    if (HasSelection())
+        TGDIBitmap::RotateResize(FSel, Angle, X, Y, Reverse);
+    if (FOrigMask.IsNull())
+        return;
+    TGDIBitmap::RotateResize(FOrigMask, Angle, X, Y, Reverse);
+    // The enlarged canvas is transparent white, whose red counts as covered.
+    const TGPRect content = TGDIBitmap::CropTransparent(FOrigMask, false);
+    if (content.IsEmpty())
+        return;
+    if (content.Width < FOrigMask.GetWidth() || content.Height < FOrigMask.GetHeight()) {
+        TGDIBitmap::Crop(FSel, content);
+        TGDIBitmap::Crop(FOrigMask, content);
+    }
+}
+
 void TSelection::DeleteSelection()
 {
     FSel = TGPBitmap();

@@ -89,6 +89,9 @@ public:
     void SetSelection(const TGPBitmap& Img, const TGPBitmap& Sel, int Zoom, int XOffset, int YOffset);
     void SetSelOffset(const TPoint& Point) { FSelOffset = Point; }
     void ResizeSelRect(int W, int H, bool AllowMove);
+    // Turns the floating pixels and the lifted mask on enlarged canvases, then trims both
+    // to what the turned mask covers.
+    void Rotate(double Angle, int X, int Y, bool Reverse);
     void DeleteSelection();
     // Clears the selected pixels of Img to BGColor as far as they are selected.
     void Delete(TGPBitmap& Img, uint32_t BGColor);

@@ -145,6 +145,11 @@ TGPBitmap* TVTImage::Resize(int Width, int Height, bool ResizeImage)
     return &FBitmap;
 }
 
+void TVTImage::Rotate(double Angle, int X, int Y, bool Reverse)
+{
+    TGDIBitmap::Rotate(FBitmap, Angle, X, Y, Reverse);
+}
+
 void TVTImage::RotateLeft()
 {
     FBitmap.RotateFlip(TRotateFlipType::Rotate270FlipNone);

@@ -58,6 +58,8 @@ public:
     bool Expand(int X, int Y, int Width, int Height);
     // Image size; the new bitmap, or none when the size did not change.
     TGPBitmap* Resize(int Width, int Height, bool ResizeImage);
+    // About (X, Y) on a canvas of the same size; clockwise unless Reverse.
+    void Rotate(double Angle, int X, int Y, bool Reverse);
     void RotateLeft();
     void RotateRight();
 

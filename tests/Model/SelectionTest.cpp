@@ -541,6 +541,29 @@ TEST(Selection, DropBehindShowsOnlyWhereTheFrameIsTransparent)
     EXPECT_TRUE(behind.Selection.FSelForeground);
 }
 
+TEST(Selection, RotatingTheFloatingPixels)
+{
+    TSelection selection;
+    selection.SetMask(MaskOf({"........", ".####...", ".####...", "........"}));
+    selection.CreateMaskRegion(100);
+    TGPBitmap frame(8, 4);
+    frame.Fill(0xFF2040A0u);
+    selection.GetSelection(frame, true, 0x00FFFFFFu);
+    selection.StoreOrigMask();
+    ASSERT_EQ(selection.FSel.GetWidth(), 4);
+    selection.Rotate(90, 2, 1, false);
+    // A quarter turn of a 4 x 2 block stands about 2 x 4 (resampling may add a pixel).
+    EXPECT_EQ(selection.FSel.GetWidth(), selection.getOrigMask().GetWidth());
+    EXPECT_EQ(selection.FSel.GetHeight(), selection.getOrigMask().GetHeight());
+    EXPECT_GE(selection.FSel.GetHeight(), 4);
+    EXPECT_LE(selection.FSel.GetHeight(), 5);
+    EXPECT_LE(selection.FSel.GetWidth(), 3);
+
+    TSelection nothing;
+    nothing.Rotate(30, 0, 0, true);
+    EXPECT_FALSE(nothing.HasSelection());
+}
+
 TEST(Selection, DeselectLeavesNothing)
 {
     TSelection selection;

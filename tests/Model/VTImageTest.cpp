@@ -245,6 +245,16 @@ TEST(VTImage, CropAndCompressSetting)
     Setting = saved;
 }
 
+TEST(VTImage, RotateKeepsTheCanvas)
+{
+    TVTImage frame(9, 7, bc32Bits);
+    frame.FBitmap.Fill(0xFF808080u);
+    frame.Rotate(30, 4, 3, false);
+    EXPECT_EQ(frame.GetWidth(), 9);
+    EXPECT_EQ(frame.GetHeight(), 7);
+    EXPECT_EQ(frame.FBitmap.GetPixel(4, 3), 0xFF808080u);
+}
+
 TEST(VTImage, QuarterTurns)
 {
     TVTImage frame(3, 2, bc32Bits);
