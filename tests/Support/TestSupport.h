@@ -78,6 +78,7 @@ struct TNEResource {
 // 1 << alignShift.
 QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QByteArray>& extraStrings = {},
                        int alignShift = 4);
+
 // A Windows shell link (".lnk") as the shell writes one: header, optional item-ID
 // list, link information with the local path (Windows-1252, and UTF-16 when asked),
 // Unicode string data and environment blocks.
