@@ -1,6 +1,7 @@
 #include "Formats/MultiImageIO.h"
 
 #include "Formats/IcoIO.h"
+#include "Formats/MacIcoIO.h"
 #include "Formats/VelIO.h"
 #include "Model/DocumentIO.h"
 #include "Model/VTLayeredImage.h"
@@ -87,6 +88,7 @@ bool SaveVel(TVTMultiImage& Img, const QString& FileName, bool Verbose)
 void RegisterDocumentFormats()
 {
     SetDocumentIO(dfIcoCur, {&LoadWith<TIcoIO>, &SaveWith<TIcoIO>});
+    SetDocumentIO(dfMacIcon, {&LoadWith<TMacIcoIO>, &SaveWith<TMacIcoIO>});
     SetDocumentIO(dfVel, {&LoadWith<TVelIO>, &SaveVel});
 }
 
