@@ -1,5 +1,6 @@
 #include "Formats/MultiImageIO.h"
 
+#include "Formats/AniIO.h"
 #include "Formats/IcoIO.h"
 #include "Formats/MacIcoIO.h"
 #include "Formats/VelIO.h"
@@ -89,6 +90,7 @@ void RegisterDocumentFormats()
 {
     SetDocumentIO(dfIcoCur, {&LoadWith<TIcoIO>, &SaveWith<TIcoIO>});
     SetDocumentIO(dfMacIcon, {&LoadWith<TMacIcoIO>, &SaveWith<TMacIcoIO>});
+    SetDocumentIO(dfAni, {&LoadWith<TAniIO>, &SaveWith<TAniIO>});
     SetDocumentIO(dfVel, {&LoadWith<TVelIO>, &SaveVel});
 }
 
