@@ -1,10 +1,17 @@
 #include "Formats/VelIO.h"
 
 #include "Model/Convert.h"
+#include "Model/Selection.h"
+#include "Model/VTLayeredImage.h"
+#include "Services/Core/Language.h"
+
+#include <QFile>
 #include "Platform/PngCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace velto {
 
@@ -65,6 +72,29 @@ bool PlacePicture(const QByteArray& png, int width, int height, TGPBitmap& layer
     return true;
 }
 
+// Layers are independent PNG streams; coding them side by side keeps a whole-document
+// save (which is also the layered undo step) quick.
+template <typename TWork>
+void ForEachInParallel(size_t count, TWork work)
+{
+    const size_t workers = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    if (workers <= 1) {
+        for (size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (size_t t = 0; t < workers; ++t)
+        threads.emplace_back([&] {
+            for (size_t i = next++; i < count; i = next++)
+                work(i);
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
 } // namespace
 
 TVelIO::TReadStatus TVelIO::ReadHeader(QIODevice& Stream, TVelHeader& Header)
@@ -94,9 +124,16 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
             return vrDamaged;
     }
 
+    // The blocks are read first and decoded afterwards, side by side.
+    struct TPending {
+        TVelLayer Layer;
+        int Width = 0;
+        int Height = 0;
+        QByteArray Png;
+        bool Decoded = false;
+    };
+    std::vector<TPending> pending;
     int64_t totalPixels = 0;
-    int firstWidth = 0;
-    int firstHeight = 0;
     for (int index = 0; index < header.LayerCount; ++index) {
         QByteArray record;
         if (!ReadExact(Stream, TVelLayer::RecordSize, record))
@@ -114,23 +151,21 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
             return vrDamaged;
 
         // One size for all layers, and no more pixels than the caps allow.
-        const bool accepted = WithinCaps(width, height) && (Layers.empty() || (width == firstWidth && height == firstHeight)) &&
+        const bool accepted = WithinCaps(width, height) &&
+                              (pending.empty() || (width == pending[0].Width && height == pending[0].Height)) &&
                               totalPixels + int64_t(width) * height <= MaxTotalPixels;
         if (!accepted) {
             if (!Stream.seek(Stream.pos() + pngSize))
                 return vrDamaged;
             continue;
         }
-        QByteArray png;
-        if (!ReadExact(Stream, pngSize, png))
-            return vrDamaged;
-
-        TVelLayer layer;
-        if (!PlacePicture(png, width, height, layer.Bitmap))
+        TPending entry;
+        if (!ReadExact(Stream, pngSize, entry.Png))
             return vrDamaged;
         const auto decodedName = TConvertString::ByteArrayToString(name, nameLength);
         if (!decodedName)
             return vrDamaged;
+        TVelLayer& layer = entry.Layer;
         layer.Name = *decodedName;
         layer.Visible = p[4] != 0;
         layer.BlendMode = p[5] < BlendModeCount ? TBlendMode(p[5]) : bmNormal;
@@ -140,14 +175,25 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
         layer.LockPosition = p[16] != 0;
         layer.LockPixels = p[17] != 0;
         layer.LockAlpha = p[18] != 0;
-        if (Layers.empty()) {
-            firstWidth = width;
-            firstHeight = height;
-        }
+        entry.Width = width;
+        entry.Height = height;
         totalPixels += int64_t(width) * height;
         if (index == header.SelectedLayer)
-            Selected = int(Layers.size());
-        Layers.push_back(std::move(layer));
+            Selected = int(pending.size());
+        pending.push_back(std::move(entry));
+    }
+
+    ForEachInParallel(pending.size(), [&](size_t i) {
+        TPending& entry = pending[i];
+        entry.Decoded = PlacePicture(entry.Png, entry.Width, entry.Height, entry.Layer.Bitmap);
+        entry.Png = QByteArray();
+    });
+    for (TPending& entry : pending) {
+        if (!entry.Decoded) {
+            Selected = -1;
+            return vrDamaged;
+        }
+        Layers.push_back(std::move(entry.Layer));
     }
     return vrOk;
 }
@@ -174,24 +220,29 @@ bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers
     if (Stream.write(head) != head.size())
         return false;
 
-    for (const TVelLayer& layer : Layers) {
-        const int width = layer.Bitmap.GetWidth();
-        const int height = layer.Bitmap.GetHeight();
-        if (width > 0xFFFF || height > 0xFFFF)
+    for (const TVelLayer& layer : Layers)
+        if (layer.Bitmap.IsNull() || layer.Bitmap.GetWidth() > 0xFFFF || layer.Bitmap.GetHeight() > 0xFFFF)
             return false;
-        QByteArray png;
-        if (!TPngCodec::Encode(layer.Bitmap, png))
-            return false;
+    // Fast deflate: the file is written on every layered undo step.
+    std::vector<QByteArray> pngs(Layers.size());
+    std::vector<char> encoded(Layers.size(), 0);
+    ForEachInParallel(Layers.size(), [&](size_t i) { encoded[i] = TPngCodec::Encode(Layers[i].Bitmap, pngs[i], 1); });
+    if (std::find(encoded.begin(), encoded.end(), 0) != encoded.end())
+        return false;
+
+    for (size_t i = 0; i < Layers.size(); ++i) {
+        const TVelLayer& layer = Layers[i];
+        const QByteArray& png = pngs[i];
         const int nameLength = int(std::min<qsizetype>(layer.Name.size(), 0xFFFF));
         QByteArray block;
-        block.reserve(TVelLayer::RecordSize + 2 * nameLength + png.size());
+        block.reserve(TVelLayer::RecordSize + 2 * nameLength);
         Put32(block, uint32_t(png.size()));
         block.append(char(layer.Visible ? 1 : 0));
         block.append(char(layer.BlendMode));
         block.append(char(std::clamp(layer.Opacity, 0, 100)));
         block.append(char(0));
-        Put16(block, uint32_t(width));
-        Put16(block, uint32_t(height));
+        Put16(block, uint32_t(layer.Bitmap.GetWidth()));
+        Put16(block, uint32_t(layer.Bitmap.GetHeight()));
         Put16(block, 0);
         Put16(block, 0);
         block.append(char(layer.LockPosition ? 1 : 0));
@@ -203,8 +254,7 @@ bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers
         Put32(block, 0);
         Put32(block, 0);
         block.append(TConvertString::StringToByteArray(layer.Name, nameLength));
-        block.append(png);
-        if (Stream.write(block) != block.size())
+        if (Stream.write(block) != block.size() || Stream.write(png) != png.size())
             return false;
     }
     return true;
@@ -226,6 +276,84 @@ TVelIO::TReadStatus TVelIO::ReadPreview(QIODevice& Stream, std::optional<TGPBitm
         return vrDamaged;
     Preview = TPngCodec::Decode(png);
     return Preview ? vrOk : vrDamaged;
+}
+
+bool TVelIO::LoadFromStream(QIODevice& Stream, TVTMultiImage& Img)
+{
+    std::vector<TVelLayer> layers;
+    int selected = -1;
+    const TReadStatus status = ReadLayers(Stream, layers, selected);
+    if (status == vrInvalidVel)
+        ShowMessage(Lang.ReadMessage("msgInvalidVel", "Invalid Velto image file!"), TMsgDlgType::mtWarning);
+    if (status != vrOk || layers.empty())
+        return false;
+    std::vector<std::unique_ptr<TVTImage>> frames;
+    for (TVelLayer& layer : layers) {
+        std::unique_ptr<TVTImage> frame = Img.ImageType(1, 1, bc32Bits);
+        auto* target = dynamic_cast<TVTImageLayer*>(frame.get());
+        if (!target)
+            return false;
+        target->FBitmap = std::move(layer.Bitmap);
+        target->FVisible = layer.Visible;
+        target->SetBlendMode(layer.BlendMode);
+        target->SetOpacity(layer.Opacity);
+        target->FLockPosition = layer.LockPosition;
+        target->FLockPixels = layer.LockPixels;
+        target->FLockAlpha = layer.LockAlpha;
+        target->FName = layer.Name;
+        target->FPosX = int16_t(layer.PosX);
+        target->FPosY = int16_t(layer.PosY);
+        frames.push_back(std::move(frame));
+    }
+    while (Img.GetImageCount() > 0)
+        Img.DeleteImage(Img.GetImageCount() - 1);
+    Img.FSelection->Deselect();
+    for (auto& frame : frames)
+        if (Img.AddNewImage(frame) < 0)
+            return false;
+    Img.Select(selected);
+    return true;
+}
+
+bool TVelIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
+{
+    auto* layered = dynamic_cast<TVTLayeredImage*>(&Img);
+    if (!layered || !layered->Selected())
+        return false;
+    std::vector<TVelLayer> layers;
+    for (int i = 0; i < layered->GetImageCount(); ++i) {
+        const TVTImageLayer* frame = layered->Layer(i);
+        TVelLayer layer;
+        layer.Bitmap = frame->FBitmap;
+        layer.Name = frame->FName;
+        layer.Visible = frame->FVisible;
+        layer.BlendMode = frame->GetBlendMode();
+        layer.Opacity = frame->GetOpacity();
+        layer.PosX = frame->FPosX;
+        layer.PosY = frame->FPosY;
+        layer.LockPosition = frame->FLockPosition;
+        layer.LockPixels = frame->FLockPixels;
+        layer.LockAlpha = frame->FLockAlpha;
+        layers.push_back(std::move(layer));
+    }
+    std::optional<TGPBitmap> preview;
+    if (FSavePreview) {
+        preview.emplace(layered->Selected()->GetWidth(), layered->Selected()->GetHeight());
+        preview->Fill(0u);
+        layered->RenderToBitmap(*preview);
+    }
+    return WriteLayers(Stream, layers, layered->SelectedIndex(), preview ? &*preview : nullptr);
+}
+
+std::optional<TGPBitmap> TVelIO::LoadPreview(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<TGPBitmap> preview;
+    if (ReadPreview(file, preview) == vrInvalidVel)
+        ShowMessage(Lang.ReadMessage("msgInvalidVel", "Invalid Velto image file!"), TMsgDlgType::mtWarning);
+    return preview;
 }
 
 } // namespace velto

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -368,6 +369,79 @@ void TGDIBitmap::Convert4(const TGPBitmap& GP, TDIBitmap& VCL)
     GP.UnlockBits(d);
 }
 
+bool TGDIBitmap::GetScanlineType(const TPngImage& Png)
+{
+    return Png.ColorType() != TPngImage::ctGrey && Png.ColorType() != TPngImage::ctPalette;
+}
+
+void TGDIBitmap::ConvertFromPng(TGPBitmap& GP, TPngImage& Png)
+{
+    TBitmapData d;
+    if (Png.IsEmpty() || GP.GetWidth() != Png.Width() || GP.GetHeight() != Png.Height() ||
+        !GP.LockBits(GP.Bounds(), TImageLockMode::ilmWrite, d))
+        return;
+    const TPngTransparencyMode mode = Png.TransparencyMode();
+    const bool palette = Png.ColorType() == TPngImage::ctPalette;
+    if (palette && mode == TPngTransparencyMode::ptmPartial)
+        Png.CreateTransparency();
+    const std::vector<uint32_t>& table = Png.Palette();
+    const std::vector<uint8_t>& tableAlpha = Png.PaletteAlpha();
+    const auto& gamma = Png.GammaTable();
+    const int colorBytes = Png.ColorBytes();
+    for (int y = 0; y < d.Height; ++y) {
+        const uint8_t* color = Png.Scanline(y);
+        const uint8_t* alpha = Png.AlphaScanline(y);
+        uint32_t* dst = d.Row(y);
+        for (int x = 0; x < d.Width; ++x, color += colorBytes) {
+            uint32_t rgb = 0;
+            uint32_t a = 0xFF;
+            if (palette) {
+                // An index beyond the table is black; one beyond the transparency chunk opaque.
+                const uint8_t index = color[0];
+                const uint32_t entry = index < table.size() ? table[index] : 0;
+                if (mode == TPngTransparencyMode::ptmPartial) {
+                    rgb = uint32_t(gamma[(entry >> 16) & 0xFF]) << 16 | uint32_t(gamma[(entry >> 8) & 0xFF]) << 8 |
+                          gamma[entry & 0xFF];
+                    a = index < tableAlpha.size() ? tableAlpha[index] : 0xFF;
+                } else {
+                    rgb = entry;
+                }
+            } else if (colorBytes == 3) {
+                rgb = uint32_t(color[2]) << 16 | uint32_t(color[1]) << 8 | color[0];
+            } else {
+                // Grey levels fill all three colour bytes.
+                rgb = uint32_t(color[0]) * 0x010101u;
+            }
+            if (mode == TPngTransparencyMode::ptmBit && rgb == Png.TransparentColor())
+                a = 0;
+            else if (mode == TPngTransparencyMode::ptmPartial && !palette && alpha)
+                a = alpha[x];
+            dst[x] = a << 24 | rgb;
+        }
+    }
+    GP.UnlockBits(d);
+}
+
+void TGDIBitmap::ConvertToPng(const TGPBitmap& GP, TPngImage& Png)
+{
+    TBitmapData d;
+    if (Png.ColorType() != TPngImage::ctRGBAlpha || Png.IsEmpty() || GP.GetWidth() != Png.Width() ||
+        GP.GetHeight() != Png.Height() || !GP.LockBits(GP.Bounds(), d))
+        return;
+    for (int y = 0; y < d.Height; ++y) {
+        const uint32_t* src = d.Row(y);
+        uint8_t* color = Png.Scanline(y);
+        uint8_t* alpha = Png.AlphaScanline(y);
+        for (int x = 0; x < d.Width; ++x, color += 3) {
+            color[0] = uint8_t(src[x]);
+            color[1] = uint8_t(src[x] >> 8);
+            color[2] = uint8_t(src[x] >> 16);
+            alpha[x] = uint8_t(src[x] >> 24);
+        }
+    }
+    GP.UnlockBits(d);
+}
+
 std::optional<TGPBitmap> TGDIBitmap::LoadFromStream(QIODevice& Stream, qint64 Size)
 {
     if (Size <= 0 || Size > MaxPictureBytes || !Stream.isReadable())
@@ -539,6 +613,153 @@ bool TGDIBitmap::IsEqual(const TGPBitmap& A, const TGPBitmap& B)
     A.UnlockBits(a);
     B.UnlockBits(b);
     return equal;
+}
+
+namespace {
+
+// Pixels of a figure in drawing order.
+using TTrace = std::vector<TPoint>;
+
+// Bresenham from a to b, without b itself.
+void TraceLine(TTrace& trace, TPoint a, TPoint b)
+{
+    const int64_t dx = std::abs(int64_t(b.X) - a.X), dy = -std::abs(int64_t(b.Y) - a.Y);
+    const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+    int64_t error = dx + dy;
+    int64_t x = a.X, y = a.Y;
+    while (x != b.X || y != b.Y) {
+        trace.push_back({int(x), int(y)});
+        const int64_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+// Keeps the pattern's gaps: positions 3, 4, 5 of every six along the trace.
+TTrace Dotted(const TTrace& trace)
+{
+    TTrace gaps;
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (i % 6 >= 3)
+            gaps.push_back(trace[i]);
+    return gaps;
+}
+
+// Inverts each distinct pixel inside the bitmap once.
+void Invert(TGPBitmap& target, TTrace pixels)
+{
+    if (target.IsNull())
+        return;
+    std::sort(pixels.begin(), pixels.end(),
+              [](const TPoint& a, const TPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    for (const TPoint& p : pixels)
+        if (p.X >= 0 && p.Y >= 0 && p.X < target.GetWidth() && p.Y < target.GetHeight())
+            target.ScanLine(p.Y)[p.X] ^= 0x00FFFFFFu;
+}
+
+// Figures larger than this are clipped to it first; nothing on a bitmap lies beyond.
+constexpr int FigureLimit = 1 << 16;
+
+int Limit(int v)
+{
+    return std::clamp(v, -FigureLimit, FigureLimit);
+}
+
+void Normalize(int& x1, int& y1, int& x2, int& y2)
+{
+    x1 = Limit(x1);
+    y1 = Limit(y1);
+    x2 = Limit(x2);
+    y2 = Limit(y2);
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+}
+
+} // namespace
+
+void GDI::XorRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    Normalize(X1, Y1, X2, Y2);
+    if (X2 - X1 < 1 || Y2 - Y1 < 1)
+        return;
+    const int right = X2 - 1, bottom = Y2 - 1;
+    TTrace trace;
+    TraceLine(trace, {X1, Y1}, {right, Y1});
+    TraceLine(trace, {right, Y1}, {right, bottom});
+    TraceLine(trace, {right, bottom}, {X1, bottom});
+    TraceLine(trace, {X1, bottom}, {X1, Y1});
+    if (trace.empty())
+        trace.push_back({X1, Y1});
+    Invert(Target, Dotted(trace));
+}
+
+void GDI::XorEllipse(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    Normalize(X1, Y1, X2, Y2);
+    if (X2 - X1 < 1 || Y2 - Y1 < 1)
+        return;
+    const double cx = (X1 + X2 - 1) / 2.0, cy = (Y1 + Y2 - 1) / 2.0;
+    const double rx = (X2 - X1 - 1) / 2.0, ry = (Y2 - Y1 - 1) / 2.0;
+    // Enough steps that neighbouring samples never skip a pixel of the outline.
+    const int steps = std::max(8, int(std::ceil(8 * (rx + ry))));
+    TTrace trace;
+    for (int i = 0; i < steps; ++i) {
+        const double t = 2 * M_PI * i / steps;
+        const TPoint p{int(std::lrint(cx + rx * std::cos(t))), int(std::lrint(cy + ry * std::sin(t)))};
+        if (trace.empty() || !(trace.back() == p))
+            trace.push_back(p);
+    }
+    while (trace.size() > 1 && trace.back() == trace.front())
+        trace.pop_back();
+    Invert(Target, Dotted(trace));
+}
+
+void GDI::XorLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    TTrace trace;
+    TraceLine(trace, {Limit(X1), Limit(Y1)}, {Limit(X2), Limit(Y2)});
+    Invert(Target, Dotted(trace));
+}
+
+void GDI::XorPoly(TGPBitmap& Target, const std::vector<TPoint>& Points)
+{
+    TTrace trace;
+    for (size_t i = 1; i < Points.size(); ++i)
+        TraceLine(trace, {Limit(Points[i - 1].X), Limit(Points[i - 1].Y)}, {Limit(Points[i].X), Limit(Points[i].Y)});
+    Invert(Target, Dotted(trace));
+}
+
+void GDI::XorSolidLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    TTrace trace;
+    TraceLine(trace, {Limit(X1), Limit(Y1)}, {Limit(X2), Limit(Y2)});
+    // The second pixel of the width lies across the line's main direction.
+    const bool steep = std::abs(int64_t(Y2) - Y1) > std::abs(int64_t(X2) - X1);
+    const size_t count = trace.size();
+    for (size_t i = 0; i < count; ++i)
+        trace.push_back({trace[i].X + (steep ? 1 : 0), trace[i].Y + (steep ? 0 : 1)});
+    Invert(Target, trace);
+}
+
+void GDI::XorFillRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    Normalize(X1, Y1, X2, Y2);
+    const int left = std::max(X1, 0), top = std::max(Y1, 0);
+    const int right = std::min(X2, Target.GetWidth()), bottom = std::min(Y2, Target.GetHeight());
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* row = Target.ScanLine(y);
+        for (int x = left; x < right; ++x)
+            row[x] ^= 0x00FFFFFFu;
+    }
 }
 
 } // namespace velto

@@ -4,6 +4,7 @@
 #include "Model/CommonTypes.h"
 #include "Platform/DIBitmap.h"
 #include "Platform/GPBitmap.h"
+#include "Platform/PngImage.h"
 
 #include <QIODevice>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velto {
 
@@ -66,6 +68,15 @@ public:
     static void Convert3(const TDIBitmap& VCL, TGPBitmap& GP);
     static void Convert4(const TGPBitmap& GP, TDIBitmap& VCL);
 
+    // Fills GP (of the PNG's size) from the PNG by its transparency mode: opaque, one
+    // transparent colour, or colour rows with alpha rows; palette images take their
+    // colours from the palette and the whole alpha of their transparency chunk.
+    static void ConvertFromPng(TGPBitmap& GP, TPngImage& Png);
+    // Only into an RGB-with-alpha PNG of GP's size; other PNGs are left alone.
+    static void ConvertToPng(const TGPBitmap& GP, TPngImage& Png);
+    // True when the colour rows are not grey levels or palette indexes.
+    static bool GetScanlineType(const TPngImage& Png);
+
     // Decodes exactly the next Size bytes of Stream; none when Size is 0, the stream
     // ends early or the data is no picture.
     static std::optional<TGPBitmap> LoadFromStream(QIODevice& Stream, qint64 Size);
@@ -97,6 +108,29 @@ public:
     static bool IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color);
     static bool IsEmpty(const TGPBitmap& Bitmap);
     static bool IsEqual(const TGPBitmap& A, const TGPBitmap& B);
+};
+
+// Rubber-band figures drawn by inverting pixels of a control's back buffer (colour
+// bytes only; alpha stays). Every pixel a call touches is inverted exactly once, so
+// drawing the same figure twice restores the buffer. Dotted figures invert the
+// gaps of a three-on, three-off pattern along the outline, as a dotted pen does
+// whose dots leave the picture alone and whose gaps are drawn in white.
+class GDI {
+public:
+    GDI() = delete;
+
+    // Outline of the rectangle whose right and bottom edges are exclusive.
+    static void XorRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Outline of the ellipse in that rectangle.
+    static void XorEllipse(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // From (X1, Y1) up to, not including, (X2, Y2).
+    static void XorLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Through all points in order; one point draws nothing.
+    static void XorPoly(TGPBitmap& Target, const std::vector<TPoint>& Points);
+    // Solid, two pixels wide, every pixel inverted.
+    static void XorSolidLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Every pixel of the rectangle inverted.
+    static void XorFillRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
 };
 
 } // namespace velto

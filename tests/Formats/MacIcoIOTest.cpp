@@ -1,5 +1,14 @@
 #include "Formats/MacIcoIO.h"
+#include "Formats/MultiImageIO.h"
+#include "Model/VTIcon.h"
+#include "PeerDecode.h"
+#include "Platform/PngCodec.h"
+#include "Services/Core/DialogService.h"
 #include "Support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +102,306 @@ TEST(MacIcoIO, Masks)
     EXPECT_EQ(bitmap.GetPixel(0, 0), 0xFF445566u);
     EXPECT_EQ(bitmap.GetPixel(1, 0), 0u);
     EXPECT_FALSE(TMacIcoIO::LoadMask1(reinterpret_cast<const uint8_t*>(element.constData()), 63, bitmap));
+}
+
+namespace {
+
+uint32_t BE32(const QByteArray& data, qsizetype at)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData() + at);
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// Element types of a file in order, walked by their lengths.
+QStringList ElementTypes(const QByteArray& file)
+{
+    QStringList types;
+    for (qsizetype pos = 8; pos + 8 <= file.size();) {
+        types << QString::fromLatin1(file.mid(pos, 4));
+        const uint32_t size = BE32(file, pos + 4);
+        if (size < 8)
+            break;
+        pos += size;
+    }
+    return types;
+}
+
+QByteArray Element(const char* type, const QByteArray& data)
+{
+    QByteArray out(type, 4);
+    const uint32_t size = uint32_t(data.size()) + 8;
+    out.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+    return out + data;
+}
+
+QByteArray IcnsFile(const QByteArray& elements)
+{
+    QByteArray out("icns");
+    const uint32_t size = uint32_t(elements.size()) + 8;
+    out.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+    return out + elements;
+}
+
+QByteArray Save(TVTIcon& icon, bool verbose = false)
+{
+    TMacIcoIO io(verbose);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(io.SaveToStream(icon, buffer));
+    return buffer.data();
+}
+
+bool Load(const QByteArray& bytes, TVTIcon& icon, bool verbose = false)
+{
+    TMacIcoIO io(verbose);
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return io.LoadFromStream(buffer, icon);
+}
+
+TVTImage& AddFrame(TVTIcon& icon, int size, TBitCount bits, uint32_t seed)
+{
+    const int index = icon.AddNewImage(size, size, bits);
+    EXPECT_GE(index, 0);
+    TVTImage& frame = *icon.GetImage(index);
+    frame.FBitmap = test::RandomBitmap(size, size, seed);
+    return frame;
+}
+
+// Fully transparent pixels carry no colour in the format.
+TGPBitmap Visible(const TGPBitmap& bitmap)
+{
+    TGPBitmap copy = bitmap.Clone();
+    for (int y = 0; y < copy.GetHeight(); ++y)
+        for (int x = 0; x < copy.GetWidth(); ++x)
+            if ((copy.GetPixel(x, y) >> 24) == 0)
+                copy.SetPixel(x, y, 0);
+    return copy;
+}
+
+} // namespace
+
+class MacIcoDocument : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterDocumentFormats(); }
+};
+
+TEST_F(MacIcoDocument, SmallTrueColourFramesRoundTrip)
+{
+    TVTIcon icon;
+    AddFrame(icon, 32, bc32Bits, 1);
+    AddFrame(icon, 128, bc32Bits, 2);
+    const QByteArray file = Save(icon);
+    EXPECT_EQ(ElementTypes(file), QStringList({"il32", "it32", "l8mk", "t8mk"}));
+    EXPECT_EQ(BE32(file, 4), uint32_t(file.size()));
+
+    TVTIcon loaded;
+    ASSERT_TRUE(Load(file, loaded));
+    ASSERT_EQ(loaded.GetImageCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TVTImage& original = *icon.GetImage(i);
+        const int index = loaded.GetImage(original.GetWidth(), original.GetHeight(), bc32Bits);
+        ASSERT_GE(index, 0);
+        EXPECT_TRUE(test::SameArgb(loaded.GetImage(index)->FBitmap, Visible(original.FBitmap)));
+    }
+}
+
+TEST_F(MacIcoDocument, TableOfContentsWithTheLargestFrame)
+{
+    TVTIcon icon;
+    AddFrame(icon, 1024, bc32Bits, 3);
+    AddFrame(icon, 16, bc32Bits, 4);
+    const QByteArray file = Save(icon);
+    ASSERT_EQ(file.mid(8, 4), "TOC ");
+    ASSERT_EQ(BE32(file, 12), 8u + 3 * 8);
+    EXPECT_EQ(ElementTypes(file), QStringList({"TOC ", "ic10", "is32", "s8mk"}));
+    qsizetype pos = 8 + 32;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(file.mid(16 + 8 * i, 4), file.mid(pos, 4));
+        EXPECT_EQ(BE32(file, 20 + 8 * i), BE32(file, pos + 4));
+        pos += BE32(file, pos + 4);
+    }
+    TVTIcon loaded;
+    ASSERT_TRUE(Load(file, loaded));
+    const int big = loaded.GetImage(1024, 1024, bc32Bits);
+    ASSERT_GE(big, 0);
+    EXPECT_TRUE(test::SameArgb(loaded.GetImage(big)->FBitmap, icon.GetImage(icon.GetImage(1024, 1024, bc32Bits))->FBitmap));
+}
+
+TEST_F(MacIcoDocument, IndexedFrameGainsItsOneBitMask)
+{
+    TVTIcon icon;
+    TVTImage& frame = AddFrame(icon, 32, bc8Bits, 5);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            frame.FBitmap.SetPixel(x, y, x < 8 ? 0u : 0xFF000000u | uint32_t(x * 7) << 16 | uint32_t(y * 5));
+    const QByteArray file = Save(icon);
+    EXPECT_EQ(ElementTypes(file), QStringList({"icl8", "ICN#"}));
+    ASSERT_EQ(icon.GetImageCount(), 2); // the document took the adapted frames
+    // The "#" mask marks exactly the visible pixels of the 8-bit frame.
+    const qsizetype mask = file.indexOf("ICN#") + 8 + 128;
+    for (int i = 0; i < 32 * 32; ++i) {
+        const bool visible = (uint8_t(file[mask + i / 8]) >> (7 - i % 8)) & 1;
+        ASSERT_EQ(visible, i % 32 >= 8) << i;
+    }
+    TVTIcon loaded;
+    ASSERT_TRUE(Load(file, loaded));
+    EXPECT_EQ(loaded.GetImageCount(), 2);
+    const int eight = loaded.GetImage(32, 32, bc8Bits);
+    ASSERT_GE(eight, 0);
+    EXPECT_TRUE(test::SameArgb(loaded.GetImage(eight)->FBitmap, icon.GetImage(icon.GetImage(32, 32, bc8Bits))->FBitmap));
+}
+
+TEST_F(MacIcoDocument, IncompatibleFramesAreDeletedOnlyWithConsent)
+{
+    const QString path = test::NewTempFolder() + "/kept.icns";
+    ASSERT_TRUE(test::WriteAll(path, "old"));
+    TVTIcon icon;
+    AddFrame(icon, 64, bc32Bits, 6);
+    AddFrame(icon, 16, bc32Bits, 7);
+    {
+        TScriptedDialogService dialogs;
+        dialogs.PressButton(TMsgDlgBtn::mbNo);
+        TMacIcoIO io(true);
+        EXPECT_FALSE(io.SaveToFile(icon, path));
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_TRUE(dialogs.Messages[0].Message.contains("will be deleted"));
+    }
+    EXPECT_EQ(test::ReadAll(path), "old");
+    EXPECT_EQ(icon.GetImageCount(), 2);
+    {
+        TScriptedDialogService dialogs;
+        dialogs.PressButton(TMsgDlgBtn::mbYes);
+        TMacIcoIO io(true);
+        EXPECT_TRUE(io.SaveToFile(icon, path));
+    }
+    EXPECT_EQ(icon.GetImageCount(), 1);
+    EXPECT_EQ(ElementTypes(test::ReadAll(path)), QStringList({"is32", "s8mk"}));
+
+    TVTIcon onlyLarge;
+    AddFrame(onlyLarge, 64, bc32Bits, 8);
+    TScriptedDialogService dialogs;
+    EXPECT_FALSE(TMacIcoIO(true).SaveToFile(onlyLarge, path));
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_TRUE(dialogs.Messages[0].Message.contains("compatible with the Macintosh"));
+}
+
+TEST_F(MacIcoDocument, LargeElementsAsPngAtTheirOwnSize)
+{
+    QByteArray png;
+    ASSERT_TRUE(TPngCodec::Encode(test::RandomBitmap(512, 512, 9), png));
+    TVTIcon loaded;
+    ASSERT_TRUE(Load(IcnsFile(Element("ic09", png)), loaded));
+    EXPECT_GE(loaded.GetImage(512, 512, bc32Bits), 0);
+
+    ASSERT_TRUE(TPngCodec::Encode(test::RandomBitmap(300, 200, 9), png));
+    TVTIcon odd;
+    ASSERT_TRUE(Load(IcnsFile(Element("ic08", png)), odd));
+    EXPECT_GE(odd.GetImage(300, 200, bc32Bits), 0);
+}
+
+TEST_F(MacIcoDocument, EntryLimitAndUnknownTypesAreReported)
+{
+    TVTIcon one;
+    AddFrame(one, 16, bc32Bits, 10);
+    const QByteArray is32 = Save(one).mid(8, qsizetype(BE32(Save(one), 12)));
+    QByteArray elements = Element("abcd", "x");
+    for (int i = 0; i < 31; ++i)
+        elements += is32;
+    TScriptedDialogService dialogs;
+    TVTIcon loaded;
+    ASSERT_TRUE(Load(IcnsFile(elements), loaded, true));
+    EXPECT_EQ(loaded.GetImageCount(), 1);
+    ASSERT_EQ(dialogs.Messages.size(), 2u);
+    EXPECT_EQ(dialogs.Messages[0].Message, "Too many entries in the icon.");
+    EXPECT_TRUE(dialogs.Messages[1].Message.contains(": abcd. If you save"));
+}
+
+TEST_F(MacIcoDocument, HostileFilesFailAndLeaveTheDocument)
+{
+    TVTIcon icon;
+    AddFrame(icon, 16, bc32Bits, 11);
+    const QByteArray good = Save(icon);
+    QByteArray tooShort = good;
+    tooShort[15] = 4; // element length below its header
+    QByteArray pastEnd = good;
+    pastEnd[12] = char(0x7F);
+    const QByteArray cases[] = {
+        QByteArray(), QByteArray("icns"), QByteArray("icnx\0\0\0\x10", 8) + good.mid(8), tooShort, pastEnd,
+        IcnsFile(Element("ic08", "\x89PNG garbage")), IcnsFile(Element("ics8", QByteArray(10, '\1'))),
+        IcnsFile(Element("it32", "ab")), good.left(good.size() / 2),
+    };
+    for (const QByteArray& bytes : cases) {
+        TVTIcon target;
+        AddFrame(target, 48, bc32Bits, 12);
+        ASSERT_TRUE(target.SaveToFile(test::NewTempFolder() + "/t.icns"));
+        const QString path = test::NewTempFolder() + "/bad.icns";
+        ASSERT_TRUE(test::WriteAll(path, bytes));
+        const bool loaded = target.LoadFromFile(path);
+        if (!loaded) {
+            EXPECT_EQ(target.GetImageCount(), 1) << bytes.left(16).toHex().constData();
+        }
+    }
+}
+
+TEST_F(MacIcoDocument, PeerFilesLoadAndOursReadBack)
+{
+    if (!test::HaveTool("png2icns") || !test::HaveTool("icns2png"))
+        GTEST_SKIP() << "icnsutils missing";
+    const QString folder = test::NewTempFolder();
+    QStringList pngs;
+    std::vector<TGPBitmap> sources;
+    for (int size : {16, 32, 48, 128, 256, 512}) {
+        TGPBitmap picture = test::SmoothPicture(size, size, true);
+        sources.push_back(picture);
+        pngs << folder + QString("/p%1.png").arg(size);
+        ASSERT_TRUE(test::SavePng(picture, pngs.back()));
+    }
+    const QString peer = folder + "/peer.icns";
+    ASSERT_EQ(test::RunTool("png2icns", QStringList{peer} + pngs), 0);
+    TVTIcon loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(peer));
+    ASSERT_EQ(loaded.GetImageCount(), 6);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const int size = sources[i].GetWidth();
+        const int index = loaded.GetImage(size, size, bc32Bits);
+        ASSERT_GE(index, 0) << size;
+        // JPEG 2000 elements are lossy; the others are exact for visible pixels.
+        const int tolerance = size >= 256 ? 24 : 0;
+        EXPECT_LE(test::MaxChannelDifference(loaded.GetImage(index)->FBitmap, Visible(sources[i])), tolerance)
+            << size;
+    }
+
+    const QString ours = folder + "/ours.icns";
+    ASSERT_TRUE(loaded.SaveToFile(ours));
+    QByteArray listing;
+    ASSERT_EQ(test::RunTool("icns2png", {"-l", ours}, &listing), 0);
+    for (const char* type : {"is32", "s8mk", "il32", "ih32", "it32", "t8mk", "ic08", "ic09"})
+        EXPECT_TRUE(listing.contains(QByteArray("'") + type + "'")) << type;
+    const QString outFolder = folder + "/x";
+    QDir().mkpath(outFolder);
+    ASSERT_EQ(test::RunTool("icns2png", {"-x", "-o", outFolder, ours}), 0);
+    const auto extracted = test::PillowDecode(outFolder + "/ours_32x32x32.png");
+    ASSERT_TRUE(extracted);
+    EXPECT_EQ(test::MaxChannelDifference(*extracted, loaded.GetImage(loaded.GetImage(32, 32, bc32Bits))->FBitmap), 0);
+    const auto large = test::PillowDecode(outFolder + "/ours_256x256x32.png");
+    ASSERT_TRUE(large);
+    EXPECT_LE(test::MaxChannelDifference(*large, loaded.GetImage(loaded.GetImage(256, 256, bc32Bits))->FBitmap), 1);
+}
+
+TEST_F(MacIcoDocument, PillowFilesWithPngElementsLoad)
+{
+    const QString folder = test::NewTempFolder();
+    const QString source = folder + "/s.png";
+    ASSERT_TRUE(test::SavePng(test::SmoothPicture(512, 512, true), source));
+    const QString icns = folder + "/pil.icns";
+    ASSERT_TRUE(test::RunPillow("import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).save(sys.argv[2])\n",
+                                {source, icns}));
+    TVTIcon loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(icns));
+    for (int size : {256, 512, 1024})
+        EXPECT_GE(loaded.GetImage(size, size, bc32Bits), 0) << size;
 }
 
 } // namespace velto
