@@ -77,7 +77,94 @@ bool WriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 
     return true;
 }
 
+bool WriteIndexed(png_structp png, png_infop info, const TBmpIndexedImage& image, png_colorp palette, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), image.BitCount, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, int(image.Palette.size()));
+    png_write_info(png, info);
+    // One index byte per pixel in the rows; libpng packs them to the bit depth.
+    png_set_packing(png);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool WriteRgb(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    // The rows hold B, G, R, A: the fourth byte is stripped.
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
 } // namespace
+
+bool TPngCodec::EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out)
+{
+    out.clear();
+    const int bits = image.BitCount;
+    if ((bits != 1 && bits != 4 && bits != 8) || !TGPBitmap::IsValidSize(image.Width, image.Height) ||
+        image.Palette.empty() || image.Palette.size() > (size_t(1) << bits) ||
+        image.Indices.size() != size_t(image.Width) * size_t(image.Height))
+        return false;
+    for (uint8_t index : image.Indices)
+        if (index >= image.Palette.size())
+            return false;
+    std::vector<png_color> palette;
+    for (uint32_t c : image.Palette)
+        palette.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &out, WriteToArray, FlushNothing);
+    std::vector<png_bytep> rows(size_t(image.Height));
+    for (int y = 0; y < image.Height; ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(image.Indices.data() + size_t(y) * size_t(image.Width));
+    const bool ok = WriteIndexed(png, info, image, palette.data(), rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+bool TPngCodec::Encode24(const TGPBitmap& bitmap, QByteArray& out)
+{
+    out.clear();
+    if (bitmap.IsNull())
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &out, WriteToArray, FlushNothing);
+    std::vector<png_bytep> rows(size_t(bitmap.GetHeight()));
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(bitmap.ScanLine(y)));
+    const bool ok = WriteRgb(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data());
+    png_destroy_write_struct(&png, &info);
+    if (!ok)
+        out.clear();
+    return ok;
+}
 
 bool TPngCodec::IsPng(const QByteArray& data)
 {

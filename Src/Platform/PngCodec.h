@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/BmpCodec.h"
 #include "Platform/GPBitmap.h"
 
 #include <QByteArray>
@@ -16,6 +17,11 @@ public:
     static std::optional<QSize> ReadSize(const QByteArray& data);
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
     static bool Encode(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel = 6);
+    // A palette PNG of the picture's own bit depth (1, 4 or 8; the picture the BMP writer
+    // takes); fails on the same faults as that writer.
+    static bool EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out);
+    // 8-bit RGB; alpha is dropped.
+    static bool Encode24(const TGPBitmap& bitmap, QByteArray& out);
     static bool IsPng(const QByteArray& data);
 };
 
