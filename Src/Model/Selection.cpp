@@ -17,6 +17,13 @@ namespace velto {
 
 namespace {
 
+// The resampling mode of the settings; a value no mode has means the default, 6.
+TInterpolationMode InterpolationSetting()
+{
+    const int mode = Setting ? int(Setting->InterpolationMode) : 6;
+    return TInterpolationMode(mode >= 0 && mode <= 7 ? mode : 6);
+}
+
 TMaskFloodFillFactory& FloodFillFactory()
 {
     static TMaskFloodFillFactory factory;
@@ -532,7 +539,7 @@ void TSelection::DropSelection(TGPBitmap& Img, int)
             scaled.Fill(0x00FFFFFFu);
             TGPGraphics resize(scaled);
             resize.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
-            resize.SetInterpolationMode(TInterpolationMode(Setting ? int(Setting->InterpolationMode) : 6));
+            resize.SetInterpolationMode(InterpolationSetting());
             resize.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
             resize.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
             resize.DrawImage(FSel, TGPRectF{0, 0, float(FSelRect.Width), float(FSelRect.Height)});
