@@ -22,10 +22,21 @@ TDataType::TShowQuestion& ShowQuestion()
     return show;
 }
 
-const TGlobalSetting& Options()
+// Without a settings object the settings' defaults apply. A settings object made here
+// would write its section when freed, so none is made.
+bool DitheringOn()
 {
-    static const TGlobalSetting defaults;
-    return Setting ? *Setting : defaults;
+    return Setting ? bool(Setting->Dithering) : true;
+}
+
+bool OptimizedFor4Bit()
+{
+    return Setting ? bool(Setting->UseOptimizedPaletteFor4Bit) : false;
+}
+
+TPaletteAction StoredPaletteAction()
+{
+    return Setting ? TPaletteAction(Setting->PaletteAction) : TPaletteAction::paAutomatic;
 }
 
 inline int R(uint32_t c)
@@ -260,7 +271,7 @@ void TDataType::DitherImage(TVTImage& Frame)
 
 void TDataType::NewPalette(TVTImage& Frame)
 {
-    if (Options().Dithering)
+    if (DitheringOn())
         DitherImage(Frame);
     else
         DontDither(Frame);
@@ -301,7 +312,7 @@ void TDataType::Change(TVTImage& Frame, TBitCount Bits, TPaletteMode PaletteMode
 
 TPaletteAction TDataType::GetPaletteOption()
 {
-    const TPaletteAction stored = Options().PaletteAction;
+    const TPaletteAction stored = StoredPaletteAction();
     if (stored != TPaletteAction::paPrompt)
         return stored;
 
@@ -329,8 +340,7 @@ bool TDataType::Process(TVTImage& Frame, bool Ask)
     MakeImageOpaque(Frame);
     if (!Frame.HasPalette() || ImageMatchesPalette(Frame))
         return true;
-    const bool optimise =
-        Frame.FDataType == bc8Bits || (Frame.FDataType == bc4Bits && Options().UseOptimizedPaletteFor4Bit);
+    const bool optimise = Frame.FDataType == bc8Bits || (Frame.FDataType == bc4Bits && OptimizedFor4Bit());
     TPaletteAction action = Ask ? GetPaletteOption() : TPaletteAction::paAutomatic;
     if (action == TPaletteAction::paAutomatic || action == TPaletteAction::paPrompt)
         action = optimise ? TPaletteAction::paChange : TPaletteAction::paNoChange;

@@ -52,15 +52,17 @@ struct TQuickMask {
     }
 };
 
+// Without a settings object (tests, tools) the settings' defaults apply. A settings object
+// made here would write its section when freed, so none is made.
 TQuickMask ReadQuickMask()
 {
-    static const TGlobalSetting defaults;
-    const TGlobalSetting& setting = Setting ? *Setting : defaults;
-    TQuickMask quick;
-    quick.Rgb = uint32_t(setting.QuickMaskColor) & 0xFFFFFFu;
+    TQuickMask quick{0xFF0000u, 50, true};
+    if (!Setting)
+        return quick;
+    quick.Rgb = uint32_t(Setting->QuickMaskColor) & 0xFFFFFFu;
     // A hand-edited settings file must not push alpha beyond a byte.
-    quick.Opacity = std::clamp(int(setting.QuickMaskOpacity), 0, 100);
-    quick.ColIsMask = setting.QuickMaskColIsMask;
+    quick.Opacity = std::clamp(int(Setting->QuickMaskOpacity), 0, 100);
+    quick.ColIsMask = Setting->QuickMaskColIsMask;
     return quick;
 }
 
