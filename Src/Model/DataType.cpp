@@ -7,6 +7,7 @@
 #include "Services/Core/Language.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,10 +23,21 @@ TDataType::TShowQuestion& ShowQuestion()
     return show;
 }
 
-const TGlobalSetting& Options()
+// Without a settings object the settings' defaults apply. A settings object made here
+// would write its section when freed, so none is made.
+bool DitheringOn()
 {
-    static const TGlobalSetting defaults;
-    return Setting ? *Setting : defaults;
+    return Setting ? bool(Setting->Dithering) : true;
+}
+
+bool OptimizedFor4Bit()
+{
+    return Setting ? bool(Setting->UseOptimizedPaletteFor4Bit) : false;
+}
+
+TPaletteAction StoredPaletteAction()
+{
+    return Setting ? TPaletteAction(Setting->PaletteAction) : TPaletteAction::paAutomatic;
 }
 
 inline int R(uint32_t c)
@@ -183,46 +195,60 @@ void TDataType::DitherImage(TVTImage& Frame)
         pg[size_t(i)] = G(c);
         pb[size_t(i)] = B(c);
     }
-    // The entries ordered by red: the search walks outwards from the pixel's red and stops
-    // on each side once the red difference alone exceeds the best distance. Equal
-    // distances go to the lowest palette index, as a plain scan in entry order would.
-    std::vector<int> byRed(entries);
-    for (int i = 0; i < count; ++i)
-        byRed[size_t(i)] = i;
-    std::stable_sort(byRed.begin(), byRed.end(), [&](int a, int b) { return pr[size_t(a)] < pr[size_t(b)]; });
-    std::vector<float> sortedRed(entries);
-    for (size_t i = 0; i < entries; ++i)
-        sortedRed[i] = float(pr[size_t(byRed[i])]);
+    // The colour cube in 16 x 16 x 16 cells, each with the entries that can be nearest to
+    // some point inside it: those whose least distance to the cell does not exceed the
+    // smallest greatest distance of any entry. The nearest entry, and every entry as
+    // near, is always among them, so scanning them in index order with a strict test
+    // gives what a scan of the whole palette gives. Cells are filled when first met.
+    constexpr int CellBits = 4;
+    constexpr int Cells = 1 << CellBits;
+    constexpr float CellSize = 256.0f / Cells;
+    std::vector<std::vector<int>> candidates(size_t(Cells) * Cells * Cells);
+    std::vector<uint8_t> filled(candidates.size());
+    auto cellCandidates = [&](int cr, int cg, int cb) -> const std::vector<int>& {
+        const size_t cell = (size_t(cr) * Cells + size_t(cg)) * Cells + size_t(cb);
+        if (filled[cell])
+            return candidates[cell];
+        const float low[3] = {cr * CellSize, cg * CellSize, cb * CellSize};
+        std::vector<float> nearestPart(entries);
+        float bound = 0;
+        for (int i = 0; i < count; ++i) {
+            const int channel[3] = {pr[size_t(i)], pg[size_t(i)], pb[size_t(i)]};
+            float least = 0;
+            float most = 0;
+            for (int c = 0; c < 3; ++c) {
+                const float v = float(channel[c]);
+                const float lo = low[c];
+                const float hi = low[c] + CellSize;
+                const float below = v < lo ? lo - v : (v > hi ? v - hi : 0.0f);
+                const float far = std::max(std::abs(v - lo), std::abs(v - hi));
+                least += below * below;
+                most += far * far;
+            }
+            nearestPart[size_t(i)] = least;
+            if (i == 0 || most < bound)
+                bound = most;
+        }
+        std::vector<int>& list = candidates[cell];
+        for (int i = 0; i < count; ++i) {
+            if (nearestPart[size_t(i)] <= bound)
+                list.push_back(i);
+        }
+        filled[cell] = 1;
+        return list;
+    };
     auto nearest = [&](float r, float g, float b) {
-        int best = -1;
-        float bestDistance = 0;
-        auto consider = [&](int index) {
+        const auto cellOf = [](float v) { return std::min(Cells - 1, int(v / CellSize)); };
+        int best = 0;
+        float bestDistance = -1;
+        for (int index : cellCandidates(cellOf(r), cellOf(g), cellOf(b))) {
             const float dr = r - float(pr[size_t(index)]);
             const float dg = g - float(pg[size_t(index)]);
             const float db = b - float(pb[size_t(index)]);
             const float distance = dr * dr + dg * dg + db * db;
-            if (best < 0 || distance < bestDistance || (distance == bestDistance && index < best)) {
+            if (bestDistance < 0 || distance < bestDistance) {
                 best = index;
                 bestDistance = distance;
-            }
-        };
-        const int start = int(std::lower_bound(sortedRed.begin(), sortedRed.end(), r) - sortedRed.begin());
-        int up = start;
-        int down = start - 1;
-        while (up < count || down >= 0) {
-            if (up < count) {
-                const float dr = sortedRed[size_t(up)] - r;
-                if (best >= 0 && dr * dr > bestDistance)
-                    up = count;
-                else
-                    consider(byRed[size_t(up++)]);
-            }
-            if (down >= 0) {
-                const float dr = r - sortedRed[size_t(down)];
-                if (best >= 0 && dr * dr > bestDistance)
-                    down = -1;
-                else
-                    consider(byRed[size_t(down--)]);
             }
         }
         return best;
@@ -260,7 +286,7 @@ void TDataType::DitherImage(TVTImage& Frame)
 
 void TDataType::NewPalette(TVTImage& Frame)
 {
-    if (Options().Dithering)
+    if (DitheringOn())
         DitherImage(Frame);
     else
         DontDither(Frame);
@@ -301,7 +327,7 @@ void TDataType::Change(TVTImage& Frame, TBitCount Bits, TPaletteMode PaletteMode
 
 TPaletteAction TDataType::GetPaletteOption()
 {
-    const TPaletteAction stored = Options().PaletteAction;
+    const TPaletteAction stored = StoredPaletteAction();
     if (stored != TPaletteAction::paPrompt)
         return stored;
 
@@ -329,8 +355,7 @@ bool TDataType::Process(TVTImage& Frame, bool Ask)
     MakeImageOpaque(Frame);
     if (!Frame.HasPalette() || ImageMatchesPalette(Frame))
         return true;
-    const bool optimise =
-        Frame.FDataType == bc8Bits || (Frame.FDataType == bc4Bits && Options().UseOptimizedPaletteFor4Bit);
+    const bool optimise = Frame.FDataType == bc8Bits || (Frame.FDataType == bc4Bits && OptimizedFor4Bit());
     TPaletteAction action = Ask ? GetPaletteOption() : TPaletteAction::paAutomatic;
     if (action == TPaletteAction::paAutomatic || action == TPaletteAction::paPrompt)
         action = optimise ? TPaletteAction::paChange : TPaletteAction::paNoChange;

@@ -93,7 +93,8 @@ std::optional<TFileTypes> ExecutableType(QFile& file, qint64 size)
 
 std::optional<TFileTypes> GetFileType(const QString& FileName)
 {
-    if (QFileInfo(FileName).isDir())
+    // Regular files only: opening a pipe or a device could block or never end.
+    if (!QFileInfo(FileName).isFile())
         return std::nullopt;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))

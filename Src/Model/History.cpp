@@ -44,16 +44,27 @@ QString& ConfiguredPath()
     return path;
 }
 
-// A folder we may keep snapshots in: a real folder of our own (not a link planted by
-// someone else), readable and writable by us alone.
+constexpr QFileDevice::Permissions OwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// A folder we may keep snapshots in: a real folder (not a link planted by someone else).
+// The default folder is ours alone, owned by us with access for nobody else; a folder
+// the user chose is taken as it is, and a missing one is made private.
 bool PrepareFolder(const QString& folder)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty())
         return false;
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder))
+            return false;
+        QFile::setPermissions(folder, OwnerOnlyFolder);
+    }
     const QFileInfo info(folder);
-    if (info.isSymLink() || !info.isDir() || info.ownerId() != uint(getuid()))
+    if (info.isSymLink() || !info.isDir())
         return false;
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (folder != THistoryFolder::DefaultPath())
+        return true;
+    return info.ownerId() == uint(getuid()) && QFile::setPermissions(folder, OwnerOnlyFolder);
 }
 
 // The owning process of a snapshot file, from its name "~vt<pid>_<tag>.tmp".
@@ -102,10 +113,8 @@ std::optional<QString> THistoryFolder::ReserveFile()
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = stem + QString::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
         QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return name;
-        }
         if (file.exists())
             continue;
         return std::nullopt;

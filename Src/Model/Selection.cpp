@@ -17,6 +17,13 @@ namespace velto {
 
 namespace {
 
+// The resampling mode of the settings; a value no mode has means the default, 6.
+TInterpolationMode InterpolationSetting()
+{
+    const int mode = Setting ? int(Setting->InterpolationMode) : 6;
+    return TInterpolationMode(mode >= 0 && mode <= 7 ? mode : 6);
+}
+
 TMaskFloodFillFactory& FloodFillFactory()
 {
     static TMaskFloodFillFactory factory;
@@ -45,15 +52,17 @@ struct TQuickMask {
     }
 };
 
+// Without a settings object (tests, tools) the settings' defaults apply. A settings object
+// made here would write its section when freed, so none is made.
 TQuickMask ReadQuickMask()
 {
-    static const TGlobalSetting defaults;
-    const TGlobalSetting& setting = Setting ? *Setting : defaults;
-    TQuickMask quick;
-    quick.Rgb = uint32_t(setting.QuickMaskColor) & 0xFFFFFFu;
+    TQuickMask quick{0xFF0000u, 50, true};
+    if (!Setting)
+        return quick;
+    quick.Rgb = uint32_t(Setting->QuickMaskColor) & 0xFFFFFFu;
     // A hand-edited settings file must not push alpha beyond a byte.
-    quick.Opacity = std::clamp(int(setting.QuickMaskOpacity), 0, 100);
-    quick.ColIsMask = setting.QuickMaskColIsMask;
+    quick.Opacity = std::clamp(int(Setting->QuickMaskOpacity), 0, 100);
+    quick.ColIsMask = Setting->QuickMaskColIsMask;
     return quick;
 }
 
@@ -532,7 +541,7 @@ void TSelection::DropSelection(TGPBitmap& Img, int)
             scaled.Fill(0x00FFFFFFu);
             TGPGraphics resize(scaled);
             resize.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
-            resize.SetInterpolationMode(TInterpolationMode(Setting ? int(Setting->InterpolationMode) : 6));
+            resize.SetInterpolationMode(InterpolationSetting());
             resize.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
             resize.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
             resize.DrawImage(FSel, TGPRectF{0, 0, float(FSelRect.Width), float(FSelRect.Height)});

@@ -4,12 +4,11 @@
 #include "Model/GDIUtils.h"
 #include "Model/History.h"
 #include "Model/Selection.h"
+#include "Platform/GPGraphics.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/Settings.h"
 
 #include <QFile>
-
-#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +16,13 @@
 namespace velto {
 
 namespace {
+
+// The resampling mode of the settings; a value no mode has means the default, 6.
+TInterpolationMode InterpolationSetting()
+{
+    const int mode = Setting ? int(Setting->InterpolationMode) : 6;
+    return TInterpolationMode(mode >= 0 && mode <= 7 ? mode : 6);
+}
 
 // The source's pixels one to one with its top-left corner at (x, y) of the destination,
 // clipped to the destination; canvas changes never resample.
@@ -132,10 +138,11 @@ TGPBitmap* TVTImage::Resize(int Width, int Height, bool ResizeImage)
     if (ResizeImage) {
         const TGPRectF dest = TConvertCoordinate::GetImgDest3(TGPRectF{0, 0, float(Width), float(Height)},
                                                               TGPRectF{0, 0, float(GetWidth()), float(GetHeight())});
-        QPainter painter(&canvas.Image());
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRectF(dest.X, dest.Y, dest.Width, dest.Height), FBitmap.Image());
+        TGPGraphics graphics(canvas);
+        graphics.SetInterpolationMode(InterpolationSetting());
+        graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
+        graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
+        graphics.DrawImage(FBitmap, dest);
     } else {
         // Whole-pixel centring (the offset rounded down), never below 0, so a larger
         // picture is cut at the right and bottom and nothing is resampled.

@@ -10,6 +10,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 namespace velto {
 
 namespace {
@@ -220,11 +222,14 @@ TEST(FileTypes, TruncatedAndRandomFilesNeverFail)
     }
 }
 
-TEST(FileTypes, UnreadableOrMissingFileGivesNone)
+TEST(FileTypes, MissingFilesFoldersPipesAndDevicesGiveNone)
 {
     const QString folder = test::NewTempFolder();
     EXPECT_FALSE(GetFileType(folder + "/missing").has_value());
     EXPECT_FALSE(GetFileType(folder).has_value());
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600), 0);
+    EXPECT_FALSE(GetFileType(folder + "/pipe").has_value());
+    EXPECT_FALSE(GetFileType("/dev/zero").has_value());
 }
 
 TEST(FileTypes, Actions)

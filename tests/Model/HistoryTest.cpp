@@ -84,6 +84,19 @@ TEST_F(HistoryTest, FolderPlantedAsLinkIsRefused)
     EXPECT_TRUE(QDir(base + "/elsewhere").isEmpty());
 }
 
+TEST_F(HistoryTest, ChosenFolderKeepsItsPermissions)
+{
+    const QString chosen = test::NewTempFolder();
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+    ASSERT_TRUE(QFile::setPermissions(chosen, shared));
+    THistoryFolder::SetPath(chosen);
+    auto memento = TMemento::Create();
+    ASSERT_NE(memento, nullptr);
+    EXPECT_EQ(QFileInfo(chosen).permissions() & 0x0077, shared & 0x0077);
+    EXPECT_EQ(QFileInfo(memento->FFileName).permissions() & 0x0077, 0) << "the file itself is private";
+}
+
 TEST_F(HistoryTest, UnwritableFolderGivesNoMemento)
 {
     const QString base = test::NewTempFolder();
