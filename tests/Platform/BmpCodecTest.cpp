@@ -49,8 +49,8 @@ QByteArray TopDown(const QByteArray& bottomUp, int height)
 }
 
 // A minimal file with a 40-byte header (or 12-byte core header) and raw pixel rows.
-QByteArray MakeBmp(int headerSize, int width, int height, int bits, uint32_t compression,
-                   const QByteArray& table, const QByteArray& pixels)
+QByteArray MakeBmp(int headerSize, int width, int height, int bits, uint32_t compression, const QByteArray& table,
+                   const QByteArray& pixels)
 {
     QByteArray data(14 + headerSize, '\0');
     data[0] = 'B';
@@ -271,7 +271,8 @@ TEST(BmpCodec, AgreesWithImageMagick)
     // take palette pictures as opaque. Alpha is compared for the alpha variant only.
     for (const QStringList& variant : variants) {
         const bool withAlpha = variant.contains("TrueColorAlpha");
-        ASSERT_EQ(test::RunTool("convert", QStringList{folder + "/in.png"} + variant), 0) << variant.join(' ').toStdString();
+        ASSERT_EQ(test::RunTool("convert", QStringList{folder + "/in.png"} + variant), 0)
+            << variant.join(' ').toStdString();
         ASSERT_EQ(test::RunTool("convert", {folder + "/out.bmp", "PNG32:" + folder + "/back.png"}), 0);
         const auto ours = TBmpCodec::Decode(test::ReadAll(folder + "/out.bmp"));
         const auto theirs = TPngCodec::Decode(test::ReadAll(folder + "/back.png"));

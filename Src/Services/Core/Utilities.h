@@ -115,8 +115,8 @@ public:
     // Fetches URL (http or https) into FileName. True only for a 2xx status with the
     // whole body, at most MaxSize bytes; the file is written through a temporary file
     // and renamed, so a failure leaves no file or the old one. Safe on any thread.
-    static bool DownloadFile(const QString& URL, const QString& FileName,
-                             qint64 MaxSize = DefaultMaxDownloadSize, int TimeoutMs = 30000);
+    static bool DownloadFile(const QString& URL, const QString& FileName, qint64 MaxSize = DefaultMaxDownloadSize,
+                             int TimeoutMs = 30000);
 
     // Opens a web page in the user's browser.
     static bool GoToSite(const QString& URL);

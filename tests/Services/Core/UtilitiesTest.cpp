@@ -25,7 +25,11 @@ namespace {
 // A fresh program folder for one test, taken back afterwards.
 class ProgramFolder {
 public:
-    ProgramFolder() : FPath(test::NewTempFolder() + "/bin") { QDir().mkpath(FPath); TPathUtilities::SetApplicationFolder(FPath); }
+    ProgramFolder() : FPath(test::NewTempFolder() + "/bin")
+    {
+        QDir().mkpath(FPath);
+        TPathUtilities::SetApplicationFolder(FPath);
+    }
     ~ProgramFolder() { TPathUtilities::SetApplicationFolder(QString()); }
     const QString& Path() const { return FPath; }
     void Touch(const QString& name) const { test::WriteAll(FPath + "/" + name, {}); }
@@ -36,7 +40,8 @@ private:
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QString& value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const QString& value)
+        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, QFile::encodeName(value));
     }
@@ -528,7 +533,7 @@ TEST(CoordinateUtilities, AnglesAndHits)
         int Angle;
         TPoint Hit;
     };
-    const Case cases[] = {{0, {100, 25}}, {90, {50, 0}}, {180, {0, 25}}, {270, {50, 50}},
+    const Case cases[] = {{0, {100, 25}}, {90, {50, 0}},   {180, {0, 25}},   {270, {50, 50}},
                           {45, {75, 0}},  {-90, {50, 50}}, {360, {100, 25}}, {20, {100, 7}}};
     for (const Case& c : cases)
         EXPECT_EQ(TCoordinateUtilities::GetHit({0, 0, 100, 50}, c.Angle), c.Hit) << c.Angle;
