@@ -206,14 +206,26 @@ void TGPGraphics::StrokeWorldPath(const QPainterPath& path, const TGPPen& pen)
         width = 1;
     stroker.setWidth(width);
     switch (pen.GetLineCap()) {
-    case TLineCap::LineCapFlat: stroker.setCapStyle(Qt::FlatCap); break;
-    case TLineCap::LineCapSquare: stroker.setCapStyle(Qt::SquareCap); break;
-    case TLineCap::LineCapRound: stroker.setCapStyle(Qt::RoundCap); break;
+    case TLineCap::LineCapFlat:
+        stroker.setCapStyle(Qt::FlatCap);
+        break;
+    case TLineCap::LineCapSquare:
+        stroker.setCapStyle(Qt::SquareCap);
+        break;
+    case TLineCap::LineCapRound:
+        stroker.setCapStyle(Qt::RoundCap);
+        break;
     }
     switch (pen.GetLineJoin()) {
-    case TLineJoin::LineJoinMiter: stroker.setJoinStyle(Qt::MiterJoin); break;
-    case TLineJoin::LineJoinBevel: stroker.setJoinStyle(Qt::BevelJoin); break;
-    case TLineJoin::LineJoinRound: stroker.setJoinStyle(Qt::RoundJoin); break;
+    case TLineJoin::LineJoinMiter:
+        stroker.setJoinStyle(Qt::MiterJoin);
+        break;
+    case TLineJoin::LineJoinBevel:
+        stroker.setJoinStyle(Qt::BevelJoin);
+        break;
+    case TLineJoin::LineJoinRound:
+        stroker.setJoinStyle(Qt::RoundJoin);
+        break;
     }
     stroker.setMiterLimit(10);
     if (!pen.GetDashPattern().empty()) {
@@ -286,8 +298,7 @@ void TGPGraphics::DrawPath(const TGPPen& pen, const TGPGraphicsPath& path)
     StrokeWorldPath(path.Path(), pen);
 }
 
-void TGPGraphics::DrawString(const QString& text, const TGPFont& font, const TGPPointF& origin,
-                             const TGPBrush& brush)
+void TGPGraphics::DrawString(const QString& text, const TGPFont& font, const TGPPointF& origin, const TGPBrush& brush)
 {
     TGPGraphicsPath path(TFillMode::FillModeWinding);
     path.AddString(text, font, origin);
@@ -311,9 +322,9 @@ bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest)
 
 bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest, const TGPRectF& source)
 {
-    if (FTarget.IsNull() || image.IsNull() || !(source.Width > 0) || !(source.Height > 0) ||
-        !std::isfinite(dest.X) || !std::isfinite(dest.Y) || !std::isfinite(dest.Width) ||
-        !std::isfinite(dest.Height) || !std::isfinite(source.X) || !std::isfinite(source.Y))
+    if (FTarget.IsNull() || image.IsNull() || !(source.Width > 0) || !(source.Height > 0) || !std::isfinite(dest.X) ||
+        !std::isfinite(dest.Y) || !std::isfinite(dest.Width) || !std::isfinite(dest.Height) ||
+        !std::isfinite(source.X) || !std::isfinite(source.Y))
         return false;
     if (dest.Width == 0 || dest.Height == 0)
         return true;
@@ -323,8 +334,8 @@ bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest, const 
     if (translationOnly && dest.Width == source.Width && dest.Height == source.Height && IsWhole(source.X) &&
         IsWhole(source.Y) && IsWhole(source.Width) && IsWhole(source.Height) && IsWhole(dest.X + t.dx()) &&
         IsWhole(dest.Y + t.dy())) {
-        const TGPRect inside = Intersect({int(source.X), int(source.Y), int(source.Width), int(source.Height)},
-                                         image.Bounds());
+        const TGPRect inside =
+            Intersect({int(source.X), int(source.Y), int(source.Width), int(source.Height)}, image.Bounds());
         if (inside.IsEmpty())
             return true;
         const int x = int(dest.X + t.dx()) + (inside.X - int(source.X));

@@ -64,7 +64,8 @@ TEST(GPGraphics, UnscaledWholePixelDrawsAreExact)
         for (int x = 0; x < 10; ++x) {
             const bool inside = x >= 4 && x < 8 && y < 4;
             const uint32_t expected =
-                inside ? BlendSourceOver(before.GetPixel(x, y), source.GetPixel(x - 4 + 5, y + 2 + 5)) : before.GetPixel(x, y);
+                inside ? BlendSourceOver(before.GetPixel(x, y), source.GetPixel(x - 4 + 5, y + 2 + 5))
+                       : before.GetPixel(x, y);
             ASSERT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
         }
 }
