@@ -18,6 +18,23 @@ inline uint32_t Rnd255(uint32_t x)
     return (t + (t >> 8)) >> 8;
 }
 
+// Exact truncating division by 1..255 of numerators up to 255 * 255 without a divide:
+// with m = floor(2^32 / d) + 1 the error stays below one for every such numerator.
+struct TDivideTable {
+    uint64_t Multiplier[256] = {};
+    constexpr TDivideTable()
+    {
+        for (uint64_t d = 1; d < 256; ++d)
+            Multiplier[d] = (uint64_t(1) << 32) / d + 1;
+    }
+};
+constexpr TDivideTable DivideTable;
+
+inline uint32_t Divide(uint32_t numerator, uint32_t divisor)
+{
+    return uint32_t((numerator * DivideTable.Multiplier[divisor]) >> 32);
+}
+
 bool IsWhole(double value)
 {
     return std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e9;
@@ -51,15 +68,15 @@ uint32_t BlendSourceOver(uint32_t dst, uint32_t src, uint32_t coverage)
     if (sa == 255)
         return src | 0xFF000000u;
     const uint32_t da = dst >> 24;
+    if (da == 0)
+        return (sa << 24) | (src & 0xFFFFFFu);
     const uint32_t dw = Rnd255(da * (255 - sa));
     const uint32_t ar = dw + sa;
-    if (ar == 0)
-        return 0;
     uint32_t result = ar << 24;
     for (int shift = 0; shift <= 16; shift += 8) {
         const uint32_t d = (dst >> shift) & 0xFF;
         const uint32_t s = (src >> shift) & 0xFF;
-        result |= ((d * dw + s * sa) / ar) << shift;
+        result |= Divide(d * dw + s * sa, ar) << shift;
     }
     return result;
 }

@@ -32,6 +32,7 @@ TEST(ShellLink, ReadsTargetAndIcon)
          "%SystemRoot%\\icon.ico"},
     };
     for (const Case& c : cases) {
+        test::AddFuzzSeed("ShellLink", test::MakeShellLink(c.Link));
         const auto info = TShellLink::Read(test::MakeShellLink(c.Link));
         ASSERT_TRUE(info) << c.Target.toStdString();
         EXPECT_EQ(info->Target, c.Target);

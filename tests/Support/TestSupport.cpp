@@ -1,5 +1,6 @@
 #include "Support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -114,6 +115,16 @@ CommaDecimalLocale::~CommaDecimalLocale()
 {
     std::setlocale(LC_ALL, FOldCLocale.constData());
     QLocale::setDefault(FOldDefault);
+}
+
+void AddFuzzSeed(const QString& reader, const QByteArray& data)
+{
+    const QString root = qEnvironmentVariable("VELTO_FUZZ_CORPUS");
+    if (root.isEmpty())
+        return;
+    const QString folder = root + "/" + reader;
+    QDir().mkpath(folder);
+    WriteAll(folder + "/" + QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(), data);
 }
 
 namespace {

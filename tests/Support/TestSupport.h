@@ -56,6 +56,10 @@ private:
     QLocale FOldDefault;
 };
 
+// Keeps Data as a seed for the fuzz entry point of Reader ("Bmp", "Png", ...) when
+// VELTO_FUZZ_CORPUS names a folder; does nothing otherwise.
+void AddFuzzSeed(const QString& reader, const QByteArray& data);
+
 // A Windows shell link (".lnk") as the shell writes one: header, optional item-ID
 // list, link information with the local path (Windows-1252, and UTF-16 when asked),
 // Unicode string data and environment blocks.

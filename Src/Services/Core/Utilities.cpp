@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -597,6 +598,42 @@ QByteArray TStringUtilities::ToAnsi(const QString& Text)
             bytes[i] = char(c);
     }
     return bytes;
+}
+
+namespace {
+
+class TEscapeWatcher : public QObject {
+public:
+    bool Down = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
+                Down = event->type() == QEvent::KeyPress;
+        } else if (event->type() == QEvent::ApplicationDeactivate) {
+            Down = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+bool TKeyUtilities::IsEscDown()
+{
+    static TEscapeWatcher* watcher = nullptr;
+    if (!qGuiApp)
+        return false;
+    if (!watcher) {
+        // Owned by the application, which outlives every caller.
+        watcher = new TEscapeWatcher;
+        watcher->setParent(qGuiApp);
+        qGuiApp->installEventFilter(watcher);
+    }
+    return watcher->Down;
 }
 
 bool TKeyUtilities::IsAltDown()

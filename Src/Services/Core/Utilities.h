@@ -149,12 +149,15 @@ public:
     static QByteArray ToAnsi(const QString& Text);
 };
 
-// The modifier state as of the last input event the application handled.
+// The key state as of the last input event the application handled. Escape is
+// followed from the first call on (Qt keeps no state for it), so a loop that polls it
+// between event processing sees the user's press.
 class TKeyUtilities {
 public:
     static bool IsAltDown();
     static bool IsCtrlDown();
     static bool IsShiftDown();
+    static bool IsEscDown();
 };
 
 class TNumberUtilities {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -506,6 +508,22 @@ TEST(StringUtilities, TextHelpers)
     EXPECT_FALSE(TStringUtilities::StartsStr("Velto2", "Velto"));
     EXPECT_EQ(TStringUtilities::ToAnsi(QString::fromUtf16(u"a\u00e9\u20ac\u0081\u0080\u4e2d")),
               QByteArray("a\xe9?\x81??"));
+}
+
+TEST(KeyUtilities, EscapeFollowsKeyEvents)
+{
+    EXPECT_FALSE(TKeyUtilities::IsEscDown());
+    QObject receiver;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiver, &press);
+    EXPECT_TRUE(TKeyUtilities::IsEscDown());
+    QKeyEvent other(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiver, &other);
+    EXPECT_TRUE(TKeyUtilities::IsEscDown());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiver, &release);
+    EXPECT_FALSE(TKeyUtilities::IsEscDown());
+    EXPECT_FALSE(TKeyUtilities::IsShiftDown());
 }
 
 TEST(NumberUtilities, Padd)
