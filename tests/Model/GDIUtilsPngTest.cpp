@@ -106,6 +106,7 @@ TEST(GDIUtilsPng, RoundTripIsExactForEveryAlpha)
     QByteArray data;
     ASSERT_TRUE(png.SaveToData(data));
     EXPECT_TRUE(TGDIBitmap::IsEqual(FromPng(data), source));
+    test::AddFuzzSeed("PngImage", data);
 }
 
 TEST(GDIUtilsPng, EveryColourTypeByItsTransparency)
@@ -152,6 +153,7 @@ TEST(GDIUtilsPng, EveryColourTypeByItsTransparency)
     for (const Case& c : cases) {
         const QByteArray data = MakePng(c.Spec);
         ASSERT_FALSE(data.isEmpty()) << c.Name;
+        test::AddFuzzSeed("PngImage", data);
         EXPECT_EQ(Pixels(FromPng(data)), c.Want) << c.Name;
     }
 }
