@@ -1,5 +1,6 @@
 #include "Model/ColorQuantizationLibrary.h"
 #include "Model/GDIUtils.h"
+#include "Model/VTPalette.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,37 @@ void BM_OctreeQuantize(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
 }
 BENCHMARK(BM_OctreeQuantize)->Unit(benchmark::kMillisecond);
+
+// The same palette, then every pixel mapped to its nearest entry without dithering:
+// the whole of what ImageMagick's "+dither -colors 256" does.
+void BM_OctreeQuantizeAndMap(benchmark::State& state)
+{
+    const TGPBitmap photo = PhotoLike(1024, 1024);
+    for (auto _ : state) {
+        TDIBitmap rgb;
+        TGDIBitmap::Convert4(photo, rgb);
+        TColorQuantizer quantizer(255, 6);
+        quantizer.ProcessImage(rgb);
+        std::vector<TRGBTriple> table;
+        int count = 0;
+        quantizer.GetColorTable2(table, count);
+        TVTPalette palette;
+        palette.Resize(bc8Bits);
+        palette.FillWin256();
+        for (int i = 0; i < count; ++i)
+            palette.SetPalette(i, 0xFF000000u | uint32_t(table[size_t(i)].Red) << 16 |
+                                      uint32_t(table[size_t(i)].Green) << 8 | table[size_t(i)].Blue);
+        TGPBitmap mapped = photo.Clone();
+        for (int y = 0; y < mapped.GetHeight(); ++y) {
+            uint32_t* row = mapped.ScanLine(y);
+            for (int x = 0; x < mapped.GetWidth(); ++x)
+                row[x] = palette.GetClosestColor(row[x]);
+        }
+        benchmark::DoNotOptimize(mapped.ScanLine(0));
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_OctreeQuantizeAndMap)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

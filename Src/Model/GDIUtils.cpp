@@ -2,7 +2,7 @@
 
 #include "Model/Convert.h"
 #include "Platform/GPGraphics.h"
-#include "Platform/PngCodec.h"
+#include "Platform/ImageCodecs.h"
 #include "Services/Core/Settings.h"
 
 #include <QFile>
@@ -451,7 +451,7 @@ std::optional<TGPBitmap> TGDIBitmap::LoadFromStream(QIODevice& Stream, qint64 Si
     const QByteArray data = Stream.read(Size);
     if (data.size() != Size)
         return std::nullopt;
-    return TPngCodec::Decode(data);
+    return TImageCodecs::Decode(data);
 }
 
 std::optional<TGPBitmap> TGDIBitmap::LoadFromResource(const QString& ResName, const QString& ResType)
@@ -466,7 +466,7 @@ bool TGDIBitmap::SaveToStream(const TGPBitmap& Bitmap, QIODevice& Stream, qint64
 {
     Size = 0;
     QByteArray png;
-    if (!TPngCodec::Encode(Bitmap, png) || Stream.write(png) != png.size())
+    if (!TImageCodecs::Encode(Bitmap, QStringLiteral("image/png"), png) || Stream.write(png) != png.size())
         return false;
     Size = png.size();
     return true;

@@ -32,7 +32,9 @@ constexpr uint32_t EnvironmentBlockSize = 0x314;
 class TReader {
 public:
     explicit TReader(const QByteArray& data)
-        : FData(reinterpret_cast<const uint8_t*>(data.constData())), FSize(data.size()) {}
+        : FData(reinterpret_cast<const uint8_t*>(data.constData())), FSize(data.size())
+    {
+    }
 
     qsizetype Size() const { return FSize; }
     bool Has(qsizetype pos, qsizetype count) const { return pos >= 0 && count >= 0 && count <= FSize - pos; }

@@ -1,6 +1,6 @@
 #include "Model/GDIUtils.h"
 
-#include "Platform/PngCodec.h"
+#include "Platform/ImageCodecs.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +83,17 @@ TEST(GDIUtilsConvert, StreamRoundTripIsExactForEveryAlpha)
     EXPECT_FALSE(TGDIBitmap::SaveToStream(TGPBitmap(), buffer, failed));
     EXPECT_EQ(failed, 0);
     EXPECT_FALSE(TGDIBitmap::LoadFromResource("missing", "PNGDATA").has_value());
+
+    // Any picture the raster layer decodes is accepted, not only PNG.
+    const TGPBitmap opaque = TGPBitmap(test::RandomBitmap(5, 3, 26).Image().convertToFormat(QImage::Format_RGB32));
+    QByteArray bmp;
+    ASSERT_TRUE(TImageCodecs::Encode(opaque, "image/bmp", bmp));
+    QBuffer bmpBuffer(&bmp);
+    bmpBuffer.open(QIODevice::ReadOnly);
+    const auto fromBmp = TGDIBitmap::LoadFromStream(bmpBuffer, bmp.size());
+    ASSERT_TRUE(fromBmp.has_value());
+    EXPECT_EQ(fromBmp->GetWidth(), 5);
+    EXPECT_EQ(fromBmp->GetPixel(4, 2) & 0xFFFFFFu, opaque.GetPixel(4, 2) & 0xFFFFFFu);
 }
 
 TEST(GDIUtilsConvert, CropIsExact)

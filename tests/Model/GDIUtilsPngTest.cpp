@@ -13,7 +13,7 @@ namespace velto {
 
 namespace {
 
-struct TPngSpec {
+struct TPngFixture {
     int Width = 0;
     int Height = 0;
     int Depth = 8;
@@ -25,17 +25,17 @@ struct TPngSpec {
     png_color_16 Transparent{};
 };
 
-TPngSpec Spec(int width, int height, int depth, int colorType, std::vector<std::vector<uint8_t>> rows,
-              std::vector<uint32_t> palette = {})
+TPngFixture Fixture(int width, int height, int depth, int colorType, std::vector<std::vector<uint8_t>> rows,
+                    std::vector<uint32_t> palette = {})
 {
-    TPngSpec spec;
-    spec.Width = width;
-    spec.Height = height;
-    spec.Depth = depth;
-    spec.ColorType = colorType;
-    spec.Rows = std::move(rows);
-    spec.Palette = std::move(palette);
-    return spec;
+    TPngFixture fixture;
+    fixture.Width = width;
+    fixture.Height = height;
+    fixture.Depth = depth;
+    fixture.ColorType = colorType;
+    fixture.Rows = std::move(rows);
+    fixture.Palette = std::move(palette);
+    return fixture;
 }
 
 void Append(png_structp png, png_bytep data, size_t length)
@@ -45,31 +45,31 @@ void Append(png_structp png, png_bytep data, size_t length)
 void NoFlush(png_structp) {}
 
 // A fixture writer that stores samples exactly as given, at any depth and colour type.
-QByteArray MakePng(const TPngSpec& spec)
+QByteArray MakePng(const TPngFixture& fixture)
 {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_color> palette;
-    for (uint32_t c : spec.Palette)
+    for (uint32_t c : fixture.Palette)
         palette.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
     std::vector<png_bytep> rows;
-    for (const auto& row : spec.Rows)
+    for (const auto& row : fixture.Rows)
         rows.push_back(const_cast<png_bytep>(row.data()));
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return {};
     }
     png_set_write_fn(png, &out, Append, NoFlush);
-    png_set_IHDR(png, info, png_uint_32(spec.Width), png_uint_32(spec.Height), spec.Depth, spec.ColorType,
+    png_set_IHDR(png, info, png_uint_32(fixture.Width), png_uint_32(fixture.Height), fixture.Depth, fixture.ColorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.PaletteAlpha.empty())
-        png_set_tRNS(png, info, const_cast<png_bytep>(spec.PaletteAlpha.data()), int(spec.PaletteAlpha.size()),
+    if (!fixture.PaletteAlpha.empty())
+        png_set_tRNS(png, info, const_cast<png_bytep>(fixture.PaletteAlpha.data()), int(fixture.PaletteAlpha.size()),
                      nullptr);
-    if (spec.TransparentColor)
-        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(&spec.Transparent));
+    if (fixture.TransparentColor)
+        png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(&fixture.Transparent));
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -106,37 +106,39 @@ TEST(GDIUtilsPng, RoundTripIsExactForEveryAlpha)
     QByteArray data;
     ASSERT_TRUE(png.SaveToData(data));
     EXPECT_TRUE(TGDIBitmap::IsEqual(FromPng(data), source));
+    test::AddFuzzSeed("PngImage", data);
 }
 
 TEST(GDIUtilsPng, EveryColourTypeByItsTransparency)
 {
     struct Case {
         const char* Name;
-        TPngSpec Spec;
+        TPngFixture Fixture;
         std::vector<uint32_t> Want;
     };
-    TPngSpec greyAlpha = Spec(2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{0x40, 0x00, 0xFF, 0x81}});
-    TPngSpec greyAlpha16 =
-        Spec(2, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {{0x80, 0x80, 0xFF, 0xFF, 0x01, 0x01, 0x7F, 0x7F}});
-    TPngSpec grey2 = Spec(4, 1, 2, PNG_COLOR_TYPE_GRAY, {{0b00011011}});
+    TPngFixture greyAlpha = Fixture(2, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{0x40, 0x00, 0xFF, 0x81}});
+    TPngFixture greyAlpha16 =
+        Fixture(2, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {{0x80, 0x80, 0xFF, 0xFF, 0x01, 0x01, 0x7F, 0x7F}});
+    TPngFixture grey2 = Fixture(4, 1, 2, PNG_COLOR_TYPE_GRAY, {{0b00011011}});
     grey2.TransparentColor = true;
     grey2.Transparent.gray = 1;
-    TPngSpec rgb = Spec(2, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 4, 5, 6}});
+    TPngFixture rgb = Fixture(2, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 4, 5, 6}});
     rgb.TransparentColor = true;
     rgb.Transparent.red = 4;
     rgb.Transparent.green = 5;
     rgb.Transparent.blue = 6;
     // 16 bits: the colours differ only below the top byte, and only one is the key.
-    TPngSpec rgb16 =
-        Spec(2, 1, 16, PNG_COLOR_TYPE_RGB, {{0x12, 0x00, 0x34, 0x00, 0x56, 0x00, 0x12, 0x00, 0x34, 0x00, 0x56, 0x01}});
+    TPngFixture rgb16 = Fixture(2, 1, 16, PNG_COLOR_TYPE_RGB,
+                                {{0x12, 0x00, 0x34, 0x00, 0x56, 0x00, 0x12, 0x00, 0x34, 0x00, 0x56, 0x01}});
     rgb16.TransparentColor = true;
     rgb16.Transparent.red = 0x1200;
     rgb16.Transparent.green = 0x3400;
     rgb16.Transparent.blue = 0x5601;
-    TPngSpec palette4 = Spec(4, 1, 4, PNG_COLOR_TYPE_PALETTE, {{0x01, 0x23}}, {0x102030, 0x405060, 0x708090, 0xA0B0C0});
+    TPngFixture palette4 =
+        Fixture(4, 1, 4, PNG_COLOR_TYPE_PALETTE, {{0x01, 0x23}}, {0x102030, 0x405060, 0x708090, 0xA0B0C0});
     palette4.PaletteAlpha = {0, 77, 200}; // index 3 has no entry: opaque
-    TPngSpec palette8 = Spec(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{1, 0}}, {0x111111, 0xABCDEF});
-    TPngSpec palette1 = Spec(3, 1, 1, PNG_COLOR_TYPE_PALETTE, {{0b10100000}}, {0x000000, 0xFFFFFF});
+    TPngFixture palette8 = Fixture(2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{1, 0}}, {0x111111, 0xABCDEF});
+    TPngFixture palette1 = Fixture(3, 1, 1, PNG_COLOR_TYPE_PALETTE, {{0b10100000}}, {0x000000, 0xFFFFFF});
     palette1.PaletteAlpha = {128, 129};
 
     const Case cases[] = {
@@ -150,8 +152,9 @@ TEST(GDIUtilsPng, EveryColourTypeByItsTransparency)
         {"palette 1 keeps the whole alpha", palette1, {0x81FFFFFFu, 0x80000000u, 0x81FFFFFFu}},
     };
     for (const Case& c : cases) {
-        const QByteArray data = MakePng(c.Spec);
+        const QByteArray data = MakePng(c.Fixture);
         ASSERT_FALSE(data.isEmpty()) << c.Name;
+        test::AddFuzzSeed("PngImage", data);
         EXPECT_EQ(Pixels(FromPng(data)), c.Want) << c.Name;
     }
 }
@@ -185,7 +188,7 @@ TEST(GDIUtilsPng, BadDataKeepsTheImage)
 {
     TPngImage png;
     ASSERT_TRUE(png.CreateBlank(TPngImage::ctGrey, 5, 4));
-    const QByteArray good = MakePng(Spec(3, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}));
+    const QByteArray good = MakePng(Fixture(3, 1, 8, PNG_COLOR_TYPE_RGB, {{1, 2, 3, 4, 5, 6, 7, 8, 9}}));
     for (const QByteArray& bad : {QByteArray(), QByteArray("not a png"), good.left(good.size() / 2), good.left(30)}) {
         EXPECT_FALSE(png.LoadFromData(bad));
         EXPECT_EQ(png.Width(), 5);

@@ -18,7 +18,7 @@ TVTPalette Sized(TBitCount bits)
     return pal;
 }
 
-// Rows of the Windows 256-colour table as the design lists them (RRGGBB).
+// Rows of the Windows 256-colour table, written out independently of the code (RRGGBB).
 const char* const Win256Rows[16] = {
     "000000 2F0800 500E00 701400 901A00 B02000 CF2600 F02C00 FF3D11 FF5731 FF7151 FF8B71 FFA591 FFBFB1 FFDAD1 FFFFFF",
     "000000 2F1A00 502D00 703F00 905100 B06300 CF7600 F08800 FF9811 FFA631 FFB351 FFC171 FFCF91 FFDDB1 FFEBD1 FFFFFF",
@@ -75,7 +75,7 @@ TEST(VTPalette, ResizeFollowsTheDepth)
     EXPECT_EQ(pal.GetPalette(3), 0u) << "the earlier entries are gone";
 }
 
-TEST(VTPalette, BuiltInTablesEqualTheDesign)
+TEST(VTPalette, BuiltInTablesHoldTheSystemPalettes)
 {
     TVTPalette pal = Sized(bc8Bits);
     pal.FillWin256();

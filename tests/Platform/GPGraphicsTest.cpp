@@ -1,8 +1,12 @@
 #include "Platform/GPGraphics.h"
+#include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <cmath>
 #include <cstdlib>
 
 namespace velto {
@@ -64,7 +68,8 @@ TEST(GPGraphics, UnscaledWholePixelDrawsAreExact)
         for (int x = 0; x < 10; ++x) {
             const bool inside = x >= 4 && x < 8 && y < 4;
             const uint32_t expected =
-                inside ? BlendSourceOver(before.GetPixel(x, y), source.GetPixel(x - 4 + 5, y + 2 + 5)) : before.GetPixel(x, y);
+                inside ? BlendSourceOver(before.GetPixel(x, y), source.GetPixel(x - 4 + 5, y + 2 + 5))
+                       : before.GetPixel(x, y);
             ASSERT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
         }
 }
@@ -325,6 +330,98 @@ TEST(GPGraphicsPath, LinesJoinIntoOneFigure)
     EXPECT_NEAR(arcBounds.X, 5, 0.01);
     EXPECT_NEAR(arcBounds.Y, 5, 0.01);
     EXPECT_NEAR(arcBounds.Width, 5, 0.01);
+}
+
+} // namespace velto
+
+namespace velto {
+
+TEST(GPGraphics, SourceOverMatchesTheIntegerFormulaEverywhere)
+{
+    // The formula of the blend operators: dw = rnd255(Da * (255 - sa)), Ar = dw + sa,
+    // each channel (d * dw + s * sa) div Ar.
+    auto rnd255 = [](uint32_t x) {
+        const uint32_t t = x + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    for (uint32_t da = 0; da < 256; ++da)
+        for (uint32_t sa = 0; sa < 256; ++sa)
+            for (uint32_t d : {0u, 1u, 77u, 254u, 255u})
+                for (uint32_t s : {0u, 3u, 128u, 255u}) {
+                    const uint32_t dst = (da << 24) | (d << 16) | (d << 8) | d;
+                    const uint32_t src = (sa << 24) | (s << 16) | (s << 8) | s;
+                    const uint32_t dw = rnd255(da * (255 - sa));
+                    const uint32_t ar = dw + sa;
+                    uint32_t expected = dst;
+                    if (sa == 255) {
+                        expected = src;
+                    } else if (sa > 0) {
+                        const uint32_t c = (d * dw + s * sa) / ar;
+                        expected = (ar << 24) | (c << 16) | (c << 8) | c;
+                    }
+                    ASSERT_EQ(BlendSourceOver(dst, src), expected) << da << " " << sa << " " << d << " " << s;
+                }
+}
+
+} // namespace velto
+
+namespace velto {
+
+// Pillow's resampling convolves with the same filters widened by the reduction factor,
+// so on opaque pictures the two agree away from the edges (Pillow renormalises a kernel
+// cut by the edge, we repeat the edge pixels). Pillow rounds to 8 bits between its
+// two passes, hence the tolerance.
+TEST(GPGraphics, HighQualityResamplingAgreesWithPillow)
+{
+    if (!QFile::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "python3 not installed";
+    const QString folder = test::NewTempFolder();
+    // Smooth and well inside 0..255, so neither side clips an overshoot.
+    TGPBitmap source(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint32_t pixel = 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+                pixel |= uint32_t(128 + 90 * std::sin(x / (3.0 + c) + c) * std::cos(y / (4.0 + c))) << (8 * c);
+            source.SetPixel(x, y, pixel);
+        }
+    QByteArray png;
+    ASSERT_TRUE(TPngCodec::Encode(source, png));
+    ASSERT_TRUE(test::WriteAll(folder + "/in.png", png));
+    struct Case {
+        TInterpolationMode Mode;
+        const char* Filter;
+        int Width, Height, Margin, Tolerance;
+    };
+    const Case cases[] = {
+        {TInterpolationMode::InterpolationModeHighQualityBicubic, "BICUBIC", 20, 15, 4, 1},
+        {TInterpolationMode::InterpolationModeHighQualityBicubic, "BICUBIC", 150, 111, 6, 1},
+        {TInterpolationMode::InterpolationModeHighQualityBilinear, "BILINEAR", 20, 15, 3, 1},
+        {TInterpolationMode::InterpolationModeHighQualityBilinear, "BILINEAR", 150, 111, 4, 1},
+    };
+    for (const Case& c : cases) {
+        const QString out = folder + "/out.png";
+        const QString script = QString("import sys\nfrom PIL import Image\n"
+                                       "Image.open(sys.argv[1]).resize((%1, %2), Image.%3).save(sys.argv[2])\n")
+                                   .arg(c.Width)
+                                   .arg(c.Height)
+                                   .arg(c.Filter);
+        if (test::RunTool("/usr/bin/python3", {"-c", script, folder + "/in.png", out}) != 0)
+            GTEST_SKIP() << "Pillow not available";
+        const auto theirs = TPngCodec::Decode(test::ReadAll(out));
+        ASSERT_TRUE(theirs);
+        TGPBitmap ours(c.Width, c.Height);
+        TGPGraphics graphics(ours);
+        graphics.SetInterpolationMode(c.Mode);
+        graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHalf);
+        ASSERT_TRUE(graphics.DrawImage(source, TGPRectF{0, 0, float(c.Width), float(c.Height)}));
+        for (int y = c.Margin; y < c.Height - c.Margin; ++y)
+            for (int x = c.Margin; x < c.Width - c.Margin; ++x)
+                for (int shift : {0, 8, 16})
+                    ASSERT_LE(std::abs(Channel(ours.GetPixel(x, y), shift) - Channel(theirs->GetPixel(x, y), shift)),
+                              c.Tolerance)
+                        << c.Filter << " " << c.Width << " " << x << "," << y;
+    }
 }
 
 } // namespace velto

@@ -15,15 +15,24 @@ TEST(ShellLink, ReadsTargetAndIcon)
     };
     const Case cases[] = {
         {{QString::fromUtf16(u"C:\\Tools\\caf\u00e9.exe"), false, true, {}, "C:\\Icons\\a.ico", {}, {}},
-         QString::fromUtf16(u"C:\\Tools\\caf\u00e9.exe"), {},
+         QString::fromUtf16(u"C:\\Tools\\caf\u00e9.exe"),
+         {},
          "C:\\Icons\\a.ico"},
         {{QString::fromUtf16(u"C:\\\u4e2d\\b.exe"), true, false, {}, {}, {}, {}},
-         QString::fromUtf16(u"C:\\\u4e2d\\b.exe"), {}, {}},
-        {{{}, false, true, "..\\b\\c.ico", {}, "%ProgramFiles%\\x.exe", {}}, "%ProgramFiles%\\x.exe", "..\\b\\c.ico", {}},
-        {{"/opt/app", false, true, {}, "plain.ico", {}, "%SystemRoot%\\icon.ico"}, "/opt/app", {},
+         QString::fromUtf16(u"C:\\\u4e2d\\b.exe"),
+         {},
+         {}},
+        {{{}, false, true, "..\\b\\c.ico", {}, "%ProgramFiles%\\x.exe", {}},
+         "%ProgramFiles%\\x.exe",
+         "..\\b\\c.ico",
+         {}},
+        {{"/opt/app", false, true, {}, "plain.ico", {}, "%SystemRoot%\\icon.ico"},
+         "/opt/app",
+         {},
          "%SystemRoot%\\icon.ico"},
     };
     for (const Case& c : cases) {
+        test::AddFuzzSeed("ShellLink", test::MakeShellLink(c.Link));
         const auto info = TShellLink::Read(test::MakeShellLink(c.Link));
         ASSERT_TRUE(info) << c.Target.toStdString();
         EXPECT_EQ(info->Target, c.Target);

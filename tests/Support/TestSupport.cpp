@@ -1,5 +1,6 @@
 #include "Support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -221,6 +222,16 @@ QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QB
     return file;
 }
 
+
+void AddFuzzSeed(const QString& reader, const QByteArray& data)
+{
+    const QString root = qEnvironmentVariable("VELTO_FUZZ_CORPUS");
+    if (root.isEmpty())
+        return;
+    const QString folder = root + "/" + reader;
+    QDir().mkpath(folder);
+    WriteAll(folder + "/" + QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(), data);
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLockFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -149,24 +150,78 @@ QString TPathUtilities::GetCommonApplicationDataPath()
     return folders.isEmpty() ? QStringLiteral("/usr/share") : folders.first();
 }
 
-QString TPathUtilities::GetDataFolder() { return DataFolder(TVersionUtilities::isPortable()); }
-QString TPathUtilities::GetConfigFilePath() { return SettingsFolder(TVersionUtilities::isPortable()); }
-QString TPathUtilities::GetConfigFileName() { return GetConfigFilePath() + "/config.cfg"; }
-QString TPathUtilities::GetPresetsPath() { return PresetsFolder(TVersionUtilities::isPortable()); }
-QString TPathUtilities::GetBrushesPath() { return GetPresetsPath() + "/Brushes"; }
-QString TPathUtilities::GetGradientsPath() { return GetPresetsPath() + "/Gradients"; }
-QString TPathUtilities::GetPalettesPath() { return GetPresetsPath() + "/Palettes"; }
-QString TPathUtilities::GetSwatchesPath() { return GetPresetsPath() + "/Swatches"; }
-QString TPathUtilities::GetWorkspacePath() { return GetPresetsPath() + "/Workspaces"; }
-QString TPathUtilities::GetLanguagePath() { return ResourcePath("Languages"); }
-QString TPathUtilities::GetUserLanguagePath() { return GetDataFolder() + "/Languages"; }
-QString TPathUtilities::GetThemePath() { return ResourcePath("Themes"); }
-QString TPathUtilities::GetImageObjectsPath() { return ResourcePath("Objects"); }
-QString TPathUtilities::GetHelpPath() { return ResourcePath("Help"); }
-QString TPathUtilities::GetTutorialsPath() { return ResourcePath("Tutorials"); }
-QString TPathUtilities::GetHtmlPath() { return ResourcePath("Html"); }
-QString TPathUtilities::GetTempPath() { return GetDataFolder(); }
-QString TPathUtilities::GetUserTempPath() { return Clean(QDir::tempPath()); }
+QString TPathUtilities::GetDataFolder()
+{
+    return DataFolder(TVersionUtilities::isPortable());
+}
+QString TPathUtilities::GetConfigFilePath()
+{
+    return SettingsFolder(TVersionUtilities::isPortable());
+}
+QString TPathUtilities::GetConfigFileName()
+{
+    return GetConfigFilePath() + "/config.cfg";
+}
+QString TPathUtilities::GetPresetsPath()
+{
+    return PresetsFolder(TVersionUtilities::isPortable());
+}
+QString TPathUtilities::GetBrushesPath()
+{
+    return GetPresetsPath() + "/Brushes";
+}
+QString TPathUtilities::GetGradientsPath()
+{
+    return GetPresetsPath() + "/Gradients";
+}
+QString TPathUtilities::GetPalettesPath()
+{
+    return GetPresetsPath() + "/Palettes";
+}
+QString TPathUtilities::GetSwatchesPath()
+{
+    return GetPresetsPath() + "/Swatches";
+}
+QString TPathUtilities::GetWorkspacePath()
+{
+    return GetPresetsPath() + "/Workspaces";
+}
+QString TPathUtilities::GetLanguagePath()
+{
+    return ResourcePath("Languages");
+}
+QString TPathUtilities::GetUserLanguagePath()
+{
+    return GetDataFolder() + "/Languages";
+}
+QString TPathUtilities::GetThemePath()
+{
+    return ResourcePath("Themes");
+}
+QString TPathUtilities::GetImageObjectsPath()
+{
+    return ResourcePath("Objects");
+}
+QString TPathUtilities::GetHelpPath()
+{
+    return ResourcePath("Help");
+}
+QString TPathUtilities::GetTutorialsPath()
+{
+    return ResourcePath("Tutorials");
+}
+QString TPathUtilities::GetHtmlPath()
+{
+    return ResourcePath("Html");
+}
+QString TPathUtilities::GetTempPath()
+{
+    return GetDataFolder();
+}
+QString TPathUtilities::GetUserTempPath()
+{
+    return Clean(QDir::tempPath());
+}
 
 QString TPathUtilities::ResourcePath(const QString& name)
 {
@@ -182,12 +237,21 @@ QString TPathUtilities::GetSystemPath(int CSIDL)
     QStandardPaths::StandardLocation location;
     switch (CSIDL) {
     case CSIDL_APPDATA:
-    case CSIDL_LOCAL_APPDATA: return GetApplicationDataPath();
-    case CSIDL_COMMON_APPDATA: return GetCommonApplicationDataPath();
-    case CSIDL_PERSONAL: location = QStandardPaths::DocumentsLocation; break;
-    case CSIDL_DESKTOPDIRECTORY: location = QStandardPaths::DesktopLocation; break;
-    case CSIDL_MYPICTURES: location = QStandardPaths::PicturesLocation; break;
-    default: return {};
+    case CSIDL_LOCAL_APPDATA:
+        return GetApplicationDataPath();
+    case CSIDL_COMMON_APPDATA:
+        return GetCommonApplicationDataPath();
+    case CSIDL_PERSONAL:
+        location = QStandardPaths::DocumentsLocation;
+        break;
+    case CSIDL_DESKTOPDIRECTORY:
+        location = QStandardPaths::DesktopLocation;
+        break;
+    case CSIDL_MYPICTURES:
+        location = QStandardPaths::PicturesLocation;
+        break;
+    default:
+        return {};
     }
     const QString path = QStandardPaths::writableLocation(location);
     return path.isEmpty() ? QString() : Clean(path);
@@ -530,16 +594,60 @@ QByteArray TStringUtilities::ToAnsi(const QString& Text)
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const char16_t c = Text.at(i).unicode();
         // Of 0x80..0x9F only the five bytes the code page leaves unassigned map back.
-        if (c < 0x80 || (c >= 0xA0 && c < 0x100) || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 ||
-            c == 0x9D)
+        if (c < 0x80 || (c >= 0xA0 && c < 0x100) || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
             bytes[i] = char(c);
     }
     return bytes;
 }
 
-bool TKeyUtilities::IsAltDown() { return QGuiApplication::keyboardModifiers() & Qt::AltModifier; }
-bool TKeyUtilities::IsCtrlDown() { return QGuiApplication::keyboardModifiers() & Qt::ControlModifier; }
-bool TKeyUtilities::IsShiftDown() { return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier; }
+namespace {
+
+class TEscapeWatcher : public QObject {
+public:
+    bool Down = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
+                Down = event->type() == QEvent::KeyPress;
+        } else if (event->type() == QEvent::ApplicationDeactivate) {
+            Down = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+bool TKeyUtilities::IsEscDown()
+{
+    static TEscapeWatcher* watcher = nullptr;
+    if (!qGuiApp)
+        return false;
+    if (!watcher) {
+        // Owned by the application, which outlives every caller.
+        watcher = new TEscapeWatcher;
+        watcher->setParent(qGuiApp);
+        qGuiApp->installEventFilter(watcher);
+    }
+    return watcher->Down;
+}
+
+bool TKeyUtilities::IsAltDown()
+{
+    return QGuiApplication::keyboardModifiers() & Qt::AltModifier;
+}
+bool TKeyUtilities::IsCtrlDown()
+{
+    return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+}
+bool TKeyUtilities::IsShiftDown()
+{
+    return QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+}
 
 uint32_t TNumberUtilities::Padd(uint32_t Value, uint32_t Multiple)
 {

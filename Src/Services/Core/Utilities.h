@@ -115,8 +115,8 @@ public:
     // Fetches URL (http or https) into FileName. True only for a 2xx status with the
     // whole body, at most MaxSize bytes; the file is written through a temporary file
     // and renamed, so a failure leaves no file or the old one. Safe on any thread.
-    static bool DownloadFile(const QString& URL, const QString& FileName,
-                             qint64 MaxSize = DefaultMaxDownloadSize, int TimeoutMs = 30000);
+    static bool DownloadFile(const QString& URL, const QString& FileName, qint64 MaxSize = DefaultMaxDownloadSize,
+                             int TimeoutMs = 30000);
 
     // Opens a web page in the user's browser.
     static bool GoToSite(const QString& URL);
@@ -149,12 +149,15 @@ public:
     static QByteArray ToAnsi(const QString& Text);
 };
 
-// The modifier state as of the last input event the application handled.
+// The key state as of the last input event the application handled. Escape is
+// followed from the first call on (Qt keeps no state for it), so a loop that polls it
+// between event processing sees the user's press.
 class TKeyUtilities {
 public:
     static bool IsAltDown();
     static bool IsCtrlDown();
     static bool IsShiftDown();
+    static bool IsEscDown();
 };
 
 class TNumberUtilities {

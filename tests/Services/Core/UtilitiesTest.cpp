@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -25,7 +27,11 @@ namespace {
 // A fresh program folder for one test, taken back afterwards.
 class ProgramFolder {
 public:
-    ProgramFolder() : FPath(test::NewTempFolder() + "/bin") { QDir().mkpath(FPath); TPathUtilities::SetApplicationFolder(FPath); }
+    ProgramFolder() : FPath(test::NewTempFolder() + "/bin")
+    {
+        QDir().mkpath(FPath);
+        TPathUtilities::SetApplicationFolder(FPath);
+    }
     ~ProgramFolder() { TPathUtilities::SetApplicationFolder(QString()); }
     const QString& Path() const { return FPath; }
     void Touch(const QString& name) const { test::WriteAll(FPath + "/" + name, {}); }
@@ -36,7 +42,8 @@ private:
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const QString& value) : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const QString& value)
+        : FName(name), FOld(qgetenv(name)), FHad(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, QFile::encodeName(value));
     }
@@ -503,6 +510,22 @@ TEST(StringUtilities, TextHelpers)
               QByteArray("a\xe9?\x81??"));
 }
 
+TEST(KeyUtilities, EscapeFollowsKeyEvents)
+{
+    EXPECT_FALSE(TKeyUtilities::IsEscDown());
+    QObject receiver;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiver, &press);
+    EXPECT_TRUE(TKeyUtilities::IsEscDown());
+    QKeyEvent other(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiver, &other);
+    EXPECT_TRUE(TKeyUtilities::IsEscDown());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiver, &release);
+    EXPECT_FALSE(TKeyUtilities::IsEscDown());
+    EXPECT_FALSE(TKeyUtilities::IsShiftDown());
+}
+
 TEST(NumberUtilities, Padd)
 {
     EXPECT_EQ(TNumberUtilities::Padd(13, 4), 16u);
@@ -528,7 +551,7 @@ TEST(CoordinateUtilities, AnglesAndHits)
         int Angle;
         TPoint Hit;
     };
-    const Case cases[] = {{0, {100, 25}}, {90, {50, 0}}, {180, {0, 25}}, {270, {50, 50}},
+    const Case cases[] = {{0, {100, 25}}, {90, {50, 0}},   {180, {0, 25}},   {270, {50, 50}},
                           {45, {75, 0}},  {-90, {50, 50}}, {360, {100, 25}}, {20, {100, 7}}};
     for (const Case& c : cases)
         EXPECT_EQ(TCoordinateUtilities::GetHit({0, 0, 100, 50}, c.Angle), c.Hit) << c.Angle;
