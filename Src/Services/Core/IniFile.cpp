@@ -182,9 +182,9 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
     if (!found)
         return;
     auto& entries = found->Entries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const TEntry& entry) { return SameName(entry.Key, key); }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [&](const TEntry& entry) { return SameName(entry.Key, key); }),
+        entries.end());
 }
 
 std::optional<QString> TIniFile::Value(const QString& section, const QString& key) const

@@ -3,6 +3,7 @@
 #include "Platform/PEResourceReader.h"
 #include "Platform/PngCodec.h"
 #include "Platform/ResourceGroup.h"
+#include "Services/Core/Utilities.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/ClassicImages.h"
 
@@ -100,7 +101,8 @@ QIcon TPngImageList::Icon(int index) const
             auto* row = reinterpret_cast<uint32_t*>(grey.scanLine(y));
             for (int x = 0; x < grey.width(); ++x) {
                 const uint32_t pixel = row[x];
-                const uint32_t level = (30 * ((pixel >> 16) & 0xFF) + 59 * ((pixel >> 8) & 0xFF) + 11 * (pixel & 0xFF)) / 100;
+                const uint32_t level =
+                    (30 * ((pixel >> 16) & 0xFF) + 59 * ((pixel >> 8) & 0xFF) + 11 * (pixel & 0xFF)) / 100;
                 const uint32_t alpha = (pixel >> 24) / 2;
                 row[x] = (alpha << 24) | (level << 16) | (level << 8) | level;
             }
@@ -116,8 +118,8 @@ TThemeManager::TThemeManager(const QString& themeFolder, const QColor& captionTe
     FFormIcon = ClassicIcon(FFormIconName);
 }
 
-TThemeManager::TThemeManager(const QString& themeFolder)
-    : TThemeManager(themeFolder, QGuiApplication::palette().color(QPalette::WindowText))
+TThemeManager::TThemeManager()
+    : TThemeManager(TPathUtilities::GetThemePath(), QGuiApplication::palette().color(QPalette::WindowText))
 {
 }
 

@@ -16,7 +16,10 @@ class TPEResourceReader;
 // A list of PNG images addressed by index, the images of one kind of bar or panel.
 class TPngImageList {
 public:
-    TPngImageList(int width, int height, bool greyDisabled) : FWidth(width), FHeight(height), FGreyDisabled(greyDisabled) {}
+    TPngImageList(int width, int height, bool greyDisabled)
+        : FWidth(width), FHeight(height), FGreyDisabled(greyDisabled)
+    {
+    }
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
@@ -46,8 +49,9 @@ class TThemeManager {
 public:
     // captionText decides the form icon: "XX_ICON4" on light caption text, else "XX_ICON3".
     TThemeManager(const QString& themeFolder, const QColor& captionText);
-    // With the palette's window-text colour as the caption text.
-    explicit TThemeManager(const QString& themeFolder);
+    // On the program's "Themes" folder, with the palette's window-text colour as the
+    // caption text.
+    TThemeManager();
 
     // Loads a library of the themes folder by plain file name; the result is Loaded().
     bool LoadTheme(const QString& fileName);
@@ -64,7 +68,8 @@ public:
 
     // Adds the PNG resources names[0..highIndex] of the library in order; a missing or
     // unreadable one is skipped and makes the result False.
-    static bool FillList(const TPEResourceReader& library, TPngImageList& list, int highIndex, const QStringList& names);
+    static bool FillList(const TPEResourceReader& library, TPngImageList& list, int highIndex,
+                         const QStringList& names);
 
     static const QStringList& Names(TThemeList which);
     static const std::array<QString, 5>& IconNames();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace velto {
 
 TEST(IniFile, TolerantReader)

@@ -97,15 +97,19 @@ TEST_F(BaseForm, WithoutALanguageFileFormsKeepTheirDesignedTexts)
 TEST_F(BaseForm, FixtureLanguageFileTranslatesByComponentName)
 {
     const QString path = test::NewTempFolder() + "/Deutsch.lng";
-    ASSERT_TRUE(test::WriteAll(path, "\xEF\xBB\xBF[frmTest]\r\nfrmTest.Caption=Pr\xC3\xBC""fung\r\n"
-                                     "lblInfo.Caption=<b>Hinweis</b>\r\nbtnOK.Caption=Gut\r\nbtnOK.Hint=<i>Annehmen</i>\r\n"
-                                     "gbOptions.Caption=Optionen\r\ncbMode.Item0=Eins\r\ncbMode.Item1=Zwei\r\n"
-                                     "actOpen.Caption=\xC3\x96""ffnen\r\n"
-                                     "[MSG]\r\nmsgColor.Item0=Schwarz\r\n"
-                                     "[Menu]\r\n1-0.Menu=Datei\r\n2-1.Menu=Zuletzt\r\n"));
+    ASSERT_TRUE(test::WriteAll(path,
+                               "\xEF\xBB\xBF[frmTest]\r\nfrmTest.Caption=Pr\xC3\xBC"
+                               "fung\r\n"
+                               "lblInfo.Caption=<b>Hinweis</b>\r\nbtnOK.Caption=Gut\r\nbtnOK.Hint=<i>Annehmen</i>\r\n"
+                               "gbOptions.Caption=Optionen\r\ncbMode.Item0=Eins\r\ncbMode.Item1=Zwei\r\n"
+                               "actOpen.Caption=\xC3\x96"
+                               "ffnen\r\n"
+                               "[MSG]\r\nmsgColor.Item0=Schwarz\r\n"
+                               "[Menu]\r\n1-0.Menu=Datei\r\n2-1.Menu=Zuletzt\r\n"));
     Lang.SetFileName(path);
     std::unique_ptr<TfrmTest> form(CreateForm<TfrmTest>());
-    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pr\xC3\xBC""fung"));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pr\xC3\xBC"
+                                                     "fung"));
     EXPECT_EQ(form->lblInfo->text(), "<b>Hinweis</b>");
     EXPECT_EQ(form->lblInfo->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->btnOK->text(), "Gut");
@@ -114,7 +118,8 @@ TEST_F(BaseForm, FixtureLanguageFileTranslatesByComponentName)
     EXPECT_EQ(form->cbMode->itemText(0), "Eins");
     EXPECT_EQ(form->cbMode->currentIndex(), 1);
     EXPECT_EQ(form->cbColor->itemText(0), "Schwarz");
-    EXPECT_EQ(form->actOpen->text(), QString::fromUtf8("\xC3\x96""ffnen"));
+    EXPECT_EQ(form->actOpen->text(), QString::fromUtf8("\xC3\x96"
+                                                       "ffnen"));
     const QList<QAction*> bar = form->menuBar->actions();
     ASSERT_EQ(bar.size(), 1);
     EXPECT_EQ(bar[0]->text(), "Datei");

@@ -111,8 +111,10 @@ protected:
 
 TEST_F(ThemeManager, TablesHaveTheirSizesAndBuiltInPictures)
 {
-    const std::pair<TThemeList, int> sizes[] = {{TThemeList::tlToolbar, 74},     {TThemeList::tlTools, 34},
-                                                {TThemeList::tlPanels, 12},      {TThemeList::tlSmallToolbar, 28},
+    const std::pair<TThemeList, int> sizes[] = {{TThemeList::tlToolbar, 74},
+                                                {TThemeList::tlTools, 34},
+                                                {TThemeList::tlPanels, 12},
+                                                {TThemeList::tlSmallToolbar, 28},
                                                 {TThemeList::tlFormImages, 38}};
     for (const auto& [which, count] : sizes) {
         EXPECT_EQ(TThemeManager::Names(which).size(), count);
