@@ -478,204 +478,208 @@ const QHash<QString, TDraw>& Pictures()
 {
     static const QHash<QString, TDraw> pictures = [] {
         QHash<QString, TDraw> d;
+        const auto put = [&d](std::initializer_list<const char*> names, const TDraw& draw) {
+            for (const char* name : names)
+                d.insert(QString::fromLatin1(name), draw);
+        };
         const auto page = [](const QColor& c) { return [c](QPainter& p) { Page(p, c); }; };
-        d["NEW"] = d["SMALLNEW"] = d["NEWIMAGE"] = page(Paper);
-        d["NEWICON"] = d["NEWICO"] = [](QPainter& p) {
+        put({"NEW", "SMALLNEW", "NEWIMAGE"}, page(Paper));
+        put({"NEWICON", "NEWICO"}, [](QPainter& p) {
             Page(p);
             p.fillRect(QRectF(5, 7, 6, 6), Blue);
-        };
-        d["NEWCURSOR"] = d["NEWCUR"] = [](QPainter& p) {
+        });
+        put({"NEWCURSOR", "NEWCUR"}, [](QPainter& p) {
             Page(p);
             p.scale(0.6, 0.6);
             p.translate(4, 8);
             Cursor(p);
-        };
-        d["NEWANI"] = [](QPainter& p) {
+        });
+        put({"NEWANI"}, [](QPainter& p) {
             Page(p);
             p.scale(0.6, 0.6);
             p.translate(3, 8);
             Film(p);
-        };
-        d["NEWBAR"] = [](QPainter& p) {
+        });
+        put({"NEWBAR"}, [](QPainter& p) {
             Page(p);
             Cells(p, 4, {Paper, Blue, Green, Orange});
-        };
-        d["OPEN"] = d["SMALLOPEN"] = d["PNLEXPLORE"] = Folder;
-        d["FOLDERUP"] = [](QPainter& p) {
+        });
+        put({"OPEN", "SMALLOPEN", "PNLEXPLORE"}, Folder);
+        put({"FOLDERUP"}, [](QPainter& p) {
             Folder(p);
             Arrow(p, {8, 12}, {8, 6}, Green);
-        };
-        d["SAVE"] = d["SMALLSAVE"] = [](QPainter& p) {
+        });
+        put({"SAVE", "SMALLSAVE"}, [](QPainter& p) {
             Frame(p, QRectF(1.5, 1.5, 13, 13), Blue);
             p.fillRect(QRectF(4, 2, 8, 5), Paper);
             p.fillRect(QRectF(4, 10, 8, 4), Grey);
-        };
-        d["CASCADE"] = [](QPainter& p) {
+        });
+        put({"CASCADE"}, [](QPainter& p) {
             Window(p, QRectF(1.5, 1.5, 9, 8));
             Window(p, QRectF(5.5, 6.5, 9, 8));
-        };
-        d["TILE"] = [](QPainter& p) {
+        });
+        put({"TILE"}, [](QPainter& p) {
             Window(p, QRectF(1.5, 1.5, 6, 6));
             Window(p, QRectF(8.5, 1.5, 6, 6));
             Window(p, QRectF(1.5, 8.5, 6, 6));
             Window(p, QRectF(8.5, 8.5, 6, 6));
-        };
-        d["TILEHORIZ"] = [](QPainter& p) {
+        });
+        put({"TILEHORIZ"}, [](QPainter& p) {
             Window(p, QRectF(1.5, 1.5, 13, 6));
             Window(p, QRectF(1.5, 8.5, 13, 6));
-        };
-        d["TILEVERT"] = [](QPainter& p) {
+        });
+        put({"TILEVERT"}, [](QPainter& p) {
             Window(p, QRectF(1.5, 1.5, 6, 13));
             Window(p, QRectF(8.5, 1.5, 6, 13));
-        };
-        d["WINDOWS"] = [](QPainter& p) { Cells(p, 2, {Red, Green, Blue, Yellow}); };
-        d["MACINTOSH"] = [](QPainter& p) {
+        });
+        put({"WINDOWS"}, [](QPainter& p) { Cells(p, 2, {Red, Green, Blue, Yellow}); });
+        put({"MACINTOSH"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Grey);
             p.drawEllipse(QRectF(2.5, 3.5, 11, 11));
             p.fillRect(QRectF(7.5, 1, 2, 3), Green);
-        };
-        d["ZOOMIN"] = d["FORMZOOMIN"] = [](QPainter& p) {
+        });
+        put({"ZOOMIN", "FORMZOOMIN"}, [](QPainter& p) {
             Magnifier(p);
             Plus(p, {6, 6}, 2.5);
-        };
-        d["ZOOMOUT"] = d["FORMZOOMOUT"] = [](QPainter& p) {
+        });
+        put({"ZOOMOUT", "FORMZOOMOUT"}, [](QPainter& p) {
             Magnifier(p);
             Minus(p, {6, 6}, 2.5);
-        };
-        d["TOOLZOOM"] = d["FORMZOOMFIT"] = d["AUTOZOOM"] = Magnifier;
-        d["FORMZOOMORIG"] = [](QPainter& p) {
+        });
+        put({"TOOLZOOM", "FORMZOOMFIT", "AUTOZOOM"}, Magnifier);
+        put({"FORMZOOMORIG"}, [](QPainter& p) {
             Magnifier(p);
             p.setPen(InkPen(1.5));
             p.drawLine(QPointF(6, 4), QPointF(6, 8));
-        };
-        d["ADDIMAGE"] = [](QPainter& p) {
+        });
+        put({"ADDIMAGE"}, [](QPainter& p) {
             Icon(p, Blue);
             Plus(p, {12, 12}, 2.5);
-        };
-        d["DUPLICATE"] = d["SMALLDUPLICATE"] = d["COPY"] = [](QPainter& p) {
+        });
+        put({"DUPLICATE", "SMALLDUPLICATE", "COPY"}, [](QPainter& p) {
             Frame(p, QRectF(1.5, 1.5, 8, 9), Paper);
             Frame(p, QRectF(6.5, 5.5, 8, 9), Paper);
-        };
-        d["DELETE"] = d["SMALLDELETE"] = [](QPainter& p) {
+        });
+        put({"DELETE", "SMALLDELETE"}, [](QPainter& p) {
             p.setPen(InkPen(2.5, Red));
             p.drawLine(QPointF(3, 3), QPointF(13, 13));
             p.drawLine(QPointF(13, 3), QPointF(3, 13));
-        };
-        d["IMPORT"] = d["SMALLIMPORT"] = [](QPainter& p) {
+        });
+        put({"IMPORT", "SMALLIMPORT"}, [](QPainter& p) {
             Page(p);
             Arrow(p, {1, 8}, {9, 8}, Green);
-        };
-        d["UNDO"] = d["SMALLUNDO"] = [](QPainter& p) { CurvedArrow(p, false); };
-        d["REDO"] = d["SMALLREDO"] = [](QPainter& p) { CurvedArrow(p, true); };
-        d["TOOLROTLEFT"] = [](QPainter& p) { Rotate(p, false); };
-        d["TOOLROTRIGHT"] = d["ROTATE"] = [](QPainter& p) { Rotate(p, true); };
-        d["TOOLFLIPHORIZ"] = [](QPainter& p) { Flip(p, true); };
-        d["TOOLFLIPVERT"] = [](QPainter& p) { Flip(p, false); };
-        d["GRID"] = [](QPainter& p) {
+        });
+        put({"UNDO", "SMALLUNDO"}, [](QPainter& p) { CurvedArrow(p, false); });
+        put({"REDO", "SMALLREDO"}, [](QPainter& p) { CurvedArrow(p, true); });
+        put({"TOOLROTLEFT"}, [](QPainter& p) { Rotate(p, false); });
+        put({"TOOLROTRIGHT", "ROTATE"}, [](QPainter& p) { Rotate(p, true); });
+        put({"TOOLFLIPHORIZ"}, [](QPainter& p) { Flip(p, true); });
+        put({"TOOLFLIPVERT"}, [](QPainter& p) { Flip(p, false); });
+        put({"GRID"}, [](QPainter& p) {
             p.setPen(InkPen(1.0, Grey));
             for (qreal v = 1.5; v < 16; v += 4.33) {
                 p.drawLine(QPointF(v, 1.5), QPointF(v, 14.5));
                 p.drawLine(QPointF(1.5, v), QPointF(14.5, v));
             }
-        };
-        d["SIDEBAR"] = [](QPainter& p) {
+        });
+        put({"SIDEBAR"}, [](QPainter& p) {
             Window(p, QRectF(1.5, 1.5, 13, 13));
             p.fillRect(QRectF(2, 4, 3, 10), Grey);
-        };
-        d["HOTSPOT"] = d["TARGET"] = d["SMALLCENTER"] = [](QPainter& p) { Crosshair(p); };
-        d["TEST"] = d["CURSOR"] = Cursor;
-        d["FRAMES"] = Film;
-        d["INFO"] = d["PNLINFO"] = [](QPainter& p) { Badge(p, Blue, "i"); };
-        d["ABOUT"] = [](QPainter& p) { Badge(p, Blue, "i"); };
-        d["HELP"] = [](QPainter& p) { Badge(p, Green, "?"); };
-        d["FORUM"] = [](QPainter& p) {
+        });
+        put({"HOTSPOT", "TARGET", "SMALLCENTER"}, [](QPainter& p) { Crosshair(p); });
+        put({"TEST", "CURSOR"}, Cursor);
+        put({"FRAMES"}, Film);
+        put({"INFO", "PNLINFO"}, [](QPainter& p) { Badge(p, Blue, "i"); });
+        put({"ABOUT"}, [](QPainter& p) { Badge(p, Blue, "i"); });
+        put({"HELP"}, [](QPainter& p) { Badge(p, Green, "?"); });
+        put({"FORUM"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Paper);
             p.drawRoundedRect(QRectF(1.5, 2.5, 13, 8), 2, 2);
             p.drawPolygon(QPolygonF({{4, 10.5}, {4, 14}, {7.5, 10.5}}));
-        };
-        d["REPLACE"] = [](QPainter& p) {
+        });
+        put({"REPLACE"}, [](QPainter& p) {
             Arrow(p, {2, 5}, {14, 5}, Blue);
             Arrow(p, {14, 11}, {2, 11}, Orange);
-        };
-        d["PROPERTIES"] = d["PREFERENCES"] = d["CUSTOMIZE"] = Gear;
-        d["ANTIALIAS"] = [](QPainter& p) {
+        });
+        put({"PROPERTIES", "PREFERENCES", "CUSTOMIZE"}, Gear);
+        put({"ANTIALIAS"}, [](QPainter& p) {
             p.setPen(InkPen(2.0));
             p.drawLine(QPointF(2, 14), QPointF(14, 2));
-        };
-        d["CUT"] = [](QPainter& p) {
+        });
+        put({"CUT"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(2, 10, 4, 4));
             p.drawEllipse(QRectF(10, 10, 4, 4));
             p.drawLine(QPointF(5.5, 10.5), QPointF(11, 2));
             p.drawLine(QPointF(10.5, 10.5), QPointF(5, 2));
-        };
-        d["PASTE"] = [](QPainter& p) {
+        });
+        put({"PASTE"}, [](QPainter& p) {
             Frame(p, QRectF(2.5, 2.5, 9, 12), Brown);
             Frame(p, QRectF(6.5, 6.5, 8, 8), Paper);
-        };
-        d["PRESERVETRANSP"] = d["TRANSPCOL"] = d["SMALLTRANSPCOL"] = [](QPainter& p) {
+        });
+        put({"PRESERVETRANSP", "TRANSPCOL", "SMALLTRANSPCOL"}, [](QPainter& p) {
             Cells(p, 4, {Paper, QColor(204, 204, 204)});
-        };
-        d["TOBACK"] = [](QPainter& p) {
+        });
+        put({"TOBACK"}, [](QPainter& p) {
             Frame(p, QRectF(1.5, 1.5, 9, 9), Blue);
             Frame(p, QRectF(5.5, 5.5, 9, 9), Paper);
-        };
-        d["TOFRONT"] = [](QPainter& p) {
+        });
+        put({"TOFRONT"}, [](QPainter& p) {
             Frame(p, QRectF(5.5, 5.5, 9, 9), Paper);
             Frame(p, QRectF(1.5, 1.5, 9, 9), Blue);
-        };
-        d["BALANCE"] = [](QPainter& p) { Cells(p, 2, {Red, Green, Blue, Paper}); };
-        d["CONTRAST"] = [](QPainter& p) {
+        });
+        put({"BALANCE"}, [](QPainter& p) { Cells(p, 2, {Red, Green, Blue, Paper}); });
+        put({"CONTRAST"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Paper);
             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
             p.setBrush(Ink);
             p.drawPie(QRectF(1.5, 1.5, 13, 13), 90 * 16, 180 * 16);
-        };
-        d["HUE"] = d["PNLCOLORS"] = Wheel;
-        d["FILTER"] = d["FILTERALPHA"] = [](QPainter& p) {
+        });
+        put({"HUE", "PNLCOLORS"}, Wheel);
+        put({"FILTER", "FILTERALPHA"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Grey);
             p.drawPolygon(QPolygonF({{1.5, 2.5}, {14.5, 2.5}, {9.5, 8.5}, {9.5, 14}, {6.5, 12.5}, {6.5, 8.5}}));
-        };
-        d["NEXT"] = d["SMALLRIGHT"] = [](QPainter& p) { Arrow(p, {3, 8}, {13, 8}); };
-        d["PREV"] = d["SMALLLEFT"] = [](QPainter& p) { Arrow(p, {13, 8}, {3, 8}); };
-        d["SMALLUP"] = [](QPainter& p) { Arrow(p, {8, 13}, {8, 3}); };
-        d["SMALLDOWN"] = d["DOWN"] = [](QPainter& p) { Arrow(p, {8, 3}, {8, 13}); };
-        d["SMALLFIRST"] = [](QPainter& p) {
+        });
+        put({"NEXT", "SMALLRIGHT"}, [](QPainter& p) { Arrow(p, {3, 8}, {13, 8}); });
+        put({"PREV", "SMALLLEFT"}, [](QPainter& p) { Arrow(p, {13, 8}, {3, 8}); });
+        put({"SMALLUP"}, [](QPainter& p) { Arrow(p, {8, 13}, {8, 3}); });
+        put({"SMALLDOWN", "DOWN"}, [](QPainter& p) { Arrow(p, {8, 3}, {8, 13}); });
+        put({"SMALLFIRST"}, [](QPainter& p) {
             Arrow(p, {14, 8}, {5, 8});
             p.setPen(InkPen(2.0, Blue));
             p.drawLine(QPointF(2.5, 3), QPointF(2.5, 13));
-        };
-        d["SMALLLAST"] = [](QPainter& p) {
+        });
+        put({"SMALLLAST"}, [](QPainter& p) {
             Arrow(p, {2, 8}, {11, 8});
             p.setPen(InkPen(2.0, Blue));
             p.drawLine(QPointF(13.5, 3), QPointF(13.5, 13));
-        };
-        d["SMALLDIAG1"] = d["DIAG1"] = [](QPainter& p) { Arrow(p, {13, 13}, {3, 3}); };
-        d["SMALLDIAG2"] = d["DIAG2"] = [](QPainter& p) { Arrow(p, {3, 13}, {13, 3}); };
-        d["SMALLDIAG3"] = [](QPainter& p) { Arrow(p, {3, 3}, {13, 13}); };
-        d["SMALLDIAG4"] = [](QPainter& p) { Arrow(p, {13, 3}, {3, 13}); };
-        d["SNAPSHOT"] = d["CAPTURE"] = Camera;
-        d["SELECT"] = d["TOOLSELRECT"] = d["FORMSELNEW"] = [](QPainter& p) { Dashed(p, false); };
-        d["FORMSELADD"] = [](QPainter& p) {
+        });
+        put({"SMALLDIAG1", "DIAG1"}, [](QPainter& p) { Arrow(p, {13, 13}, {3, 3}); });
+        put({"SMALLDIAG2", "DIAG2"}, [](QPainter& p) { Arrow(p, {3, 13}, {13, 3}); });
+        put({"SMALLDIAG3"}, [](QPainter& p) { Arrow(p, {3, 3}, {13, 13}); });
+        put({"SMALLDIAG4"}, [](QPainter& p) { Arrow(p, {13, 3}, {3, 13}); });
+        put({"SNAPSHOT", "CAPTURE"}, Camera);
+        put({"SELECT", "TOOLSELRECT", "FORMSELNEW"}, [](QPainter& p) { Dashed(p, false); });
+        put({"FORMSELADD"}, [](QPainter& p) {
             Dashed(p, false);
             Plus(p, {12, 12}, 2.5);
-        };
-        d["FORMSELSUB"] = [](QPainter& p) {
+        });
+        put({"FORMSELSUB"}, [](QPainter& p) {
             Dashed(p, false);
             Minus(p, {12, 12}, 2.5);
-        };
-        d["DESELECT"] = [](QPainter& p) {
+        });
+        put({"DESELECT"}, [](QPainter& p) {
             Dashed(p, false);
             p.setPen(InkPen(2.0, Red));
             p.drawLine(QPointF(3, 3), QPointF(13, 13));
-        };
-        d["TOOLSELELL"] = [](QPainter& p) { Dashed(p, true); };
-        d["TOOLSELLASSO"] = [](QPainter& p) {
+        });
+        put({"TOOLSELELL"}, [](QPainter& p) { Dashed(p, true); });
+        put({"TOOLSELLASSO"}, [](QPainter& p) {
             QPen pen(Ink, 1.0);
             pen.setDashPattern({2, 2});
             p.setPen(pen);
@@ -684,101 +688,101 @@ const QHash<QString, TDraw>& Pictures()
             path.cubicTo(QPointF(0, 2), QPointF(16, 0), QPointF(13, 9));
             path.cubicTo(QPointF(11, 13), QPointF(5, 13), QPointF(3, 10));
             p.drawPath(path);
-        };
-        d["TOOLMAGICWAND"] = [](QPainter& p) {
+        });
+        put({"TOOLMAGICWAND"}, [](QPainter& p) {
             p.setPen(InkPen(2.0));
             p.drawLine(QPointF(2, 14), QPointF(10, 6));
             Star(p, Yellow);
-        };
-        d["TOOLCROP"] = [](QPainter& p) {
+        });
+        put({"TOOLCROP"}, [](QPainter& p) {
             p.setPen(InkPen(1.5));
             p.drawPolyline(QPolygonF({{4, 1}, {4, 12}, {15, 12}}));
             p.drawPolyline(QPolygonF({{1, 4}, {12, 4}, {12, 15}}));
-        };
-        d["TOOLMOVE"] = d["SMALLPOSITION"] = d["FORMINFOPOS"] = [](QPainter& p) {
+        });
+        put({"TOOLMOVE", "SMALLPOSITION", "FORMINFOPOS"}, [](QPainter& p) {
             Arrow(p, {8, 8}, {8, 1.5});
             Arrow(p, {8, 8}, {8, 14.5});
             Arrow(p, {8, 8}, {1.5, 8});
             Arrow(p, {8, 8}, {14.5, 8});
-        };
-        d["TOOLBRUSH"] = d["PNLBRUSHES"] = Brush;
-        d["FORMAIRBRUSH"] = [](QPainter& p) {
+        });
+        put({"TOOLBRUSH", "PNLBRUSHES"}, Brush);
+        put({"FORMAIRBRUSH"}, [](QPainter& p) {
             p.setPen(Qt::NoPen);
             p.setBrush(Blue);
             for (const QPointF& dot : {QPointF(4, 4), QPointF(8, 3), QPointF(12, 5), QPointF(6, 8), QPointF(10, 9),
                                        QPointF(4, 12), QPointF(9, 13), QPointF(13, 12)})
                 p.drawEllipse(dot, 1, 1);
-        };
-        d["TOOLPENCIL"] = d["SMALLEDIT"] = Pencil;
-        d["TOOLLINE"] = [](QPainter& p) {
+        });
+        put({"TOOLPENCIL", "SMALLEDIT"}, Pencil);
+        put({"TOOLLINE"}, [](QPainter& p) {
             p.setPen(InkPen(1.5));
             p.drawLine(QPointF(2, 14), QPointF(14, 2));
-        };
-        d["TOOLCURVE"] = [](QPainter& p) {
+        });
+        put({"TOOLCURVE"}, [](QPainter& p) {
             p.setPen(InkPen(1.5));
             p.setBrush(Qt::NoBrush);
             QPainterPath path(QPointF(2, 14));
             path.cubicTo(QPointF(2, 0), QPointF(14, 16), QPointF(14, 2));
             p.drawPath(path);
-        };
-        d["TOOLRECT"] = d["FORMPENRECT"] = [](QPainter& p) { Frame(p, QRectF(2.5, 3.5, 11, 9), Qt::transparent); };
-        d["TOOLELL"] = d["FORMPENCIRC"] = [](QPainter& p) {
+        });
+        put({"TOOLRECT", "FORMPENRECT"}, [](QPainter& p) { Frame(p, QRectF(2.5, 3.5, 11, 9), Qt::transparent); });
+        put({"TOOLELL", "FORMPENCIRC"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(1.5, 3.5, 13, 9));
-        };
-        d["TOOLROUNDRECT"] = [](QPainter& p) {
+        });
+        put({"TOOLROUNDRECT"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 3, 3);
-        };
-        d["TOOLCUSTOM"] = [](QPainter& p) { Star(p, Violet); };
-        d["FAVORITE"] = [](QPainter& p) { Star(p, Yellow); };
-        d["TOOLTEXT"] = [](QPainter& p) { Letter(p, "A", true, false, false, false); };
-        d["FORMTEXTBOLD"] = [](QPainter& p) { Letter(p, "B", true, false, false, false); };
-        d["FORMTEXTITALIC"] = [](QPainter& p) { Letter(p, "I", false, true, false, false); };
-        d["FORMTEXTUNDERLINED"] = [](QPainter& p) { Letter(p, "U", false, false, true, false); };
-        d["FORMTEXTSTRIKE"] = [](QPainter& p) { Letter(p, "S", false, false, false, true); };
-        d["FILENAME"] = [](QPainter& p) {
+        });
+        put({"TOOLCUSTOM"}, [](QPainter& p) { Star(p, Violet); });
+        put({"FAVORITE"}, [](QPainter& p) { Star(p, Yellow); });
+        put({"TOOLTEXT"}, [](QPainter& p) { Letter(p, "A", true, false, false, false); });
+        put({"FORMTEXTBOLD"}, [](QPainter& p) { Letter(p, "B", true, false, false, false); });
+        put({"FORMTEXTITALIC"}, [](QPainter& p) { Letter(p, "I", false, true, false, false); });
+        put({"FORMTEXTUNDERLINED"}, [](QPainter& p) { Letter(p, "U", false, false, true, false); });
+        put({"FORMTEXTSTRIKE"}, [](QPainter& p) { Letter(p, "S", false, false, false, true); });
+        put({"FILENAME"}, [](QPainter& p) {
             Page(p);
             p.setPen(InkPen(1.0, Grey));
             for (qreal y = 7; y < 14; y += 2)
                 p.drawLine(QPointF(5, y), QPointF(12, y));
-        };
-        d["TOOLFILL"] = Bucket;
-        d["TOOLGRAD"] = d["PNLGRADIENT"] = d["FORMGRADGRAD"] = [](QPainter& p) { Gradient(p, 0); };
-        d["FORMGRADRADIAL"] = [](QPainter& p) { Gradient(p, 1); };
-        d["FORMGRADANGLE"] = [](QPainter& p) { Gradient(p, 2); };
-        d["FORMGRADREFL"] = [](QPainter& p) { Gradient(p, 3); };
-        d["FORMGRADDIMOND"] = [](QPainter& p) { Gradient(p, 4); };
-        d["FORMGRADSOLID"] = [](QPainter& p) { Frame(p, QRectF(1.5, 1.5, 13, 13), Blue); };
-        d["FORMGRADOUTLINE"] = [](QPainter& p) { Frame(p, QRectF(1.5, 1.5, 13, 13), Qt::transparent); };
-        d["FORMGRADFILL"] = [](QPainter& p) {
+        });
+        put({"TOOLFILL"}, Bucket);
+        put({"TOOLGRAD", "PNLGRADIENT", "FORMGRADGRAD"}, [](QPainter& p) { Gradient(p, 0); });
+        put({"FORMGRADRADIAL"}, [](QPainter& p) { Gradient(p, 1); });
+        put({"FORMGRADANGLE"}, [](QPainter& p) { Gradient(p, 2); });
+        put({"FORMGRADREFL"}, [](QPainter& p) { Gradient(p, 3); });
+        put({"FORMGRADDIMOND"}, [](QPainter& p) { Gradient(p, 4); });
+        put({"FORMGRADSOLID"}, [](QPainter& p) { Frame(p, QRectF(1.5, 1.5, 13, 13), Blue); });
+        put({"FORMGRADOUTLINE"}, [](QPainter& p) { Frame(p, QRectF(1.5, 1.5, 13, 13), Qt::transparent); });
+        put({"FORMGRADFILL"}, [](QPainter& p) {
             p.setPen(Qt::NoPen);
             p.setBrush(Blue);
             p.drawRect(QRectF(1.5, 1.5, 13, 13));
-        };
-        d["FORMGRADALL"] = [](QPainter& p) {
+        });
+        put({"FORMGRADALL"}, [](QPainter& p) {
             Frame(p, QRectF(1.5, 1.5, 13, 13), Blue);
             p.setPen(InkPen(1.5, Orange));
             p.drawRect(QRectF(1.5, 1.5, 13, 13));
-        };
-        d["TOOLERASER"] = [](QPainter& p) { Eraser(p, Paper); };
-        d["TOOLERASERCOL"] = [](QPainter& p) { Eraser(p, Red); };
-        d["TOOLBLUR"] = [](QPainter& p) {
+        });
+        put({"TOOLERASER"}, [](QPainter& p) { Eraser(p, Paper); });
+        put({"TOOLERASERCOL"}, [](QPainter& p) { Eraser(p, Red); });
+        put({"TOOLBLUR"}, [](QPainter& p) {
             QPainterPath drop(QPointF(8, 1.5));
             drop.cubicTo(QPointF(14, 9), QPointF(12, 14.5), QPointF(8, 14.5));
             drop.cubicTo(QPointF(4, 14.5), QPointF(2, 9), QPointF(8, 1.5));
             p.setPen(InkPen());
             p.setBrush(QColor(114, 159, 207));
             p.drawPath(drop);
-        };
-        d["TOOLSHARPEN"] = [](QPainter& p) {
+        });
+        put({"TOOLSHARPEN"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Grey);
             p.drawPolygon(QPolygonF({{8, 1.5}, {13.5, 14.5}, {2.5, 14.5}}));
-        };
-        d["TOOLBRIGHTEN"] = [](QPainter& p) {
+        });
+        put({"TOOLBRIGHTEN"}, [](QPainter& p) {
             p.setPen(InkPen(1.2, Orange));
             for (int a = 0; a < 360; a += 45) {
                 QLineF l(QPointF(8, 8), QPointF(15, 8));
@@ -788,8 +792,8 @@ const QHash<QString, TDraw>& Pictures()
             }
             p.setBrush(Yellow);
             p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
-        };
-        d["TOOLDARKEN"] = [](QPainter& p) {
+        });
+        put({"TOOLDARKEN"}, [](QPainter& p) {
             QPainterPath moon;
             moon.addEllipse(QRectF(1.5, 1.5, 13, 13));
             QPainterPath bite;
@@ -797,81 +801,81 @@ const QHash<QString, TDraw>& Pictures()
             p.setPen(InkPen());
             p.setBrush(Grey);
             p.drawPath(moon.subtracted(bite));
-        };
-        d["TOOLCOLPICKER"] = d["FORMINFOPICKER"] = Pipette;
-        d["TOOLRULER"] = Ruler;
-        d["TOOLPAN"] = Hand;
-        d["TOOLQM"] = [](QPainter& p) {
+        });
+        put({"TOOLCOLPICKER", "FORMINFOPICKER"}, Pipette);
+        put({"TOOLRULER"}, Ruler);
+        put({"TOOLPAN"}, Hand);
+        put({"TOOLQM"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(QColor(255, 0, 0, 120));
             p.drawRect(QRectF(1.5, 1.5, 13, 13));
             p.setBrush(Paper);
             p.drawEllipse(QRectF(4.5, 4.5, 7, 7));
-        };
-        d["MENU"] = [](QPainter& p) { Lines(p, {{3, 13}, {3, 13}, {3, 13}}); };
-        d["RESIZE"] = d["SMALLSIZE"] = d["FORMINFOSIZE"] = [](QPainter& p) {
+        });
+        put({"MENU"}, [](QPainter& p) { Lines(p, {{3, 13}, {3, 13}, {3, 13}}); });
+        put({"RESIZE", "SMALLSIZE", "FORMINFOSIZE"}, [](QPainter& p) {
             Frame(p, QRectF(1.5, 6.5, 8, 8), Paper);
             Arrow(p, {7, 9}, {14, 2});
-        };
-        d["CURVES"] = [](QPainter& p) { Graph(p, false); };
-        d["LEVELS"] = [](QPainter& p) { Graph(p, true); };
-        d["REFRESH"] = [](QPainter& p) { CurvedArrow(p, true, Green); };
-        d["HOME"] = [](QPainter& p) {
+        });
+        put({"CURVES"}, [](QPainter& p) { Graph(p, false); });
+        put({"LEVELS"}, [](QPainter& p) { Graph(p, true); });
+        put({"REFRESH"}, [](QPainter& p) { CurvedArrow(p, true, Green); });
+        put({"HOME"}, [](QPainter& p) {
             p.setPen(InkPen());
             p.setBrush(Paper);
             p.drawPolygon(QPolygonF({{2.5, 8}, {8, 2.5}, {13.5, 8}, {12, 8}, {12, 14.5}, {4, 14.5}, {4, 8}}));
             p.fillRect(QRectF(7, 10, 2, 4.5), Brown);
-        };
-        d["ANDROID"] = [](QPainter& p) { Phone(p, Green); };
-        d["IPHONE"] = [](QPainter& p) { Phone(p, Ink); };
-        d["ADJALL"] = [](QPainter& p) { Layers(p); };
-        d["COMPRESS"] = [](QPainter& p) {
+        });
+        put({"ANDROID"}, [](QPainter& p) { Phone(p, Green); });
+        put({"IPHONE"}, [](QPainter& p) { Phone(p, Ink); });
+        put({"ADJALL"}, [](QPainter& p) { Layers(p); });
+        put({"COMPRESS"}, [](QPainter& p) {
             Arrow(p, {8, 1}, {8, 7});
             Arrow(p, {8, 15}, {8, 9});
-        };
-        d["DOWNLOAD"] = [](QPainter& p) {
+        });
+        put({"DOWNLOAD"}, [](QPainter& p) {
             Arrow(p, {8, 2}, {8, 11}, Green);
             p.setPen(InkPen(1.5));
             p.drawLine(QPointF(3, 14), QPointF(13, 14));
-        };
-        d["PNLSWATCHES"] = [](QPainter& p) {
+        });
+        put({"PNLSWATCHES"}, [](QPainter& p) {
             Cells(p, 3, {Red, Orange, Yellow, Green, Blue, Violet, Brown, Grey, Paper});
-        };
-        d["PNLPALETTE"] = [](QPainter& p) { Cells(p, 4, {Red, Green, Blue, Yellow, Orange, Violet, Brown, Grey}); };
-        d["PNLHIST"] = [](QPainter& p) { Lines(p, {{2, 14}, {2, 10}, {2, 12}, {2, 8}}); };
-        d["PNLLAYERS"] = Layers;
-        d["PNLPREVIEW"] = [](QPainter& p) { Icon(p, Green); };
-        d["PNLTOOLS"] = Pencil;
-        d["PNLHISTOGRAM"] = [](QPainter& p) { Bars(p, {3, 6, 10, 12, 8, 5, 2}, Grey); };
-        d["SMALLMERGE"] = [](QPainter& p) {
+        });
+        put({"PNLPALETTE"}, [](QPainter& p) { Cells(p, 4, {Red, Green, Blue, Yellow, Orange, Violet, Brown, Grey}); });
+        put({"PNLHIST"}, [](QPainter& p) { Lines(p, {{2, 14}, {2, 10}, {2, 12}, {2, 8}}); });
+        put({"PNLLAYERS"}, Layers);
+        put({"PNLPREVIEW"}, [](QPainter& p) { Icon(p, Green); });
+        put({"PNLTOOLS"}, Pencil);
+        put({"PNLHISTOGRAM"}, [](QPainter& p) { Bars(p, {3, 6, 10, 12, 8, 5, 2}, Grey); });
+        put({"SMALLMERGE"}, [](QPainter& p) {
             Arrow(p, {3, 2}, {8, 9});
             Arrow(p, {13, 2}, {8, 9});
             p.setPen(InkPen(2.0, Blue));
             p.drawLine(QPointF(8, 9), QPointF(8, 14));
-        };
-        d["SMALLFLATTEN"] = [](QPainter& p) { Lines(p, {{2, 14}, {2, 14}, {2, 14}, {2, 14}}); };
-        d["SMALLANCHOR"] = d["FORMINFOANCHOR"] = [](QPainter& p) {
+        });
+        put({"SMALLFLATTEN"}, [](QPainter& p) { Lines(p, {{2, 14}, {2, 14}, {2, 14}, {2, 14}}); });
+        put({"SMALLANCHOR", "FORMINFOANCHOR"}, [](QPainter& p) {
             p.setPen(InkPen(1.5));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(6, 1.5, 4, 4));
             p.drawLine(QPointF(8, 5.5), QPointF(8, 14));
             p.drawArc(QRectF(2.5, 6, 11, 8), 180 * 16, 180 * 16);
-        };
-        d["SMALLSWAPCOL"] = [](QPainter& p) {
+        });
+        put({"SMALLSWAPCOL"}, [](QPainter& p) {
             Frame(p, QRectF(1.5, 1.5, 8, 8), Ink);
             Frame(p, QRectF(6.5, 6.5, 8, 8), Paper);
-        };
-        d["SMALLRESETCOL"] = [](QPainter& p) {
+        });
+        put({"SMALLRESETCOL"}, [](QPainter& p) {
             Frame(p, QRectF(6.5, 6.5, 8, 8), Paper);
             Frame(p, QRectF(1.5, 1.5, 8, 8), Ink);
-        };
+        });
         for (const char* how :
              {"ALIGNBOTTOM", "ALIGNCENTER", "ALIGNCENTERH", "ALIGNCENTERV", "ALIGNLEFT", "ALIGNRIGHT", "ALIGNTOP"}) {
             const QString name = QString::fromLatin1(how);
-            d[name] = [name](QPainter& p) { Align(p, name); };
+            d.insert(name, [name](QPainter& p) { Align(p, name); });
         }
-        d["XX_ICON3"] = [](QPainter& p) { Icon(p, Blue); };
-        d["XX_ICON4"] = [](QPainter& p) { Icon(p, QColor(114, 159, 207)); };
+        put({"XX_ICON3"}, [](QPainter& p) { Icon(p, Blue); });
+        put({"XX_ICON4"}, [](QPainter& p) { Icon(p, QColor(114, 159, 207)); });
         return d;
     }();
     return pictures;
