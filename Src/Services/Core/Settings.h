@@ -43,7 +43,7 @@ constexpr int32_t SettingEnumLast(TDockStyle)
 class TGlobalSetting : public TSetting {
 public:
     // The system colour "button face" as a colour reference (high byte $FF, index 15):
-    // the design's default window background, resolved where it is painted.
+    // the default window background, resolved where it is painted.
     static constexpr uint32_t clBtnFace = 0xFF00000Fu;
 
     TGlobalSetting() : TSetting(QStringLiteral("Global")) {}

@@ -56,7 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(Settings, FirstStartWritesTheGlobalSectionAsSpecified)
+TEST_F(Settings, FirstStartWritesTheGlobalSectionInKeyOrder)
 {
     // The folders follow the test's private XDG data folder.
     FFile = qEnvironmentVariable("XDG_DATA_HOME") + "/Velto2X/Settings/config.cfg";

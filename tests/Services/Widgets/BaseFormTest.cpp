@@ -18,7 +18,7 @@ namespace velto {
 
 namespace {
 
-// A small dialog as a later Part would design one.
+// A small dialog with one component of each translated kind.
 class TfrmTest : public TfrmBase, public ILanguageChanged {
 public:
     TfrmTest() : TfrmBase(QStringLiteral("frmTest"))
@@ -147,6 +147,18 @@ TEST_F(BaseForm, ApplicationWalkFollowsFormCreationOrder)
     EXPECT_EQ(forms[0], &first->LanguageComponent());
     first.reset();
     EXPECT_EQ(ApplicationComponents().Components().size(), 1u);
+}
+
+TEST_F(BaseForm, DeletedComponentsAreSkipped)
+{
+    const QString path = test::NewTempFolder() + "/Deutsch.lng";
+    ASSERT_TRUE(test::WriteAll(path, "[frmTest]\nlblInfo.Caption=Hinweis\nbtnOK.Caption=Gut\n"));
+    std::unique_ptr<TfrmTest> form(CreateForm<TfrmTest>());
+    delete form->lblInfo;
+    delete form->menuBar;
+    Lang.SetFileName(path);
+    Lang.ApplyLanguageToForm(form->LanguageComponent());
+    EXPECT_EQ(form->btnOK->text(), "Gut");
 }
 
 TEST_F(BaseForm, CloseActions)
