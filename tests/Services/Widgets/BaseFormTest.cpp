@@ -179,6 +179,20 @@ TEST_F(BaseForm, CloseActions)
     EXPECT_EQ(option->ThemeCalls, 1);
 }
 
+TEST_F(BaseForm, DialogsTakeTheThemeFormIconWhileAThemeIsLoaded)
+{
+    std::unique_ptr<TfrmBase> plain(CreateForm<TfrmBase>(QStringLiteral("frmPlain")));
+    const qint64 before = plain->windowIcon().cacheKey();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    const QIcon themeIcon(pixmap);
+    SetThemeFormIcon(themeIcon);
+    std::unique_ptr<TfrmBase> themed(CreateForm<TfrmBase>(QStringLiteral("frmThemed")));
+    SetThemeFormIcon(QIcon());
+    EXPECT_EQ(themed->windowIcon().cacheKey(), themeIcon.cacheKey());
+    EXPECT_EQ(plain->windowIcon().cacheKey(), before);
+}
+
 TEST_F(BaseForm, DialogsCentreOverTheMainFormAndTakeItAsParent)
 {
     QWidget main;
