@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ pkg-config
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
              icoutils icnsutils imagemagick python3-pil libopenjp2-tools
-             mingw-w64 binutils-mingw-w64 nsis nsis-common)
+             mingw-w64 binutils-mingw-w64 nsis nsis-common dbus-daemon)
 fi
 
 missing=()

@@ -14,9 +14,9 @@ namespace velto {
 
 namespace {
 
-bool SameName(const QString& a, const QString& b)
+QString Folded(const QString& name)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return name.toCaseFolded();
 }
 
 QString OneLine(QString text)
@@ -36,7 +36,7 @@ TIniFile::TIniFile(const QString& fileName)
 
 bool TIniFile::LoadFromFile(const QString& fileName)
 {
-    FSections.clear();
+    Clear();
     FFileName = fileName;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -50,9 +50,15 @@ bool TIniFile::LoadFromFile(const QString& fileName)
     return true;
 }
 
-void TIniFile::LoadFromData(const QByteArray& data)
+void TIniFile::Clear()
 {
     FSections.clear();
+    FSectionIndex.clear();
+}
+
+void TIniFile::LoadFromData(const QByteArray& data)
+{
+    Clear();
     QByteArrayView bytes(data);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
@@ -84,10 +90,8 @@ void TIniFile::LoadFromData(const QByteArray& data)
         const QString key = line.first(equals).trimmed().toString();
         if (key.isEmpty())
             continue;
-        const bool known = std::any_of(current->Entries.begin(), current->Entries.end(),
-                                       [&](const TEntry& entry) { return SameName(entry.Key, key); });
-        if (!known)
-            current->Entries.push_back({key, line.sliced(equals + 1).trimmed().toString()});
+        if (!current->Find(key))
+            current->Add(key, line.sliced(equals + 1).trimmed().toString());
     }
 }
 
@@ -123,12 +127,34 @@ bool TIniFile::SaveToFile(const QString& fileName) const
     return file.commit();
 }
 
+const TIniFile::TEntry* TIniFile::TSection::Find(const QString& key) const
+{
+    const auto it = Index.constFind(Folded(key));
+    return it == Index.constEnd() ? nullptr : &Entries[it.value()];
+}
+
+TIniFile::TEntry* TIniFile::TSection::Find(const QString& key)
+{
+    return const_cast<TEntry*>(std::as_const(*this).Find(key));
+}
+
+void TIniFile::TSection::Add(const QString& key, const QString& value)
+{
+    Index.insert(Folded(key), Entries.size());
+    Entries.push_back({key, value});
+}
+
+void TIniFile::TSection::Reindex()
+{
+    Index.clear();
+    for (size_t i = 0; i < Entries.size(); ++i)
+        Index.insert(Folded(Entries[i].Key), i);
+}
+
 const TIniFile::TSection* TIniFile::FindSection(const QString& name) const
 {
-    for (const TSection& section : FSections)
-        if (SameName(section.Name, name))
-            return &section;
-    return nullptr;
+    const auto it = FSectionIndex.constFind(Folded(name));
+    return it == FSectionIndex.constEnd() ? nullptr : &FSections[it.value()];
 }
 
 TIniFile::TSection* TIniFile::FindSection(const QString& name)
@@ -138,8 +164,16 @@ TIniFile::TSection* TIniFile::FindSection(const QString& name)
 
 TIniFile::TSection& TIniFile::AddSection(const QString& name)
 {
-    FSections.push_back({name, {}});
+    FSectionIndex.insert(Folded(name), FSections.size());
+    FSections.push_back({name, {}, {}});
     return FSections.back();
+}
+
+void TIniFile::ReindexSections()
+{
+    FSectionIndex.clear();
+    for (size_t i = 0; i < FSections.size(); ++i)
+        FSectionIndex.insert(Folded(FSections[i].Name), i);
 }
 
 QStringList TIniFile::ReadSections() const
@@ -171,9 +205,11 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 
 void TIniFile::EraseSection(const QString& section)
 {
-    FSections.erase(std::remove_if(FSections.begin(), FSections.end(),
-                                   [&](const TSection& s) { return SameName(s.Name, section); }),
-                    FSections.end());
+    const QString folded = Folded(section);
+    FSections.erase(
+        std::remove_if(FSections.begin(), FSections.end(), [&](const TSection& s) { return Folded(s.Name) == folded; }),
+        FSections.end());
+    ReindexSections();
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key)
@@ -181,18 +217,19 @@ void TIniFile::DeleteKey(const QString& section, const QString& key)
     TSection* found = FindSection(section);
     if (!found)
         return;
+    const QString folded = Folded(key);
     auto& entries = found->Entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const TEntry& entry) { return SameName(entry.Key, key); }),
+                                 [&](const TEntry& entry) { return Folded(entry.Key) == folded; }),
                   entries.end());
+    found->Reindex();
 }
 
 std::optional<QString> TIniFile::Value(const QString& section, const QString& key) const
 {
     if (const TSection* found = FindSection(section))
-        for (const TEntry& entry : found->Entries)
-            if (SameName(entry.Key, key))
-                return entry.Value;
+        if (const TEntry* entry = found->Find(key))
+            return entry->Value;
     return std::nullopt;
 }
 
@@ -270,16 +307,15 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     if (cleanKey.isEmpty() || cleanKey.contains(QLatin1Char('=')) || cleanKey.startsWith(QLatin1Char('[')) ||
         cleanKey.startsWith(QLatin1Char(';')))
         return;
-    TSection* found = FindSection(section);
+    const QString cleanSection = OneLine(section).trimmed();
+    TSection* found = FindSection(cleanSection);
     if (!found)
-        found = &AddSection(OneLine(section).trimmed());
+        found = &AddSection(cleanSection);
     const QString cleanValue = OneLine(value);
-    for (TEntry& entry : found->Entries)
-        if (SameName(entry.Key, cleanKey)) {
-            entry.Value = cleanValue;
-            return;
-        }
-    found->Entries.push_back({cleanKey, cleanValue});
+    if (TEntry* entry = found->Find(cleanKey))
+        entry->Value = cleanValue;
+    else
+        found->Add(cleanKey, cleanValue);
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int32_t value)

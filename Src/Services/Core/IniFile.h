@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -47,7 +48,7 @@ public:
     bool ValueExists(const QString& section, const QString& key) const;
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
-    void Clear() { FSections.clear(); }
+    void Clear();
 
     std::optional<QString> Value(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
@@ -75,17 +76,27 @@ private:
         QString Key;
         QString Value;
     };
+    // Look-ups go through hashes of the case-folded names, so that reading a large or
+    // hostile file stays linear.
     struct TSection {
         QString Name;
         std::vector<TEntry> Entries;
+        QHash<QString, size_t> Index;
+
+        const TEntry* Find(const QString& key) const;
+        TEntry* Find(const QString& key);
+        void Add(const QString& key, const QString& value);
+        void Reindex();
     };
 
     const TSection* FindSection(const QString& name) const;
     TSection* FindSection(const QString& name);
     TSection& AddSection(const QString& name);
+    void ReindexSections();
 
     QString FFileName;
     std::vector<TSection> FSections;
+    QHash<QString, size_t> FSectionIndex;
 };
 
 } // namespace velto

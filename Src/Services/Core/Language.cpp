@@ -106,8 +106,8 @@ void TLanguage::ApplyLanguageToForm(TLanguageComponent& form, const QString& sec
         return;
     const QString formSection = section.isEmpty() ? form.Name() : section;
     if (form.HasText(TTextProperty::tpCaption)) {
-        const QString caption =
-            Read(formSection, form.Name() + PropertySuffix(TTextProperty::tpCaption), form.Text(TTextProperty::tpCaption));
+        const QString caption = Read(formSection, form.Name() + PropertySuffix(TTextProperty::tpCaption),
+                                     form.Text(TTextProperty::tpCaption));
         if (!caption.isEmpty())
             form.SetText(TTextProperty::tpCaption, caption);
     }
@@ -203,7 +203,8 @@ void TLanguage::TranslateItemList(const std::vector<TLanguageMenuItem*>& items)
         const std::vector<TLanguageMenuItem*> subItems = item->SubItems();
         if (subItems.empty())
             continue;
-        const QString key = QString::number(FRecursiveLevel) + QLatin1Char('-') + QString::number(i) + QStringLiteral(".Menu");
+        const QString key =
+            QString::number(FRecursiveLevel) + QLatin1Char('-') + QString::number(i) + QStringLiteral(".Menu");
         const QString caption = Read(MenuSection, key, item->Caption());
         if (!caption.isEmpty())
             item->SetCaption(caption);

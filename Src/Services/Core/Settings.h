@@ -14,18 +14,36 @@ enum class TToolbarAction { taOpenToolabar, taRegularOpen, taPrompt };
 enum class TLinkAction { laOpenLink, laOpenIcon, laPrompt };
 enum class TDockStyle { dsVS2005, dsVS2010 };
 
-constexpr int32_t SettingEnumLast(TPaletteAction) { return int32_t(TPaletteAction::paPrompt); }
-constexpr int32_t SettingEnumLast(TResizeAction) { return int32_t(TResizeAction::raPrompt); }
-constexpr int32_t SettingEnumLast(TOpenAction) { return int32_t(TOpenAction::oaPrompt); }
-constexpr int32_t SettingEnumLast(TToolbarAction) { return int32_t(TToolbarAction::taPrompt); }
-constexpr int32_t SettingEnumLast(TLinkAction) { return int32_t(TLinkAction::laPrompt); }
-constexpr int32_t SettingEnumLast(TDockStyle) { return int32_t(TDockStyle::dsVS2010); }
+constexpr int32_t SettingEnumLast(TPaletteAction)
+{
+    return int32_t(TPaletteAction::paPrompt);
+}
+constexpr int32_t SettingEnumLast(TResizeAction)
+{
+    return int32_t(TResizeAction::raPrompt);
+}
+constexpr int32_t SettingEnumLast(TOpenAction)
+{
+    return int32_t(TOpenAction::oaPrompt);
+}
+constexpr int32_t SettingEnumLast(TToolbarAction)
+{
+    return int32_t(TToolbarAction::taPrompt);
+}
+constexpr int32_t SettingEnumLast(TLinkAction)
+{
+    return int32_t(TLinkAction::laPrompt);
+}
+constexpr int32_t SettingEnumLast(TDockStyle)
+{
+    return int32_t(TDockStyle::dsVS2010);
+}
 
 // The application-wide options, section "Global".
 class TGlobalSetting : public TSetting {
 public:
     // The system colour "button face" as a colour reference (high byte $FF, index 15):
-    // the design's default window background, resolved where it is painted.
+    // the default window background, resolved where it is painted.
     static constexpr uint32_t clBtnFace = 0xFF00000Fu;
 
     TGlobalSetting() : TSetting(QStringLiteral("Global")) {}

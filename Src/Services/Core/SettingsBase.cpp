@@ -1,7 +1,8 @@
 #include "Services/Core/SettingsBase.h"
 
+#include "Services/Core/Utilities.h"
+
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -17,12 +18,6 @@ std::unique_ptr<TIniFile>& Store()
     return store;
 }
 
-void EnsureFolderOf(const QString& fileName)
-{
-    if (!fileName.isEmpty())
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
-}
-
 } // namespace
 
 bool OpenSettingsStore(const QString& fileName)
@@ -35,6 +30,11 @@ bool OpenSettingsStore(const QString& fileName)
     }
     Store() = std::move(store);
     return true;
+}
+
+bool OpenSettingsStore()
+{
+    return OpenSettingsStore(TPathUtilities::GetConfigFileName());
 }
 
 TIniFile* SettingsStore()
@@ -60,6 +60,11 @@ bool RetargetSettingsStore(const QString& fileName)
         return false;
     store->SetFileName(fileName);
     return UpdateFile();
+}
+
+bool RetargetSettingsStore()
+{
+    return RetargetSettingsStore(TPathUtilities::GetConfigFileName());
 }
 
 void CloseSettingsStore()
@@ -140,14 +145,14 @@ bool TSetting::Save()
     TIniFile* store = SettingsStore();
     if (!store)
         return false;
-    EnsureFolderOf(store->FileName());
+    if (!store->FileName().isEmpty())
+        TPathUtilities::CreateDirForFile(store->FileName());
     // A section written for the first time gets its keys in alphabetical order.
     std::vector<const TSlot*> sorted;
     for (const TSlot& slot : FSlots)
         sorted.push_back(&slot);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const TSlot* a, const TSlot* b) {
-        return a->Key.compare(b->Key, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TSlot* a, const TSlot* b) { return a->Key.compare(b->Key, Qt::CaseInsensitive) < 0; });
     for (const TSlot* slot : sorted)
         WriteSlot(*store, *slot);
     return true;

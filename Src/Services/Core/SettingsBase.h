@@ -19,6 +19,8 @@ namespace velto {
 // exists but cannot be read leaves no store, so that nothing overwrites it. Returns
 // whether a store exists.
 bool OpenSettingsStore(const QString& fileName);
+// On the program's settings file, "config.cfg" in the settings folder.
+bool OpenSettingsStore();
 // The store, none when it is not open.
 TIniFile* SettingsStore();
 // Writes the store to its file at once; a failure is logged and leaves the old file.
@@ -26,6 +28,9 @@ bool UpdateFile();
 // Points the store at another settings file (a switch to or from portable mode) and
 // writes it there at once.
 bool RetargetSettingsStore(const QString& fileName);
+// To the settings file the folders name now: called right after the portable marker
+// was created or removed.
+bool RetargetSettingsStore();
 // Writes the store (a failure is logged) and closes it.
 void CloseSettingsStore();
 

@@ -42,8 +42,7 @@ void SetMainForm(QWidget* form)
     MainFormPointer() = form;
 }
 
-TfrmBase::TfrmBase(const QString& name, QWidget* parent)
-    : QDialog(parent), FLanguageComponent(this, &FComponents)
+TfrmBase::TfrmBase(const QString& name, QWidget* parent) : QDialog(parent), FLanguageComponent(this, &FComponents)
 {
     setObjectName(name);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

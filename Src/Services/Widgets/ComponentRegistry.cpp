@@ -19,6 +19,8 @@ namespace {
 
 const char* const PlainHintProperty = "veltoPlainHint";
 
+// Qt shows a tool tip that looks like markup as rich text; such a text is escaped and
+// marked as rich so that it shows literally. The plain text is kept beside it.
 QString ToolTipOf(const QString& text)
 {
     if (!Qt::mightBeRichText(text))
@@ -26,8 +28,6 @@ QString ToolTipOf(const QString& text)
     return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
-// Qt shows a tool tip that looks like markup as rich text; such a text is escaped and
-// marked as rich so that it shows literally. The plain text is kept beside it.
 QString ToolTipFor(QObject* object, const QString& text)
 {
     object->setProperty(PlainHintProperty, text);
@@ -42,8 +42,8 @@ QString PlainToolTip(const QObject* object, const QString& toolTip)
     return toolTip;
 }
 
-// Caption is the visible text (a group box's title), Hint the tool tip. Title belongs
-// to components of later Parts, added through AddComponent.
+// Caption is the visible text (a group box's title), Hint the tool tip. Components with
+// a Title come through AddComponent.
 class TObjectComponent : public TLanguageComponent {
 public:
     explicit TObjectComponent(QObject* object) : FObject(object) {}

@@ -63,7 +63,8 @@ TFormSetting::TFormSetting(QWidget* frm, bool isMain) : FFrm(frm), FIsMain(isMai
         return;
     }
     const std::vector<QRect> monitors = Monitors();
-    if (monNum < 0 || size_t(monNum) >= monitors.size() || monitors[size_t(monNum)] != QRect(monLeft, monTop, monWidth, monHeight)) {
+    if (monNum < 0 || size_t(monNum) >= monitors.size() ||
+        monitors[size_t(monNum)] != QRect(monLeft, monTop, monWidth, monHeight)) {
         FInvalidMonitor = true;
         CentreOnMonitor0();
         return;

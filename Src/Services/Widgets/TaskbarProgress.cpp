@@ -61,9 +61,9 @@ bool TLauncherEntryProgress::SetValue(uint64_t completed, uint64_t total)
 
 bool TLauncherEntryProgress::Send()
 {
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/velto/Velto2"),
-                                                     QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                     QStringLiteral("Update"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/com/velto/Velto2"),
+                                   QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     QVariantMap properties;
     properties.insert(QStringLiteral("progress"), FProgress);
     properties.insert(QStringLiteral("progress-visible"), FState != TTaskBarProgressState::tbpsNone);

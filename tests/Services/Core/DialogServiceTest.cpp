@@ -27,8 +27,8 @@ TEST(DialogService, ButtonsFollowTheTaskDialogMapping)
 
 TEST(DialogService, ModalResults)
 {
-    const std::pair<TMsgDlgBtn, int> table[] = {{mbOK, 1},    {mbCancel, 2}, {mbAbort, 3}, {mbRetry, 4}, {mbIgnore, 5},
-                                                {mbYes, 6},   {mbNo, 7},     {mbClose, 8}, {mbHelp, 0},  {mbAll, 0}};
+    const std::pair<TMsgDlgBtn, int> table[] = {{mbOK, 1},  {mbCancel, 2}, {mbAbort, 3}, {mbRetry, 4}, {mbIgnore, 5},
+                                                {mbYes, 6}, {mbNo, 7},     {mbClose, 8}, {mbHelp, 0},  {mbAll, 0}};
     for (const auto& [button, result] : table)
         EXPECT_EQ(ModalResultOf(button), result);
 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace velto {
 
 TEST(IniFile, TolerantReader)
@@ -140,6 +139,30 @@ TEST(IniFile, FileRoundTripAndFailedWriteKeepsOldFile)
         EXPECT_FALSE(ini.UpdateFile());
     }
     EXPECT_EQ(test::ReadAll(path), before);
+}
+
+TEST(IniFile, ManyKeysAndSectionsReadInLinearTime)
+{
+    // A hundred thousand keys in one section and as many sections: a quadratic reader would
+    // not finish.
+    QByteArray data = "[S]\n";
+    for (int i = 0; i < 100000; ++i)
+        data += "K" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    for (int i = 0; i < 100000; ++i)
+        data += "[T" + QByteArray::number(i) + "]\n";
+    data += "[s]\nk0=duplicate\nExtra=1\n";
+    TIniFile ini;
+    ini.LoadFromData(data);
+    EXPECT_EQ(ini.ReadSection("S").size(), 100001);
+    EXPECT_EQ(ini.ReadInteger("s", "k99999", 0), 99999);
+    EXPECT_EQ(ini.ReadString("S", "K0", ""), "0");
+    EXPECT_EQ(ini.ReadSections().size(), 100001);
+    ini.DeleteKey("S", "k1");
+    EXPECT_FALSE(ini.ValueExists("S", "K1"));
+    EXPECT_EQ(ini.ReadInteger("S", "K2", 0), 2);
+    ini.EraseSection("T5");
+    EXPECT_TRUE(ini.SectionExists("T6"));
+    EXPECT_EQ(ini.ReadInteger("s", "extra", 0), 1);
 }
 
 TEST(IniFile, OversizedFileIsNotRead)

@@ -131,17 +131,20 @@ TEST_F(Language, WithoutAFileEverythingIsTheDefault)
 
 TEST_F(Language, MessagesAndLookUpRules)
 {
-    FLang.SetFileName(WriteLanguage("[MSG]\nmsgErrorOpen=Datei %s kann nicht ge\xC3\xB6""ffnet werden! %s\n"
-                                    "msgEmpty=\n.msgHidden=secret\n[frmMain]\nactOpen.Caption=\xC3\x96""ffnen\n"));
+    FLang.SetFileName(WriteLanguage("[MSG]\nmsgErrorOpen=Datei %s kann nicht ge\xC3\xB6"
+                                    "ffnet werden! %s\n"
+                                    "msgEmpty=\n.msgHidden=secret\n[frmMain]\nactOpen.Caption=\xC3\x96"
+                                    "ffnen\n"));
     const QString text = FLang.ReadMessage("msgErrorOpen", "Cannot open file %s!");
-    EXPECT_EQ(ReplacePlaceholder(text, "%s", "a%sb.ico"),
-              QString::fromUtf8("Datei a%sb.ico kann nicht ge\xC3\xB6""ffnet werden! %s"));
+    EXPECT_EQ(ReplacePlaceholder(text, "%s", "a%sb.ico"), QString::fromUtf8("Datei a%sb.ico kann nicht ge\xC3\xB6"
+                                                                            "ffnet werden! %s"));
     EXPECT_EQ(FLang.ReadMessage("MSGERROROPEN", "x"), text);
     EXPECT_EQ(FLang.ReadMessage("msgEmpty", "default"), "");
     EXPECT_EQ(FLang.ReadMessage(".msgHidden", "default"), "default");
     EXPECT_EQ(FLang.ReadMessage("", "default"), "default");
     EXPECT_EQ(FLang.Read("", "actOpen.Caption", "default"), "default");
-    EXPECT_EQ(FLang.Read("frmMain", "actOpen.Caption", "Open"), QString::fromUtf8("\xC3\x96""ffnen"));
+    EXPECT_EQ(FLang.Read("frmMain", "actOpen.Caption", "Open"), QString::fromUtf8("\xC3\x96"
+                                                                                  "ffnen"));
     EXPECT_EQ(ReplacePlaceholder("%s1 and %s", "%i1", "x"), "%s1 and %s");
     EXPECT_EQ(ReplacePlaceholder("%i1 of %i2, %i1", "%i1", "3"), "3 of %i2, %i1");
 
@@ -155,8 +158,8 @@ TEST_F(Language, GeneralSection)
         const char* web;
         const char* expected;
     };
-    const Case cases[] = {{"-", ""}, {"example.org", "http://example.org"}, {"see http://x.org", "see http://x.org"},
-                          {"", ""}};
+    const Case cases[] = {
+        {"-", ""}, {"example.org", "http://example.org"}, {"see http://x.org", "see http://x.org"}, {"", ""}};
     for (const Case& c : cases) {
         FLang.SetFileName(WriteLanguage(QByteArray("[General]\nAuthor=\nLanguageName=German\n"
                                                    "LocalizedLanguageName=Deutsch\nVersion=2.5\nWebAddress=") +
@@ -171,7 +174,8 @@ TEST_F(Language, GeneralSection)
 
 TEST_F(Language, TranslatesAFormByComponentName)
 {
-    FLang.SetFileName(WriteLanguage("[frmTest]\nfrmTest.Caption=Pr\xC3\xBC""fung\nbtnOK.Caption=Gut\n"
+    FLang.SetFileName(WriteLanguage("[frmTest]\nfrmTest.Caption=Pr\xC3\xBC"
+                                    "fung\nbtnOK.Caption=Gut\n"
                                     "btnOK.Hint=\nlblInfo.Hint=Hinweis\nlblInfo.Title=Titel\ncbMode.Item0=Eins\n"
                                     "cbMode.Item2=\nsldRGB.Item1=Rot\nsldRGB.Item3=Blau\n"
                                     "[MSG]\nmsgColor.Item1=Wei\xC3\x9F\n[Other]\nbtnOK.Caption=Wrong\n"));
@@ -190,8 +194,10 @@ TEST_F(Language, TranslatesAFormByComponentName)
     form.Add("").With(TTextProperty::tpCaption, "nameless");
 
     FLang.ApplyLanguageToForm(form);
-    EXPECT_EQ(form.Text(TTextProperty::tpCaption), QString::fromUtf8("Pr\xC3\xBC""fung"));
-    EXPECT_EQ(form.FCaptionWhenChanged, QString::fromUtf8("Pr\xC3\xBC""fung"));
+    EXPECT_EQ(form.Text(TTextProperty::tpCaption), QString::fromUtf8("Pr\xC3\xBC"
+                                                                     "fung"));
+    EXPECT_EQ(form.FCaptionWhenChanged, QString::fromUtf8("Pr\xC3\xBC"
+                                                          "fung"));
     EXPECT_EQ(form.FChildren[0]->Text(TTextProperty::tpCaption), "Gut");
     // An empty value never blanks a caption or hint, but it does blank an item.
     EXPECT_EQ(form.FChildren[0]->Text(TTextProperty::tpHint), "Accept");

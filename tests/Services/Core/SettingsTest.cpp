@@ -1,4 +1,5 @@
 #include "Services/Core/Settings.h"
+#include "Services/Core/Utilities.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
@@ -55,9 +56,13 @@ protected:
 
 } // namespace
 
-TEST_F(Settings, FirstStartWritesTheGlobalSectionAsSpecified)
+TEST_F(Settings, FirstStartWritesTheGlobalSectionInKeyOrder)
 {
-    ASSERT_TRUE(OpenSettingsStore(FFile));
+    // The folders follow the test's private XDG data folder.
+    FFile = qEnvironmentVariable("XDG_DATA_HOME") + "/Velto2X/Settings/config.cfg";
+    ASSERT_EQ(TPathUtilities::GetConfigFileName(), FFile);
+    ASSERT_FALSE(QFile::exists(FFile));
+    ASSERT_TRUE(OpenSettingsStore());
     CreateGlobalSetting();
     EXPECT_EQ(Setting->LanguageFile.Get(), "English.lng");
     EXPECT_EQ(Setting->PaletteAction.Get(), TPaletteAction::paAutomatic);
@@ -134,10 +139,11 @@ TEST_F(Settings, ValuesReadBackIdenticallyUnderACommaDecimalLocale)
         QString name;
         TSample choice;
     };
-    const Case cases[] = {{0, 0u, false, 0.0, "", TSample::smFirst},
-                          {-2147483647 - 1, 0x80000000u, true, -1.25, QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"), TSample::smThird},
-                          {2147483647, 0xFFFFFFFFu, false, 1e-9, "a=b;c", TSample::smSecond},
-                          {42, 0x7F123456u, true, 123456.789012, "  spaced", TSample::smFirst}};
+    const Case cases[] = {
+        {0, 0u, false, 0.0, "", TSample::smFirst},
+        {-2147483647 - 1, 0x80000000u, true, -1.25, QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"), TSample::smThird},
+        {2147483647, 0xFFFFFFFFu, false, 1e-9, "a=b;c", TSample::smSecond},
+        {42, 0x7F123456u, true, 123456.789012, "  spaced", TSample::smFirst}};
     for (const Case& c : cases) {
         ASSERT_TRUE(OpenSettingsStore(FFile));
         {
@@ -262,6 +268,33 @@ TEST_F(Settings, RetargetWritesTheNewFileAtOnce)
     CloseSettingsStore();
     ASSERT_TRUE(OpenSettingsStore(portable));
     EXPECT_EQ(TSampleSetting().Count.Get(), 77);
+}
+
+TEST_F(Settings, PortableSwitchRetargetsTheStore)
+{
+    const QString program = FFolder + "/program";
+    QDir().mkpath(program);
+    TPathUtilities::SetApplicationFolder(program);
+    ASSERT_TRUE(OpenSettingsStore());
+    const QString before = TPathUtilities::GetConfigFileName();
+    {
+        TSampleSetting setting;
+        setting.Count = 5;
+    }
+    ASSERT_TRUE(UpdateFile());
+    TVersionUtilities::MakePortable();
+    ASSERT_TRUE(RetargetSettingsStore());
+    EXPECT_EQ(TPathUtilities::GetConfigFileName(), program + "/Settings/config.cfg");
+    EXPECT_NE(before, TPathUtilities::GetConfigFileName());
+    EXPECT_EQ(SettingsStore()->FileName(), program + "/Settings/config.cfg");
+    {
+        TSampleSetting setting;
+        setting.Count = 6;
+    }
+    ASSERT_TRUE(UpdateFile());
+    EXPECT_TRUE(test::ReadAll(program + "/Settings/config.cfg").contains("Count=6"));
+    CloseSettingsStore();
+    TPathUtilities::SetApplicationFolder(QString());
 }
 
 TEST_F(Settings, KeysCanBeRemoved)

@@ -18,7 +18,7 @@ namespace velto {
 
 namespace {
 
-// A small dialog as a later Part would design one.
+// A small dialog with one component of each translated kind.
 class TfrmTest : public TfrmBase, public ILanguageChanged {
 public:
     TfrmTest() : TfrmBase(QStringLiteral("frmTest"))
@@ -97,15 +97,19 @@ TEST_F(BaseForm, WithoutALanguageFileFormsKeepTheirDesignedTexts)
 TEST_F(BaseForm, FixtureLanguageFileTranslatesByComponentName)
 {
     const QString path = test::NewTempFolder() + "/Deutsch.lng";
-    ASSERT_TRUE(test::WriteAll(path, "\xEF\xBB\xBF[frmTest]\r\nfrmTest.Caption=Pr\xC3\xBC""fung\r\n"
-                                     "lblInfo.Caption=<b>Hinweis</b>\r\nbtnOK.Caption=Gut\r\nbtnOK.Hint=<i>Annehmen</i>\r\n"
-                                     "gbOptions.Caption=Optionen\r\ncbMode.Item0=Eins\r\ncbMode.Item1=Zwei\r\n"
-                                     "actOpen.Caption=\xC3\x96""ffnen\r\n"
-                                     "[MSG]\r\nmsgColor.Item0=Schwarz\r\n"
-                                     "[Menu]\r\n1-0.Menu=Datei\r\n2-1.Menu=Zuletzt\r\n"));
+    ASSERT_TRUE(test::WriteAll(path,
+                               "\xEF\xBB\xBF[frmTest]\r\nfrmTest.Caption=Pr\xC3\xBC"
+                               "fung\r\n"
+                               "lblInfo.Caption=<b>Hinweis</b>\r\nbtnOK.Caption=Gut\r\nbtnOK.Hint=<i>Annehmen</i>\r\n"
+                               "gbOptions.Caption=Optionen\r\ncbMode.Item0=Eins\r\ncbMode.Item1=Zwei\r\n"
+                               "actOpen.Caption=\xC3\x96"
+                               "ffnen\r\n"
+                               "[MSG]\r\nmsgColor.Item0=Schwarz\r\n"
+                               "[Menu]\r\n1-0.Menu=Datei\r\n2-1.Menu=Zuletzt\r\n"));
     Lang.SetFileName(path);
     std::unique_ptr<TfrmTest> form(CreateForm<TfrmTest>());
-    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pr\xC3\xBC""fung"));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pr\xC3\xBC"
+                                                     "fung"));
     EXPECT_EQ(form->lblInfo->text(), "<b>Hinweis</b>");
     EXPECT_EQ(form->lblInfo->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->btnOK->text(), "Gut");
@@ -114,7 +118,8 @@ TEST_F(BaseForm, FixtureLanguageFileTranslatesByComponentName)
     EXPECT_EQ(form->cbMode->itemText(0), "Eins");
     EXPECT_EQ(form->cbMode->currentIndex(), 1);
     EXPECT_EQ(form->cbColor->itemText(0), "Schwarz");
-    EXPECT_EQ(form->actOpen->text(), QString::fromUtf8("\xC3\x96""ffnen"));
+    EXPECT_EQ(form->actOpen->text(), QString::fromUtf8("\xC3\x96"
+                                                       "ffnen"));
     const QList<QAction*> bar = form->menuBar->actions();
     ASSERT_EQ(bar.size(), 1);
     EXPECT_EQ(bar[0]->text(), "Datei");
@@ -144,6 +149,18 @@ TEST_F(BaseForm, ApplicationWalkFollowsFormCreationOrder)
     EXPECT_EQ(ApplicationComponents().Components().size(), 1u);
 }
 
+TEST_F(BaseForm, DeletedComponentsAreSkipped)
+{
+    const QString path = test::NewTempFolder() + "/Deutsch.lng";
+    ASSERT_TRUE(test::WriteAll(path, "[frmTest]\nlblInfo.Caption=Hinweis\nbtnOK.Caption=Gut\n"));
+    std::unique_ptr<TfrmTest> form(CreateForm<TfrmTest>());
+    delete form->lblInfo;
+    delete form->menuBar;
+    Lang.SetFileName(path);
+    Lang.ApplyLanguageToForm(form->LanguageComponent());
+    EXPECT_EQ(form->btnOK->text(), "Gut");
+}
+
 TEST_F(BaseForm, CloseActions)
 {
     QPointer<TfrmBase> dialog = CreateForm<TfrmBase>(QStringLiteral("frmDialog"));
@@ -160,6 +177,20 @@ TEST_F(BaseForm, CloseActions)
 
     std::unique_ptr<TfrmOption> option(CreateForm<TfrmOption>());
     EXPECT_EQ(option->ThemeCalls, 1);
+}
+
+TEST_F(BaseForm, DialogsTakeTheThemeFormIconWhileAThemeIsLoaded)
+{
+    std::unique_ptr<TfrmBase> plain(CreateForm<TfrmBase>(QStringLiteral("frmPlain")));
+    const qint64 before = plain->windowIcon().cacheKey();
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::red);
+    const QIcon themeIcon(pixmap);
+    SetThemeFormIcon(themeIcon);
+    std::unique_ptr<TfrmBase> themed(CreateForm<TfrmBase>(QStringLiteral("frmThemed")));
+    SetThemeFormIcon(QIcon());
+    EXPECT_EQ(themed->windowIcon().cacheKey(), themeIcon.cacheKey());
+    EXPECT_EQ(plain->windowIcon().cacheKey(), before);
 }
 
 TEST_F(BaseForm, DialogsCentreOverTheMainFormAndTakeItAsParent)

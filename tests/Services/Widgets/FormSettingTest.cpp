@@ -66,11 +66,19 @@ TEST_F(FormSetting, MissingOrStaleMonitorCentresOnMonitor0)
     const Case cases[] = {
         {"nothing stored", "", false},
         {"MonHeight missing",
-         QString("MonNum=0 MonLeft=%1 MonTop=%2 MonWidth=%3 Left=5 Top=5").arg(FMonitor.left()).arg(FMonitor.top()).arg(FMonitor.width()),
+         QString("MonNum=0 MonLeft=%1 MonTop=%2 MonWidth=%3 Left=5 Top=5")
+             .arg(FMonitor.left())
+             .arg(FMonitor.top())
+             .arg(FMonitor.width()),
          false},
-        {"second monitor removed", "MonNum=1 MonLeft=1920 MonTop=0 MonWidth=1280 MonHeight=1024 Left=2000 Top=10", true},
-        {"monitor resized", QString("MonNum=0 MonLeft=%1 MonTop=%2 MonWidth=%3 MonHeight=%4 Left=5 Top=5")
-                                .arg(FMonitor.left()).arg(FMonitor.top()).arg(FMonitor.width() + 1).arg(FMonitor.height()),
+        {"second monitor removed", "MonNum=1 MonLeft=1920 MonTop=0 MonWidth=1280 MonHeight=1024 Left=2000 Top=10",
+         true},
+        {"monitor resized",
+         QString("MonNum=0 MonLeft=%1 MonTop=%2 MonWidth=%3 MonHeight=%4 Left=5 Top=5")
+             .arg(FMonitor.left())
+             .arg(FMonitor.top())
+             .arg(FMonitor.width() + 1)
+             .arg(FMonitor.height()),
          true},
     };
     for (const Case& c : cases) {
@@ -99,7 +107,8 @@ TEST_F(FormSetting, RestoresAndCutsToTheDesktop)
     EXPECT_EQ(wide->width(), desktop.width() - (std::abs(desktop.left()) + desktop.left() + 10));
     EXPECT_EQ(wide->height(), 150);
 
-    Store("frmLeft", Monitor0() + QString(" Left=%1 Top=%2 Width=300 Height=120").arg(desktop.left() - 50).arg(desktop.top()));
+    Store("frmLeft",
+          Monitor0() + QString(" Left=%1 Top=%2 Width=300 Height=120").arg(desktop.left() - 50).arg(desktop.top()));
     auto left = Form("frmLeft", true);
     TFormSetting leftSetting(left.get(), false);
     EXPECT_EQ(left->pos(), desktop.topLeft());
@@ -157,7 +166,8 @@ TEST(FormSettingWithoutStore, CentresAndStartsMaximized)
     TFormSetting setting(&form, true);
     EXPECT_TRUE(setting.IsMaximized());
     const QRect monitor = TFormSetting::Monitors().at(0);
-    EXPECT_EQ(form.pos(), QPoint(monitor.left() + monitor.width() / 2 - 100, monitor.top() + monitor.height() / 2 - 50));
+    EXPECT_EQ(form.pos(),
+              QPoint(monitor.left() + monitor.width() / 2 - 100, monitor.top() + monitor.height() / 2 - 50));
 }
 
 } // namespace velto

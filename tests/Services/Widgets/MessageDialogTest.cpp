@@ -43,8 +43,9 @@ TEST(MessageDialog, YesNoCancelShowsThreeButtonsAndReturnsTheirResults)
     }
     SetDialogService(nullptr);
 
-    const auto box = TMessageBoxDialogService::CreateBox(
-        {"Velto", "Save changes to a<b>.ico?", TMsgDlgType::mtConfirmation, MessageBoxButtons(mbYes | mbNo | mbCancel)});
+    const auto box =
+        TMessageBoxDialogService::CreateBox({"Velto", "Save changes to a<b>.ico?", TMsgDlgType::mtConfirmation,
+                                             MessageBoxButtons(mbYes | mbNo | mbCancel)});
     EXPECT_EQ(box->windowTitle(), "Velto");
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->icon(), QMessageBox::Question);
@@ -68,7 +69,9 @@ TEST(MessageDialog, ButtonsAndIconsFollowTheTaskDialogMapping)
          QMessageBox::Critical},
         {mbAbort | mbIgnore, TMsgDlgType::mtWarning, {{QMessageBox::Ok, mrOk}}, QMessageBox::Warning},
         {mbClose | mbHelp, TMsgDlgType::mtInformation, {{QMessageBox::Close, mrClose}}, QMessageBox::Information},
-        {mbOK | mbCancel, TMsgDlgType::mtCustom, {{QMessageBox::Ok, mrOk}, {QMessageBox::Cancel, mrCancel}},
+        {mbOK | mbCancel,
+         TMsgDlgType::mtCustom,
+         {{QMessageBox::Ok, mrOk}, {QMessageBox::Cancel, mrCancel}},
          QMessageBox::NoIcon},
     };
     for (const Case& c : cases) {
