@@ -88,16 +88,25 @@ bool TFloodFill::FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y
         return false;
     const uint32_t fillAlpha = fillColor >> 24;
     const TMaskPixel erase;
+    // A region is mostly runs of equal pixels: the last composite is reused for them.
+    uint32_t lastIn = 0, lastOut = 0;
+    bool haveLast = false;
     Fill(img, x, y, tolerance, [&](int row, int left, int right) {
         uint32_t* line = img.Row(row);
         if (!mask) {
+            if (fillAlpha == 0) {
+                std::fill(line + left, line + right + 1, fillColor);
+                return;
+            }
             for (int i = left; i <= right; ++i) {
-                if (fillAlpha == 0) {
-                    line[i] = fillColor;
-                    continue;
+                if (!haveLast || line[i] != lastIn) {
+                    lastIn = line[i];
+                    lastOut = lastIn;
+                    uint32_t colour = fillColor;
+                    NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&lastOut), reinterpret_cast<TRGBQuad*>(&colour), 100);
+                    haveLast = true;
                 }
-                uint32_t colour = fillColor;
-                NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&line[i]), reinterpret_cast<TRGBQuad*>(&colour), 100);
+                line[i] = lastOut;
             }
             return;
         }
