@@ -45,7 +45,11 @@ const std::array<TFilterRecord, FilterTypeCount> BuiltIns = {{
     Kernel({{{0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 1, 1, 1, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}}}, 9, 0),
     Kernel({{{1, 2, 2, 2, 1}, {2, 0, 0, 0, 2}, {2, 0, -20, 0, 2}, {2, 0, 0, 0, 2}, {1, 2, 2, 2, 1}}}, 8, 0),
     Kernel({{{0, 1, 0, 0, 0}, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}}}, 3, 0),
-    Kernel({{{0, -4, -9, -4, 0}, {-4, -24, -1, -24, -4}, {-9, -1, 169, -1, -9}, {-4, -24, -1, -24, -4}, {0, -4, -9, -4, 0}}},
+    Kernel({{{0, -4, -9, -4, 0},
+             {-4, -24, -1, -24, -4},
+             {-9, -1, 169, -1, -9},
+             {-4, -24, -1, -24, -4},
+             {0, -4, -9, -4, 0}}},
            1, 0),
     Kernel({{{1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}}}, 1, -190),
     Kernel({{{1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}}}, 1, -64),
@@ -116,8 +120,8 @@ public:
 
     // The result from the weighted sums of the visible colours; hiddenWeight is the sum
     // of the coefficients that fell on transparent neighbours.
-    uint32_t Compose(int sa, int sr, int sg, int sb, int hiddenWeight, const uint32_t* const rows[5],
-                     const int cols[5], uint32_t centre, bool onAlpha) const
+    uint32_t Compose(int sa, int sr, int sg, int sb, int hiddenWeight, const uint32_t* const rows[5], const int cols[5],
+                     uint32_t centre, bool onAlpha) const
     {
         // Transparent neighbours take part with the mean colour of the visible ones
         // among all 25, so they cannot pull the colour toward black.
@@ -227,8 +231,7 @@ struct TPackedRow {
 
 // Filters every pixel of src and hands each result to store(x, y, argb). The two
 // columns at either border, where neighbours are redirected, go pixel by pixel.
-template <typename Store>
-void FilterImage(const TBitmapData& src, const TKernel& kernel, bool onAlpha, Store&& store)
+template <typename Store> void FilterImage(const TBitmapData& src, const TKernel& kernel, bool onAlpha, Store&& store)
 {
     const int width = src.Width, height = src.Height;
     const bool packed = kernel.Range() <= MaxPackedRange;
@@ -296,10 +299,7 @@ const TFilterRecord& BuiltInFilter(int filterType)
     return BuiltIns[size_t(filterType)];
 }
 
-TFilter::TFilter()
-    : Data(BuiltInFilter(ftDefault))
-{
-}
+TFilter::TFilter() : Data(BuiltInFilter(ftDefault)) {}
 
 void TFilter::Reset()
 {
@@ -367,8 +367,8 @@ bool TProcessFilter::Process(TGPBitmap& bitmap, const TFilterRecord& filter, boo
     if (source.IsNull() || !source.LockBits(source.Bounds(), src) ||
         !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmWrite, dst))
         return false;
-    FilterImage(src, TKernel(filter, int64_t(src.Width) * src.Height * 4),
-                onAlpha, [&](int x, int y, uint32_t argb) { dst.Row(y)[x] = argb; });
+    FilterImage(src, TKernel(filter, int64_t(src.Width) * src.Height * 4), onAlpha,
+                [&](int x, int y, uint32_t argb) { dst.Row(y)[x] = argb; });
     bitmap.UnlockBits(dst);
     return true;
 }
@@ -383,11 +383,10 @@ bool TProcessFilter::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, con
     if (source.IsNull() || !source.LockBits(source.Bounds(), src) || !mask.LockBits(mask.Bounds(), sel) ||
         !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmReadWrite, dst))
         return false;
-    FilterImage(src, TKernel(filter, int64_t(src.Width) * src.Height * 4), onAlpha,
-                [&](int x, int y, uint32_t argb) {
-                    MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&dst.Row(y)[x]), reinterpret_cast<TRGBQuad*>(&argb),
-                                    int((sel.Row(y)[x] >> 16) & 0xFF));
-                });
+    FilterImage(src, TKernel(filter, int64_t(src.Width) * src.Height * 4), onAlpha, [&](int x, int y, uint32_t argb) {
+        MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&dst.Row(y)[x]), reinterpret_cast<TRGBQuad*>(&argb),
+                        int((sel.Row(y)[x] >> 16) & 0xFF));
+    });
     bitmap.UnlockBits(dst);
     return true;
 }

@@ -36,8 +36,7 @@ struct TMatch {
 // The region is the same as a pixel-by-pixel breadth-first fill's: a pixel joins when
 // it qualifies and touches the region, and every comparison sees the unchanged image.
 // Walking whole runs keeps the work list short and the memory reads sequential.
-template <typename Paint>
-void TFloodFill::Fill(const TBitmapData& image, int x, int y, int tolerance, Paint&& paint)
+template <typename Paint> void TFloodFill::Fill(const TBitmapData& image, int x, int y, int tolerance, Paint&& paint)
 {
     const int width = image.Width, height = image.Height;
     FToler = ToleranceToByte(tolerance);
@@ -83,7 +82,8 @@ bool TFloodFill::FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y
     if (mask && (mask->GetWidth() != image.GetWidth() || mask->GetHeight() != image.GetHeight()))
         mask = nullptr;
     TBitmapData img, sel;
-    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight() || (mask && !mask->LockBits(mask->Bounds(), sel)) ||
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight() ||
+        (mask && !mask->LockBits(mask->Bounds(), sel)) ||
         !image.LockBits(image.Bounds(), TImageLockMode::ilmReadWrite, img))
         return false;
     const uint32_t fillAlpha = fillColor >> 24;
@@ -126,8 +126,7 @@ bool TFloodFill::FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y
     return true;
 }
 
-bool TFloodFill::MaskFloodFill(const TGPBitmap& image, TGPBitmap& mask, int x, int y, int tolerance,
-                               uint32_t fillValue)
+bool TFloodFill::MaskFloodFill(const TGPBitmap& image, TGPBitmap& mask, int x, int y, int tolerance, uint32_t fillValue)
 {
     if (mask.GetWidth() != image.GetWidth() || mask.GetHeight() != image.GetHeight())
         return false;

@@ -34,10 +34,7 @@ struct TBlurSums {
 class TTentRow {
 public:
     TTentRow(int width, int radius)
-        : FWidth(width),
-          FRadius(radius),
-          FP1(size_t(width + 2 * radius + 1)),
-          FP2(size_t(width + 2 * radius + 2))
+        : FWidth(width), FRadius(radius), FP1(size_t(width + 2 * radius + 1)), FP2(size_t(width + 2 * radius + 2))
     {
     }
 
@@ -78,8 +75,7 @@ private:
 // sums are updated row by row from two running boxes); the last term, non-zero only
 // for partly transparent pixels whose a256 is not a multiple of 16, is added row by
 // row. The horizontal pass is linear and uses TTentRow.
-template <typename Sink>
-void BlurSums(const TBitmapData& src, int radius, Sink&& sink)
+template <typename Sink> void BlurSums(const TBitmapData& src, int radius, Sink&& sink)
 {
     const int width = src.Width, height = src.Height;
     const size_t n = size_t(width);

@@ -292,9 +292,10 @@ TEST(Filters, InteriorAgreesWithImageMagick)
     TProcessFilter engine;
     for (int type = 0; type < FilterTypeCount; ++type) {
         const TFilterRecord& f = BuiltInFilter(type);
-        const auto theirs = test::RunConvert(
-            source, {"-alpha", "off", "-define", "convolve:scale=" + QString::number(1.0 / f.Divide, 'g', 17), "-define",
-                     "convolve:bias=" + QString::number(f.Offset * 257), "-morphology", "Correlate", KernelText(f)});
+        const auto theirs = test::RunConvert(source, {"-alpha", "off", "-define",
+                                                      "convolve:scale=" + QString::number(1.0 / f.Divide, 'g', 17),
+                                                      "-define", "convolve:bias=" + QString::number(f.Offset * 257),
+                                                      "-morphology", "Correlate", KernelText(f)});
         ASSERT_TRUE(theirs.has_value()) << type;
         TGPBitmap ours = source.Clone();
         ASSERT_TRUE(engine.Process(ours, f, false));
