@@ -45,7 +45,11 @@ const std::array<TFilterRecord, FilterTypeCount> BuiltIns = {{
     Kernel({{{0, 0, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 1, 1, 1, 0}, {0, 1, 1, 1, 0}, {0, 0, 0, 0, 0}}}, 9, 0),
     Kernel({{{1, 2, 2, 2, 1}, {2, 0, 0, 0, 2}, {2, 0, -20, 0, 2}, {2, 0, 0, 0, 2}, {1, 2, 2, 2, 1}}}, 8, 0),
     Kernel({{{0, 1, 0, 0, 0}, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 1, 0}}}, 3, 0),
-    Kernel({{{0, -4, -9, -4, 0}, {-4, -24, -1, -24, -4}, {-9, -1, 169, -1, -9}, {-4, -24, -1, -24, -4}, {0, -4, -9, -4, 0}}},
+    Kernel({{{0, -4, -9, -4, 0},
+             {-4, -24, -1, -24, -4},
+             {-9, -1, 169, -1, -9},
+             {-4, -24, -1, -24, -4},
+             {0, -4, -9, -4, 0}}},
            1, 0),
     Kernel({{{1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}}}, 1, -190),
     Kernel({{{1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}}}, 1, -64),
@@ -60,6 +64,12 @@ const std::array<TFilterRecord, FilterTypeCount> BuiltIns = {{
 // weighted sums is small enough (it is for every built-in kernel).
 class TKernel {
 public:
+    struct TTap {
+        int Dy;
+        int Dx;
+        int Coeff;
+    };
+
     // sumCount: how many sums the kernel will finish; the lookup is built only when
     // it costs less than the divisions it saves.
     TKernel(const TFilterRecord& record, int64_t sumCount)
@@ -69,7 +79,7 @@ public:
         int absSum = 0;
         for (int dy = 0; dy < 5; ++dy)
             for (int dx = 0; dx < 5; ++dx)
-                if (const int c = record.Matrix[dy][dx]) {
+                if (const int c = record.Matrix[size_t(dy)][size_t(dx)]) {
                     FTaps[FCount++] = {dy, dx, c};
                     absSum += std::abs(c);
                 }
@@ -81,11 +91,10 @@ public:
         }
     }
 
-    struct TTap {
-        int Dy;
-        int Dx;
-        int Coeff;
-    };
+    int TapCount() const { return FCount; }
+    // The largest magnitude a weighted sum of bytes can reach.
+    int Range() const { return FRange; }
+    const TTap& Tap(int i) const { return FTaps[i]; }
 
     // One output pixel; rows[dy] and cols[dx] already follow the border rule.
     uint32_t Apply(const uint32_t* const rows[5], const int cols[5], uint32_t centre, bool onAlpha) const
@@ -97,8 +106,8 @@ public:
             const TTap& tap = FTaps[i];
             const uint32_t p = rows[tap.Dy][cols[tap.Dx]];
             const int a = int(p >> 24);
+            sa += tap.Coeff * a;
             if (a != 0) {
-                sa += tap.Coeff * a;
                 sr += tap.Coeff * int((p >> 16) & 0xFF);
                 sg += tap.Coeff * int((p >> 8) & 0xFF);
                 sb += tap.Coeff * int(p & 0xFF);
@@ -106,6 +115,14 @@ public:
                 hiddenWeight += tap.Coeff;
             }
         }
+        return Compose(sa, sr, sg, sb, hiddenWeight, rows, cols, centre, onAlpha);
+    }
+
+    // The result from the weighted sums of the visible colours; hiddenWeight is the sum
+    // of the coefficients that fell on transparent neighbours.
+    uint32_t Compose(int sa, int sr, int sg, int sb, int hiddenWeight, const uint32_t* const rows[5], const int cols[5],
+                     uint32_t centre, bool onAlpha) const
+    {
         // Transparent neighbours take part with the mean colour of the visible ones
         // among all 25, so they cannot pull the colour toward black.
         if (hiddenWeight != 0) {
@@ -175,6 +192,104 @@ void GatherCols(int width, int x, int cols[5])
         cols[i] = Neighbour(x, i - 2, width);
 }
 
+// The weighted sums of the interior are taken on packed pixels: the visible colour
+// (0 where transparent) as three signed 21-bit lanes of one 64-bit word, alpha and a
+// transparency flag as two 32-bit lanes of another. One multiply-add then serves three
+// channels. Lanes may borrow from each other while summing; the exact sums are
+// recovered afterwards because each lies within its lane's range (kernels whose sums
+// could leave it go pixel by pixel).
+constexpr int LaneBits = 21;
+constexpr int MaxPackedRange = (1 << (LaneBits - 1)) - 1;
+
+inline int64_t SignExtend(uint64_t value, int bits)
+{
+    const uint64_t sign = uint64_t(1) << (bits - 1);
+    value &= (uint64_t(1) << bits) - 1;
+    return int64_t(value ^ sign) - int64_t(sign);
+}
+
+struct TPackedRow {
+    int Source = -1;
+    std::vector<uint64_t> Colour;
+    std::vector<uint64_t> Alpha;
+
+    void Load(const uint32_t* line, int width, int source)
+    {
+        Colour.resize(size_t(width));
+        Alpha.resize(size_t(width));
+        for (size_t x = 0; x < size_t(width); ++x) {
+            const uint32_t p = line[x];
+            const bool visible = (p >> 24) != 0;
+            Colour[x] = visible ? uint64_t((p >> 16) & 0xFF) | uint64_t((p >> 8) & 0xFF) << LaneBits |
+                                      uint64_t(p & 0xFF) << (2 * LaneBits)
+                                : 0;
+            Alpha[x] = uint64_t(p >> 24) | uint64_t(visible ? 0 : 1) << 32;
+        }
+        Source = source;
+    }
+};
+
+// Filters every pixel of src and hands each result to store(x, y, argb). The two
+// columns at either border, where neighbours are redirected, go pixel by pixel.
+template <typename Store> void FilterImage(const TBitmapData& src, const TKernel& kernel, bool onAlpha, Store&& store)
+{
+    const int width = src.Width, height = src.Height;
+    const bool packed = kernel.Range() <= MaxPackedRange;
+    const int first = packed ? std::min(2, width) : width, last = packed ? std::max(first, width - 2) : width;
+    const int taps = kernel.TapCount();
+    const uint64_t* tapColour[25];
+    const uint64_t* tapAlpha[25];
+    uint64_t coeff[25];
+    for (int t = 0; t < taps; ++t)
+        coeff[t] = uint64_t(int64_t(kernel.Tap(t).Coeff));
+    TPackedRow planes[5];
+    const uint32_t* rows[5];
+    int cols[5];
+    for (int y = 0; y < height; ++y) {
+        GatherRows(src, y, rows);
+        if (last > first) {
+            const TPackedRow* byDy[5];
+            for (int i = 0; i < 5; ++i) {
+                const int source = Neighbour(y, i - 2, height);
+                TPackedRow& plane = planes[source % 5];
+                if (plane.Source != source)
+                    plane.Load(src.Row(source), width, source);
+                byDy[i] = &plane;
+            }
+            for (int t = 0; t < taps; ++t) {
+                const TKernel::TTap& tap = kernel.Tap(t);
+                tapColour[t] = byDy[tap.Dy]->Colour.data() + (tap.Dx - 2);
+                tapAlpha[t] = byDy[tap.Dy]->Alpha.data() + (tap.Dx - 2);
+            }
+        }
+        for (int x = 0; x < width; ++x) {
+            const uint32_t centre = rows[2][x];
+            if (!onAlpha && (centre >> 24) == 0) {
+                store(x, y, centre);
+                continue;
+            }
+            GatherCols(width, x, cols);
+            if (x < first || x >= last) {
+                store(x, y, kernel.Apply(rows, cols, centre, onAlpha));
+                continue;
+            }
+            uint64_t colour = 0, alpha = 0;
+            for (int t = 0; t < taps; ++t) {
+                colour += coeff[t] * tapColour[t][x];
+                alpha += coeff[t] * tapAlpha[t][x];
+            }
+            const int64_t sr = SignExtend(colour, LaneBits);
+            colour = uint64_t(int64_t(colour) - sr) >> LaneBits;
+            const int64_t sg = SignExtend(colour, LaneBits);
+            colour = uint64_t(int64_t(colour) - sg) >> LaneBits;
+            const int64_t sb = SignExtend(colour, LaneBits);
+            const int64_t sa = SignExtend(alpha, 32);
+            const int64_t hidden = int64_t(alpha - uint64_t(sa)) >> 32;
+            store(x, y, kernel.Compose(int(sa), int(sr), int(sg), int(sb), int(hidden), rows, cols, centre, onAlpha));
+        }
+    }
+}
+
 } // namespace
 
 const TFilterRecord& BuiltInFilter(int filterType)
@@ -184,10 +299,7 @@ const TFilterRecord& BuiltInFilter(int filterType)
     return BuiltIns[size_t(filterType)];
 }
 
-TFilter::TFilter()
-    : Data(BuiltInFilter(ftDefault))
-{
-}
+TFilter::TFilter() : Data(BuiltInFilter(ftDefault)) {}
 
 void TFilter::Reset()
 {
@@ -255,17 +367,8 @@ bool TProcessFilter::Process(TGPBitmap& bitmap, const TFilterRecord& filter, boo
     if (source.IsNull() || !source.LockBits(source.Bounds(), src) ||
         !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmWrite, dst))
         return false;
-    const TKernel kernel(filter, int64_t(src.Width) * src.Height * 4);
-    const uint32_t* rows[5];
-    int cols[5];
-    for (int y = 0; y < src.Height; ++y) {
-        GatherRows(src, y, rows);
-        uint32_t* out = dst.Row(y);
-        for (int x = 0; x < src.Width; ++x) {
-            GatherCols(src.Width, x, cols);
-            out[x] = kernel.Apply(rows, cols, rows[2][x], onAlpha);
-        }
-    }
+    FilterImage(src, TKernel(filter, int64_t(src.Width) * src.Height * 4), onAlpha,
+                [&](int x, int y, uint32_t argb) { dst.Row(y)[x] = argb; });
     bitmap.UnlockBits(dst);
     return true;
 }
@@ -280,20 +383,10 @@ bool TProcessFilter::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, con
     if (source.IsNull() || !source.LockBits(source.Bounds(), src) || !mask.LockBits(mask.Bounds(), sel) ||
         !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmReadWrite, dst))
         return false;
-    const TKernel kernel(filter, int64_t(src.Width) * src.Height * 4);
-    const uint32_t* rows[5];
-    int cols[5];
-    for (int y = 0; y < src.Height; ++y) {
-        GatherRows(src, y, rows);
-        uint32_t* out = dst.Row(y);
-        const uint32_t* amounts = sel.Row(y);
-        for (int x = 0; x < src.Width; ++x) {
-            const int amount = int((amounts[x] >> 16) & 0xFF);
-            GatherCols(src.Width, x, cols);
-            uint32_t filtered = kernel.Apply(rows, cols, rows[2][x], onAlpha);
-            MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&out[x]), reinterpret_cast<TRGBQuad*>(&filtered), amount);
-        }
-    }
+    FilterImage(src, TKernel(filter, int64_t(src.Width) * src.Height * 4), onAlpha, [&](int x, int y, uint32_t argb) {
+        MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&dst.Row(y)[x]), reinterpret_cast<TRGBQuad*>(&argb),
+                        int((sel.Row(y)[x] >> 16) & 0xFF));
+    });
     bitmap.UnlockBits(dst);
     return true;
 }

@@ -36,8 +36,7 @@ struct TMatch {
 // The region is the same as a pixel-by-pixel breadth-first fill's: a pixel joins when
 // it qualifies and touches the region, and every comparison sees the unchanged image.
 // Walking whole runs keeps the work list short and the memory reads sequential.
-template <typename Paint>
-void TFloodFill::Fill(const TBitmapData& image, int x, int y, int tolerance, Paint&& paint)
+template <typename Paint> void TFloodFill::Fill(const TBitmapData& image, int x, int y, int tolerance, Paint&& paint)
 {
     const int width = image.Width, height = image.Height;
     FToler = ToleranceToByte(tolerance);
@@ -83,21 +82,31 @@ bool TFloodFill::FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y
     if (mask && (mask->GetWidth() != image.GetWidth() || mask->GetHeight() != image.GetHeight()))
         mask = nullptr;
     TBitmapData img, sel;
-    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight() || (mask && !mask->LockBits(mask->Bounds(), sel)) ||
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight() ||
+        (mask && !mask->LockBits(mask->Bounds(), sel)) ||
         !image.LockBits(image.Bounds(), TImageLockMode::ilmReadWrite, img))
         return false;
     const uint32_t fillAlpha = fillColor >> 24;
     const TMaskPixel erase;
+    // A region is mostly runs of equal pixels: the last composite is reused for them.
+    uint32_t lastIn = 0, lastOut = 0;
+    bool haveLast = false;
     Fill(img, x, y, tolerance, [&](int row, int left, int right) {
         uint32_t* line = img.Row(row);
         if (!mask) {
+            if (fillAlpha == 0) {
+                std::fill(line + left, line + right + 1, fillColor);
+                return;
+            }
             for (int i = left; i <= right; ++i) {
-                if (fillAlpha == 0) {
-                    line[i] = fillColor;
-                    continue;
+                if (!haveLast || line[i] != lastIn) {
+                    lastIn = line[i];
+                    lastOut = lastIn;
+                    uint32_t colour = fillColor;
+                    NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&lastOut), reinterpret_cast<TRGBQuad*>(&colour), 100);
+                    haveLast = true;
                 }
-                uint32_t colour = fillColor;
-                NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&line[i]), reinterpret_cast<TRGBQuad*>(&colour), 100);
+                line[i] = lastOut;
             }
             return;
         }
@@ -117,8 +126,7 @@ bool TFloodFill::FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y
     return true;
 }
 
-bool TFloodFill::MaskFloodFill(const TGPBitmap& image, TGPBitmap& mask, int x, int y, int tolerance,
-                               uint32_t fillValue)
+bool TFloodFill::MaskFloodFill(const TGPBitmap& image, TGPBitmap& mask, int x, int y, int tolerance, uint32_t fillValue)
 {
     if (mask.GetWidth() != image.GetWidth() || mask.GetHeight() != image.GetHeight())
         return false;

@@ -33,8 +33,7 @@ private:
 
     // Marks the region in FPixelsChecked and hands every horizontal run of it to
     // paint(y, left, right) (right inclusive) once.
-    template <typename Paint>
-    void Fill(const TBitmapData& image, int x, int y, int tolerance, Paint&& paint);
+    template <typename Paint> void Fill(const TBitmapData& image, int x, int y, int tolerance, Paint&& paint);
 
     // Sized to the bitmap of each call.
     std::vector<uint8_t> FPixelsChecked;

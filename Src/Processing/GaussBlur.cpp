@@ -34,15 +34,12 @@ struct TBlurSums {
 class TTentRow {
 public:
     TTentRow(int width, int radius)
-        : FWidth(width),
-          FRadius(radius),
-          FP1(size_t(width + 2 * radius + 1)),
-          FP2(size_t(width + 2 * radius + 2))
+        : FWidth(width), FRadius(radius), FP1(size_t(width + 2 * radius + 1)), FP2(size_t(width + 2 * radius + 2))
     {
     }
 
     // values: width entries; out: width tent sums (weights r + 1 - |k|).
-    void Run(const uint32_t* values, int64_t* out)
+    void Run(const int64_t* values, int64_t* out)
     {
         const int length = FWidth + 2 * FRadius;
         int64_t p1 = 0;
@@ -71,80 +68,155 @@ private:
 };
 
 // Runs the blur sums over the source and hands each pixel's sums to sink(x, y, sums).
-// The vertical pass weighs each row exactly as the design does (the shift in u makes
-// it non-linear in the row weight); the horizontal pass is linear and uses the tent
-// sums above.
-template <typename Sink>
-void BlurSums(const TBitmapData& src, int radius, Sink&& sink)
+//
+// With wy = 16 m (m = r + 1 - |row offset|) and a256 = 16 h + l, the colour weight is
+// u = (wy a256) >> 8 = m h + ((m l) >> 4). Everything but the last term is linear in m,
+// so the column sums follow the vertical tent in constant time per pixel (the tent
+// sums are updated row by row from two running boxes); the last term, non-zero only
+// for partly transparent pixels whose a256 is not a multiple of 16, is added row by
+// row. The horizontal pass is linear and uses TTentRow.
+template <typename Sink> void BlurSums(const TBitmapData& src, int radius, Sink&& sink)
 {
     const int width = src.Width, height = src.Height;
-    const std::vector<int> weights = CreateGaussianBlurRow(radius);
-
-    // Column sums of the current output row; with weights up to 16 (r + 1) they fit
-    // 32 bits for every radius up to MaxBlurRadius.
     const size_t n = size_t(width);
-    std::vector<uint32_t> colAW(n), colAA(n), colR(n), colG(n), colB(n);
-    std::vector<int64_t> tAW(n), tAA(n), tR(n), tG(n), tB(n);
-    std::vector<int64_t> rowW(n);
-    TTentRow tent(width, radius);
+    const std::vector<int> weights = CreateGaussianBlurRow(radius);
+    constexpr int Channels = 5; // a256, alpha, then red, green, blue times h
 
+    // Per source row: whether any pixel carries the non-linear remainder.
+    std::vector<uint8_t> fractional(size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* line = src.Row(y);
+        for (int x = 0; x < width && !fractional[size_t(y)]; ++x) {
+            const uint32_t a = line[x] >> 24;
+            fractional[size_t(y)] = ((a + (a >> 7)) & 15) != 0;
+        }
+    }
+    // Adds factor times the linear values of source row 'row' (nothing outside).
+    auto addRow = [&](std::vector<int64_t>* target, int row, int64_t factor) {
+        if (row < 0 || row >= height || factor == 0)
+            return;
+        const uint32_t* line = src.Row(row);
+        for (size_t x = 0; x < n; ++x) {
+            const uint32_t p = line[x];
+            const int64_t a = p >> 24, h = (a + (a >> 7)) >> 4;
+            target[0][x] += factor * (a + (a >> 7));
+            target[1][x] += factor * a;
+            target[2][x] += factor * int64_t((p >> 16) & 0xFF) * h;
+            target[3][x] += factor * int64_t((p >> 8) & 0xFF) * h;
+            target[4][x] += factor * int64_t(p & 0xFF) * h;
+        }
+    };
+
+    std::vector<int64_t> tent[Channels], behind[Channels], ahead[Channels], column[Channels], sums[Channels];
+    for (int c = 0; c < Channels; ++c) {
+        tent[c].assign(n, 0);
+        behind[c].assign(n, 0);
+        ahead[c].assign(n, 0);
+        column[c].assign(n, 0);
+        sums[c].assign(n, 0);
+    }
+    // Row 0: the tent over rows 0..r, the box behind (rows -r..0) and the box ahead
+    // (rows 1..r + 1).
+    for (int j = 0; j <= radius; ++j)
+        addRow(tent, j, radius + 1 - j);
+    addRow(behind, 0, 1);
+    for (int j = 1; j <= radius + 1; ++j)
+        addRow(ahead, j, 1);
+
+    std::vector<int64_t> rowW(n);
     for (int x = 0; x < width; ++x) {
         int64_t sum = 0;
         for (int i = std::max(0, radius - x); i <= std::min(2 * radius, width - 1 - x + radius); ++i)
             sum += weights[size_t(i)];
         rowW[size_t(x)] = sum;
     }
+    TTentRow horizontal(width, radius);
+    std::vector<uint64_t> restRB(n);
+    std::vector<uint32_t> restG(n);
 
     for (int y = 0; y < height; ++y) {
-        std::fill(colAW.begin(), colAW.end(), 0u);
-        std::fill(colAA.begin(), colAA.end(), 0u);
-        std::fill(colR.begin(), colR.end(), 0u);
-        std::fill(colG.begin(), colG.end(), 0u);
-        std::fill(colB.begin(), colB.end(), 0u);
         int64_t colW = 0;
         const int first = std::max(0, y - radius), last = std::min(height - 1, y + radius);
+        for (int row = first; row <= last; ++row)
+            colW += weights[size_t(row - y + radius)];
+        // Column sums: AW and AA carry wy = 16 m, the colours m h plus the remainder.
+        for (size_t x = 0; x < n; ++x) {
+            column[0][x] = 16 * tent[0][x];
+            column[1][x] = 16 * tent[1][x];
+            column[2][x] = tent[2][x];
+            column[3][x] = tent[3][x];
+            column[4][x] = tent[4][x];
+        }
+        // The remainders: red and blue share one 64-bit sum in two 32-bit lanes, which
+        // cannot carry into each other (each lane stays below 255 (r + 1)^2).
+        bool anyRest = false;
         for (int row = first; row <= last; ++row) {
-            const uint32_t wy = uint32_t(weights[size_t(row - y + radius)]);
-            colW += wy;
+            if (!fractional[size_t(row)])
+                continue;
+            if (!anyRest) {
+                std::fill(restRB.begin(), restRB.end(), 0);
+                std::fill(restG.begin(), restG.end(), 0);
+                anyRest = true;
+            }
+            const uint32_t m = uint32_t(radius + 1 - std::abs(row - y));
             const uint32_t* line = src.Row(row);
-            uint32_t* aw = colAW.data();
-            uint32_t* aa = colAA.data();
-            uint32_t* cr = colR.data();
-            uint32_t* cg = colG.data();
-            uint32_t* cb = colB.data();
-            for (int x = 0; x < width; ++x) {
+            uint64_t* rb = restRB.data();
+            uint32_t* g = restG.data();
+            for (size_t x = 0; x < n; ++x) {
                 const uint32_t p = line[x];
                 const uint32_t a = p >> 24;
-                const uint32_t a256 = a + (a >> 7);
-                const uint32_t u = (wy * a256) >> 8;
-                aw[x] += wy * a256;
-                aa[x] += wy * a;
-                cr[x] += ((p >> 16) & 0xFF) * u;
-                cg[x] += ((p >> 8) & 0xFF) * u;
-                cb[x] += (p & 0xFF) * u;
+                const uint32_t rest = (m * ((a + (a >> 7)) & 15)) >> 4;
+                rb[x] += uint64_t(rest) * ((p & 0xFF) | uint64_t(p & 0xFF0000) << 16);
+                g[x] += rest * ((p >> 8) & 0xFF);
             }
         }
-        // The horizontal weights are 16 times the tent's.
-        tent.Run(colAW.data(), tAW.data());
-        tent.Run(colAA.data(), tAA.data());
-        tent.Run(colR.data(), tR.data());
-        tent.Run(colG.data(), tG.data());
-        tent.Run(colB.data(), tB.data());
+        if (anyRest)
+            for (size_t x = 0; x < n; ++x) {
+                column[2][x] += int64_t(restRB[x] >> 32);
+                column[3][x] += int64_t(restG[x]);
+                column[4][x] += int64_t(restRB[x] & 0xFFFFFFFFu);
+            }
+        for (int c = 0; c < Channels; ++c)
+            horizontal.Run(column[c].data(), sums[c].data());
         for (int x = 0; x < width; ++x) {
             const size_t i = size_t(x);
-            sink(x, y, TBlurSums{colW * rowW[i], 16 * tAW[i], 16 * tAA[i], 16 * tR[i], 16 * tG[i], 16 * tB[i]});
+            // The horizontal weights are 16 times the tent's.
+            sink(x, y,
+                 TBlurSums{colW * rowW[i], 16 * sums[0][i], 16 * sums[1][i], 16 * sums[2][i], 16 * sums[3][i],
+                           16 * sums[4][i]});
         }
+        // Next row: the tent gains the box ahead and loses the box behind; both boxes move.
+        for (int c = 0; c < Channels; ++c)
+            for (size_t x = 0; x < n; ++x)
+                tent[c][x] += ahead[c][x] - behind[c][x];
+        addRow(behind, y + 1, 1);
+        addRow(behind, y - radius, -1);
+        addRow(ahead, y + radius + 2, 1);
+        addRow(ahead, y + 1, -1);
     }
 }
 
 // The averaged colour of a pixel's sums; false when the window carries no alpha.
+// Truncated sum / divisor for sums that are not negative: an estimate through the
+// reciprocal, off by at most one for these magnitudes, then corrected exactly.
+inline uint32_t Quotient(int64_t sum, int64_t divisor, double reciprocal)
+{
+    int64_t q = int64_t(double(sum) * reciprocal);
+    if (q * divisor > sum)
+        --q;
+    else if ((q + 1) * divisor <= sum)
+        ++q;
+    return uint32_t(std::clamp<int64_t>(q, 0, 255));
+}
+
 bool Average(const TBlurSums& s, uint32_t& argb)
 {
     const int64_t f = s.AW >> 8;
     if (s.W == 0 || f == 0)
         return false;
-    auto channel = [f](int64_t sum) { return uint32_t(std::min<int64_t>(sum / f, 255)); };
-    const uint32_t alpha = uint32_t(std::min<int64_t>(s.AA / s.W, 255));
+    const double reciprocal = 1.0 / double(f);
+    auto channel = [f, reciprocal](int64_t sum) { return Quotient(sum, f, reciprocal); };
+    const uint32_t alpha = Quotient(s.AA, s.W, 1.0 / double(s.W));
     argb = alpha << 24 | channel(s.R) << 16 | channel(s.G) << 8 | channel(s.B);
     return true;
 }

@@ -306,12 +306,15 @@ void TReplacePixelOp::UpdateRanges()
 {
     int H = 0, S = 0, V = 0;
     TConvertColor::RGBToHSB(ChannelOf(Color, 0), ChannelOf(Color, 1), ChannelOf(Color, 2), H, S, V);
-    MinHue = WrapHue(H - Tolerance);
-    MaxHue = WrapHue(H + Tolerance);
-    MinSat = std::clamp(S - Tolerance, 0, 100);
-    MaxSat = std::clamp(S + Tolerance, 0, 100);
-    MinLum = std::clamp(V - Tolerance, 0, 100);
-    MaxLum = std::clamp(V + Tolerance, 0, 100);
+    // Beyond a full turn a larger tolerance changes nothing; limiting it keeps the sums
+    // below from overflowing.
+    const int t = std::clamp(Tolerance, -1000, 1000);
+    MinHue = WrapHue(H - t);
+    MaxHue = WrapHue(H + t);
+    MinSat = std::clamp(S - t, 0, 100);
+    MaxSat = std::clamp(S + t, 0, 100);
+    MinLum = std::clamp(V - t, 0, 100);
+    MaxLum = std::clamp(V + t, 0, 100);
 }
 
 void TReplacePixelOp::Apply(int&, int& R, int& G, int& B)

@@ -237,6 +237,33 @@ TEST(Filters, ProcessMatchesThePlainRuleForEveryKernel)
         }
 }
 
+TEST(Filters, ProcessMatchesThePlainRuleForExtremeKernels)
+{
+    // Sums right at the largest magnitude the packed lanes carry, with mixed signs, and
+    // kernels beyond it that take the pixel-by-pixel path.
+    TFilterRecord edge, mixed, huge;
+    for (int i = 0; i < 25; ++i) {
+        edge.Matrix[size_t(i / 5)][size_t(i % 5)] = -164;
+        mixed.Matrix[size_t(i / 5)][size_t(i % 5)] = int16_t(i % 2 ? 164 : -163);
+        huge.Matrix[size_t(i / 5)][size_t(i % 5)] = int16_t(i % 3 ? 999 : -32768);
+    }
+    edge.Divide = 3;
+    mixed.Divide = -7;
+    mixed.Offset = 100;
+    huge.Divide = 5000;
+    const TGPBitmap opaque = test::OpaqueRandomBitmap(11, 9, 4), any = test::RandomBitmap(11, 9, 8);
+    TProcessFilter engine;
+    for (const TFilterRecord* f : {&edge, &mixed, &huge})
+        for (const TGPBitmap* source : {&opaque, &any})
+            for (const bool onAlpha : {false, true}) {
+                TGPBitmap bmp = source->Clone();
+                ASSERT_TRUE(engine.Process(bmp, *f, onAlpha));
+                for (int y = 0; y < bmp.GetHeight(); ++y)
+                    for (int x = 0; x < bmp.GetWidth(); ++x)
+                        ASSERT_EQ(bmp.GetPixel(x, y), ReferencePixel(*source, x, y, *f, onAlpha)) << x << "," << y;
+            }
+}
+
 TEST(Filters, DefaultKernelChangesNothing)
 {
     const TGPBitmap source = test::RandomBitmap(17, 11, 3);
@@ -265,9 +292,10 @@ TEST(Filters, InteriorAgreesWithImageMagick)
     TProcessFilter engine;
     for (int type = 0; type < FilterTypeCount; ++type) {
         const TFilterRecord& f = BuiltInFilter(type);
-        const auto theirs = test::RunConvert(
-            source, {"-alpha", "off", "-define", "convolve:scale=" + QString::number(1.0 / f.Divide, 'g', 17), "-define",
-                     "convolve:bias=" + QString::number(f.Offset * 257), "-morphology", "Correlate", KernelText(f)});
+        const auto theirs = test::RunConvert(source, {"-alpha", "off", "-define",
+                                                      "convolve:scale=" + QString::number(1.0 / f.Divide, 'g', 17),
+                                                      "-define", "convolve:bias=" + QString::number(f.Offset * 257),
+                                                      "-morphology", "Correlate", KernelText(f)});
         ASSERT_TRUE(theirs.has_value()) << type;
         TGPBitmap ours = source.Clone();
         ASSERT_TRUE(engine.Process(ours, f, false));

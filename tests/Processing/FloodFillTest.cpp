@@ -70,8 +70,8 @@ TGPBitmap Blobs(int w, int h, uint32_t seed, const std::vector<uint32_t>& colour
 
 TEST(FloodFill, MatchesTheQueueFillOfTheDesign)
 {
-    const std::vector<uint32_t> colours = {0xFF102030u, 0xFF112030u, 0xFF102031u, 0xFE102030u, 0xFF907050u,
-                                           0x00102030u};
+    const std::vector<uint32_t> colours = {0xFF102030u, 0xFF112030u, 0xFF102031u,
+                                           0xFE102030u, 0xFF907050u, 0x00102030u};
     for (uint32_t seed = 1; seed <= 6; ++seed) {
         const TGPBitmap img = Blobs(37, 29, seed, colours);
         for (const int tolerance : {0, 1, 50, 100}) {
@@ -266,9 +266,8 @@ TEST(FloodFill, AgreesWithImageMagick)
     // Opaque blobs of three colours, none of them the marker colour.
     const TGPBitmap img = Blobs(41, 33, 9, {0xFF0000FFu, 0xFF00FF00u, 0xFF00FFFFu});
     for (const auto& [x, y] : {std::pair{0, 0}, {20, 16}, {40, 32}, {7, 25}}) {
-        const auto theirs =
-            test::RunConvert(img, {"-fuzz", "0", "-fill", "rgb(255,0,255)", "-draw",
-                                   QString("color %1,%2 floodfill").arg(x).arg(y)});
+        const auto theirs = test::RunConvert(
+            img, {"-fuzz", "0", "-fill", "rgb(255,0,255)", "-draw", QString("color %1,%2 floodfill").arg(x).arg(y)});
         ASSERT_TRUE(theirs.has_value());
         TGPBitmap mask(41, 33);
         TFloodFill fill;

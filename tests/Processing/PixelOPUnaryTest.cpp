@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -259,8 +260,12 @@ TEST(PixelOPUnary, ReplaceColourWindows)
     op.SetTolerance(179);
     EXPECT_FALSE(changes(0));
     EXPECT_TRUE(changes(1));
+    op.SetTolerance(std::numeric_limits<int>::max());
+    EXPECT_TRUE(changes(90));
     // A negative tolerance holds nothing.
     op.SetTolerance(-5);
+    EXPECT_FALSE(changes(180));
+    op.SetTolerance(std::numeric_limits<int>::min());
     EXPECT_FALSE(changes(180));
 }
 
