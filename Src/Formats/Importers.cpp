@@ -34,6 +34,12 @@ std::optional<TGPBitmap> DecodePng(const QByteArray& data)
 
 } // namespace
 
+void TImport::ShowMessage(const QString& text, TMsgDlgType dlgType) const
+{
+    if (FVerbose)
+        ShowMessageDlg(text, dlgType, TMsgDlgBtn::mbOK);
+}
+
 std::optional<TGPBitmap> TImportGeneral::Decode(const QByteArray& data)
 {
     if (TPngCodec::IsPng(data))
@@ -52,8 +58,10 @@ std::optional<TGPBitmap> TImportGeneral::Decode(const QByteArray& data)
 std::optional<TGPBitmap> TImportGeneral::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data)
+    if (!data) {
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
         return std::nullopt;
+    }
     return Decode(*data);
 }
 
@@ -88,9 +96,10 @@ std::optional<TGPBitmap> TImportBMP::DecodeBmp(const QByteArray& data)
 std::optional<TGPBitmap> TImportBMP::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data)
-        return std::nullopt;
-    return DecodeBmp(*data);
+    auto bitmap = data ? DecodeBmp(*data) : std::nullopt;
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportBMP::GetErrorText() const
@@ -123,9 +132,10 @@ std::optional<TGPBitmap> TImportJpeg::DecodeUpright(const QByteArray& data)
 std::optional<TGPBitmap> TImportJpeg::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data)
-        return std::nullopt;
-    return DecodeUpright(*data);
+    auto bitmap = data ? DecodeUpright(*data) : std::nullopt;
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportJpeg::GetErrorText() const
@@ -136,13 +146,14 @@ QString TImportJpeg::GetErrorText() const
 std::optional<TGPBitmap> TImportJpeg2000::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data)
-        return std::nullopt;
-    if (TJpeg2000Codec::IsJp2(*data) || TJpeg2000Codec::IsJ2k(*data))
-        return TJpeg2000Codec::Decode(*data);
-    if (TXpmCodec::IsXpm(*data))
-        return TXpmCodec::Decode(*data);
-    return std::nullopt;
+    std::optional<TGPBitmap> bitmap;
+    if (data && (TJpeg2000Codec::IsJp2(*data) || TJpeg2000Codec::IsJ2k(*data)))
+        bitmap = TJpeg2000Codec::Decode(*data);
+    else if (data && TXpmCodec::IsXpm(*data))
+        bitmap = TXpmCodec::Decode(*data);
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportJpeg2000::GetErrorText() const
@@ -158,7 +169,10 @@ QString TImportXPM::GetErrorText() const
 std::optional<TGPBitmap> TImportGifFrame::Import(const QString& fileName)
 {
     TGifFrameExtractor extractor(fileName, false);
-    return extractor.Extract(FFrame);
+    auto bitmap = extractor.Extract(FFrame);
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportGifFrame::GetErrorText() const
@@ -169,7 +183,10 @@ QString TImportGifFrame::GetErrorText() const
 std::optional<TGPBitmap> TImportPngFrame::Import(const QString& fileName)
 {
     TPNGFrameExtractor extractor(fileName, false);
-    return extractor.Extract(FFrame);
+    auto bitmap = extractor.Extract(FFrame);
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportPngFrame::GetErrorText() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/GPBitmap.h"
+#include "Services/Core/DialogService.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,10 +23,14 @@ public:
 
     // Messages are shown only when verbose; worker threads turn it off.
     bool FVerbose = true;
+
+protected:
+    void ShowMessage(const QString& text, TMsgDlgType dlgType) const;
 };
 
 // Decodes by content whatever the general decoder knows (PNG, JPEG, TIFF, BMP, GIF's
-// first frame).
+// first frame). A file that cannot be read shows the error text; a picture that does
+// not decode gives none without a message, for the caller reports it in its own words.
 class TImportGeneral : public TImport {
 public:
     std::optional<TGPBitmap> Import(const QString& fileName) override;
@@ -33,6 +38,8 @@ public:
 
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
 };
+
+// The importers below show their error text for any failure.
 
 // A 32-bit bitmap whose alpha bytes are all 0 was written without alpha and imports
 // opaque; any other alpha is kept as stored.

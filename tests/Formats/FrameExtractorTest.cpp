@@ -1,6 +1,7 @@
 #include "Formats/FrameExtractor.h"
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
+#include "Services/Core/DialogService.h"
 #include "Support/TestSupport.h"
 
 #include <QJsonArray>
@@ -109,6 +110,27 @@ TEST(FrameExtractor, UnreadableFilesGiveNoFrames)
         EXPECT_TRUE(extractor->FrameRate.empty());
         EXPECT_FALSE(extractor->Extract(0));
     }
+}
+
+} // namespace velto
+
+namespace velto {
+
+TEST(FrameExtractor, VerboseExtractorsReportUnreadableFiles)
+{
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(test::WriteAll(folder + "/bad", "nothing here"));
+    {
+        TScriptedDialogService dialogs;
+        TGifFrameExtractor gif(folder + "/bad", true);
+        TPNGFrameExtractor png(folder + "/bad", true);
+        ASSERT_EQ(dialogs.Messages.size(), 2u);
+        EXPECT_EQ(dialogs.Messages[0].Message, "Invalid gif file!");
+        EXPECT_EQ(dialogs.Messages[1].Message, "Invalid apng file!  ");
+    }
+    TScriptedDialogService dialogs;
+    TGifFrameExtractor quiet(folder + "/bad", false);
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 } // namespace velto

@@ -275,3 +275,47 @@ TEST(Importers, BmpWithAllAlphaZeroImportsOpaque)
 }
 
 } // namespace velto
+
+namespace velto {
+
+TEST(Importers, FailuresShowTheErrorTextOnlyWhenVerbose)
+{
+    const QString folder = test::NewTempFolder();
+    const QString garbage = folder + "/garbage.bin";
+    ASSERT_TRUE(test::WriteAll(garbage, QByteArray(300, 'x')));
+    const struct {
+        const char* Name;
+        std::shared_ptr<TImport> Importer;
+        const char* Text; // none: the caller reports a picture that does not decode
+    } cases[] = {
+        {"bmp", std::make_shared<TImportBMP>(), "Invalid bmp file!"},
+        {"jpeg", std::make_shared<TImportJpeg>(), "Invalid jpg file!"},
+        {"jpeg2000", std::make_shared<TImportJpeg2000>(), "Invalid jpeg2000 file!"},
+        {"xpm", std::make_shared<TImportXPM>(), "Invalid xpm file!"},
+        {"gif", std::make_shared<TImportGifFrame>(), "Invalid gif file!"},
+        {"apng", std::make_shared<TImportPngFrame>(), "Invalid apng file!  "},
+        {"png", std::make_shared<TImportPng>(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool verbose : {true, false}) {
+            TScriptedDialogService dialogs;
+            c.Importer->FVerbose = verbose;
+            EXPECT_FALSE(c.Importer->Import(garbage));
+            if (!verbose || !c.Text) {
+                EXPECT_TRUE(dialogs.Messages.empty());
+                continue;
+            }
+            ASSERT_EQ(dialogs.Messages.size(), 1u);
+            EXPECT_EQ(dialogs.Messages[0].Message, c.Text);
+            EXPECT_EQ(dialogs.Messages[0].DlgType, TMsgDlgType::mtError);
+        }
+    }
+    // A file that cannot be read is reported by the general decoder too.
+    TScriptedDialogService dialogs;
+    EXPECT_FALSE(TImportTiff().Import(folder + "/missing.tif"));
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Message, "Invalid tiff file!");
+}
+
+} // namespace velto
