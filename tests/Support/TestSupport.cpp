@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <random>
 
 #include <sys/resource.h>
@@ -114,6 +115,110 @@ CommaDecimalLocale::~CommaDecimalLocale()
 {
     std::setlocale(LC_ALL, FOldCLocale.constData());
     QLocale::setDefault(FOldDefault);
+}
+
+QString BuildResourceDll(const QString& folder, const QString& name, const QString& script, bool is64)
+{
+    const QString prefix = is64 ? "x86_64-w64-mingw32-" : "i686-w64-mingw32-";
+    const QString rc = folder + "/" + name + ".rc";
+    const QString object = folder + "/" + name + ".o";
+    const QString dll = folder + "/" + name + ".dll";
+    if (!WriteAll(rc, script.toUtf8()))
+        return {};
+    if (RunTool(prefix + "windres", {rc, "-O", "coff", "-o", object}) != 0)
+        return {};
+    if (RunTool(prefix + "gcc", {"-shared", "-nostdlib", "-Wl,-e,0", "-o", dll, object}) != 0)
+        return {};
+    return dll;
+}
+
+namespace {
+
+void PutU16(QByteArray& bytes, int at, uint16_t value)
+{
+    bytes[at] = char(value & 0xFF);
+    bytes[at + 1] = char(value >> 8);
+}
+
+void AppendU16(QByteArray& bytes, uint16_t value)
+{
+    bytes.append(char(value & 0xFF));
+    bytes.append(char(value >> 8));
+}
+
+} // namespace
+
+QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QByteArray>& extraStrings, int alignShift)
+{
+    // Types in first-seen order, each with the indexes of its resources.
+    std::vector<std::pair<QByteArray, std::vector<size_t>>> types;
+    for (size_t i = 0; i < resources.size(); ++i) {
+        const TNEResource& resource = resources[i];
+        const QByteArray key = resource.TypeName.isEmpty() ? QByteArray::number(resource.Type) : resource.TypeName;
+        auto it = std::find_if(types.begin(), types.end(), [&](const auto& type) { return type.first == key; });
+        if (it == types.end()) {
+            types.push_back({key, {}});
+            it = types.end() - 1;
+        }
+        it->second.push_back(i);
+    }
+
+    QByteArray table;
+    AppendU16(table, uint16_t(alignShift));
+    QByteArray strings;
+    for (const QByteArray& text : extraStrings)
+        strings += char(text.size()) + text;
+    const int recordsSize = 2 + int(types.size()) * 8 + int(resources.size()) * 12 + 2;
+    auto stringId = [&](const QByteArray& text) {
+        const int offset = recordsSize + int(strings.size());
+        strings += char(text.size()) + text;
+        return uint16_t(offset);
+    };
+    std::vector<int> nameInfoAt(resources.size());
+    for (const auto& type : types) {
+        const TNEResource& first = resources[type.second.front()];
+        AppendU16(table, first.TypeName.isEmpty() ? uint16_t(0x8000 | first.Type) : stringId(first.TypeName));
+        AppendU16(table, uint16_t(type.second.size()));
+        table.append(4, '\0');
+        for (size_t index : type.second) {
+            const TNEResource& resource = resources[index];
+            nameInfoAt[index] = int(table.size());
+            table.append(4, '\0');
+            AppendU16(table, 0x0030);
+            AppendU16(table, resource.Name.isEmpty() ? uint16_t(0x8000 | resource.Id) : stringId(resource.Name));
+            table.append(4, '\0');
+        }
+    }
+    AppendU16(table, 0);
+    table += strings;
+    table.append('\0');
+
+    QByteArray file(64, '\0');
+    file[0] = 'M';
+    file[1] = 'Z';
+    file[60] = 64;
+    QByteArray header(64, '\0');
+    header[0] = 'N';
+    header[1] = 'E';
+    PutU16(header, 36, 64);
+    PutU16(header, 38, uint16_t(64 + table.size()));
+    const int tableAt = int(file.size() + header.size());
+    file += header;
+    file += table;
+    file.append('\0');
+    const int unit = 1 << alignShift;
+    for (size_t i = 0; i < resources.size(); ++i) {
+        while (file.size() % unit)
+            file.append('\0');
+        const int offset = int(file.size());
+        file += resources[i].Data;
+        const int units = int((resources[i].Data.size() + unit - 1) / unit);
+        while (file.size() % unit)
+            file.append('\0');
+        PutU16(file, tableAt + nameInfoAt[i], uint16_t(offset >> alignShift));
+        PutU16(file, tableAt + nameInfoAt[i] + 2, uint16_t(units));
+    }
+    return file;
 }
 
 } // namespace velto::test

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace velto::test {
 
@@ -55,5 +56,27 @@ private:
     QByteArray FOldCLocale;
     QLocale FOldDefault;
 };
+
+// Compiles a resource script with mingw-w64's windres and links it into a DLL that
+// holds no code (32- or 64-bit); file names in the script should be absolute.
+// Returns the DLL's path, or an empty text when a tool is missing or fails.
+QString BuildResourceDll(const QString& folder, const QString& name, const QString& script, bool is64);
+
+// One resource of a 16-bit (NE) file: a numbered type and name unless the text is
+// given, in which case the type or name is that string.
+struct TNEResource {
+    uint16_t Type = 0;
+    uint16_t Id = 0;
+    QByteArray Data;
+    QByteArray TypeName;
+    QByteArray Name;
+};
+
+// A small NE file: DOS stub, NE header and a resource table with the resources
+// grouped by type in the order given, followed by the resource strings (the type
+// and name strings are appended after extraStrings), then the data aligned to
+// 1 << alignShift.
+QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QByteArray>& extraStrings = {},
+                       int alignShift = 4);
 
 } // namespace velto::test

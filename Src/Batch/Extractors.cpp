@@ -1,0 +1,386 @@
+#include "Batch/Extractors.h"
+
+#include "Batch/MyExtract.h"
+#include "Platform/ResourceGroup.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+const TResKind IconKind{RT_GROUP_ICON, RT_ICON, 1, "ICL"};
+const TResKind CursorKind{RT_GROUP_CURSOR, RT_CURSOR, 2, "CUL"};
+
+// Length-prefixed single-byte strings from the start, ending at a zero length or at
+// the end of the bytes.
+std::vector<QByteArray> LengthPrefixedStrings(const QByteArray& bytes)
+{
+    std::vector<QByteArray> strings;
+    qsizetype position = 0;
+    while (position < bytes.size()) {
+        const int length = uint8_t(bytes[position]);
+        if (length == 0 || length > bytes.size() - position - 1)
+            break;
+        strings.push_back(bytes.mid(position + 1, length));
+        position += 1 + length;
+    }
+    return strings;
+}
+
+uint16_t BigU16(const uint8_t* p)
+{
+    return uint16_t((p[0] << 8) | p[1]);
+}
+
+uint32_t BigU32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+bool ReadAt(QFile& file, uint64_t offset, void* dst, qint64 count)
+{
+    return offset <= uint64_t(file.size()) && count <= file.size() - qint64(offset) && file.seek(qint64(offset)) &&
+           file.read(static_cast<char*>(dst), count) == count;
+}
+
+enum class TMacContainer { None, MacBinary, AppleSingle, RawResourceFork };
+
+// The Macintosh containers, told apart by content the way the open dispatcher does.
+TMacContainer DetectMacContainer(QFile& file)
+{
+    const uint64_t size = uint64_t(file.size());
+    uint8_t head[16] = {};
+    if (!file.seek(0) || file.read(reinterpret_cast<char*>(head), 16) < 0)
+        return TMacContainer::None;
+    const uint64_t dataOffset = BigU32(head), mapOffset = BigU32(head + 4);
+    const uint64_t dataLength = BigU32(head + 8), mapLength = BigU32(head + 12);
+    if (size >= 16 && mapOffset + mapLength == size && dataOffset + dataLength == mapOffset)
+        return TMacContainer::RawResourceFork;
+    if (BigU32(head) == 0x00051600u || BigU32(head) == 0x00051607u)
+        return TMacContainer::AppleSingle;
+    uint8_t type[4];
+    if (size > 128 && ((ReadAt(file, 65, type, 4) && std::memcmp(type, "mBIN", 4) == 0) ||
+                       (ReadAt(file, 102, type, 4) && std::memcmp(type, "mBIN", 4) == 0)))
+        return TMacContainer::MacBinary;
+    return TMacContainer::None;
+}
+
+} // namespace
+
+TMultiImageExrtactor::TMultiImageExrtactor(const QString& fileName, bool verbose)
+    : FFileName(fileName), FVerbose(verbose)
+{
+}
+
+TMultiImageExrtactor::~TMultiImageExrtactor() = default;
+
+QString TMultiImageExrtactor::GetName(int) const
+{
+    return {};
+}
+
+QString TMultiImageExrtactor::GetResName(int) const
+{
+    return {};
+}
+
+uint16_t TMultiImageExrtactor::GetLangID(int) const
+{
+    return 0;
+}
+
+TIcoExtract::TIcoExtract(const QString& fileName, bool verbose) : TIcoExtract(fileName, verbose, IconKind) {}
+
+TIcoExtract::TIcoExtract(const QString& fileName, bool verbose, const TResKind& kind)
+    : TMultiImageExrtactor(fileName, verbose), FKind(kind)
+{
+    TPEResourceReader reader;
+    if (!reader.Open(fileName) || reader.GetFormat() == TPEResourceReader::efNE) {
+        FIconNumber = -1;
+        return;
+    }
+    EnumNames(reader);
+}
+
+bool TIcoExtract::IsResOK(uint16_t count, uint16_t reserved, uint16_t type) const
+{
+    return count > 0 && reserved == 0 && type == FKind.GroupType;
+}
+
+void TIcoExtract::EnumNames(const TPEResourceReader& reader)
+{
+    ResInfo.clear();
+    FIconNumber = 0;
+    if (const TResourceType* groups = reader.FindType(TResId::Number(FKind.RtGroupIcon))) {
+        for (const TResourceName& name : groups->Names) {
+            for (const TResourceLanguage& language : name.Languages) {
+                const auto bytes = reader.ReadData(language.Data);
+                const auto header = bytes ? ReadGroupHeader(*bytes) : std::nullopt;
+                if (!header || !IsResOK(header->Count, header->Reserved, header->Type))
+                    continue;
+                ResInfo.push_back({name.Name.ToText(), language.Language, header->Count, {}});
+                ++FIconNumber;
+            }
+        }
+    }
+
+    const TResourceType* names = reader.FindType(TResId::Number(RT_LIBRARY_NAMES));
+    if (!names || names->Names.empty() || names->Names.front().Languages.empty())
+        return;
+    const auto bytes = reader.ReadData(names->Names.front().Languages.front().Data);
+    if (!bytes)
+        return;
+    const std::vector<QByteArray> strings = LengthPrefixedStrings(*bytes);
+    if (strings.empty() || strings.front() != FKind.FirstResName)
+        return;
+    for (size_t k = 1; k < strings.size() && k - 1 < ResInfo.size(); ++k)
+        ResInfo[k - 1].Name = DecodeWindows1252(strings[k]);
+}
+
+bool TIcoExtract::Extract(int index, const QString& fileName)
+{
+    if (!IsIndexValid(index))
+        return false;
+    return ExtractIconFromFile(FFileName, fileName, ResInfo[size_t(index)].ResName, ResInfo[size_t(index)].LangID);
+}
+
+QString TIcoExtract::GetName(int index) const
+{
+    return IsIndexValid(index) ? ResInfo[size_t(index)].Name : QString();
+}
+
+QString TIcoExtract::GetResName(int index) const
+{
+    return IsIndexValid(index) ? ResInfo[size_t(index)].ResName : QString();
+}
+
+uint16_t TIcoExtract::GetLangID(int index) const
+{
+    return IsIndexValid(index) ? ResInfo[size_t(index)].LangID : 0;
+}
+
+int TIcoExtract::GetResCount(int index) const
+{
+    return IsIndexValid(index) ? ResInfo[size_t(index)].ResCount : 0;
+}
+
+TCursorExtract::TCursorExtract(const QString& fileName, bool verbose) : TIcoExtract(fileName, verbose, CursorKind) {}
+
+bool TCursorExtract::Extract(int index, const QString& fileName)
+{
+    if (!IsIndexValid(index))
+        return false;
+    return ExtractCursorFromFile(FFileName, fileName, ResInfo[size_t(index)].ResName, ResInfo[size_t(index)].LangID);
+}
+
+TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose)
+    : TWin16IcoExtract(fileName, verbose, IconKind)
+{
+}
+
+TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const TResKind& kind)
+    : TMultiImageExrtactor(fileName, verbose), FKind(kind)
+{
+    TPEResourceReader reader;
+    if (!reader.Open(fileName) || reader.GetFormat() != TPEResourceReader::efNE)
+        return;
+    const TResourceType* groups = reader.FindType(TResId::Number(FKind.RtGroupIcon));
+    if (!groups)
+        return;
+    const TResourceType* members = reader.FindType(TResId::Number(FKind.RtIcon));
+
+    std::vector<QString> names;
+    const std::vector<QByteArray>& strings = reader.GetNEResourceStrings();
+    if (!strings.empty() && strings.front() == FKind.FirstResName)
+        for (size_t i = 1; i < strings.size(); ++i)
+            names.push_back(DecodeWindows1252(strings[i]));
+
+    const bool isCursor = FKind.GroupType == 2;
+    for (size_t j = 0; j < groups->Names.size(); ++j) {
+        const TResourceData& data = groups->Names[j].Languages.front().Data;
+        const auto bytes = reader.ReadData(data);
+        const auto header = bytes ? ReadGroupHeader(*bytes) : std::nullopt;
+        if (!header || header->Count == 0 || header->Reserved != 0)
+            continue;
+        TVirtualIcon icon;
+        icon.Name = j < names.size() ? names[j] : QString();
+        icon.Group = data;
+        auto memberOffset = [members](uint16_t id) -> uint64_t {
+            if (members)
+                for (const TResourceName& member : members->Names)
+                    if (member.Name == TResId::Number(id))
+                        return member.Languages.front().Data.Offset;
+            return 0;
+        };
+        if (isCursor) {
+            const auto entries = ReadCursorGroup(*bytes);
+            if (!entries)
+                continue;
+            for (const TCursorGroupEntry& entry : *entries)
+                icon.Images.push_back(
+                    {entry.Id, memberOffset(entry.Id), entry.Width, entry.Height / 2, entry.BitCount});
+        } else {
+            const auto entries = ReadIconGroup(*bytes);
+            if (!entries)
+                continue;
+            for (const TIconGroupEntry& entry : *entries)
+                icon.Images.push_back({entry.Id, memberOffset(entry.Id), entry.Width, entry.Height, entry.BitCount});
+        }
+        VirtualIcon.push_back(std::move(icon));
+    }
+    FIconNumber = int(VirtualIcon.size());
+}
+
+bool TWin16IcoExtract::Extract(int index, const QString& fileName)
+{
+    if (!IsIndexValid(index))
+        return false;
+    TPEResourceReader reader;
+    if (!reader.Open(FFileName) || reader.GetFormat() != TPEResourceReader::efNE)
+        return false;
+    const auto group = reader.ReadData(VirtualIcon[size_t(index)].Group);
+    if (!group)
+        return false;
+    const TResId memberType = TResId::Number(FKind.RtIcon);
+    // Stored lengths are rounded up to the file's alignment; the group entry gives the
+    // member's true size.
+    const auto file =
+        BuildIconFile(*group, FKind.GroupType == 2, [&](uint16_t id, uint32_t bytesInRes) -> std::optional<QByteArray> {
+            auto member = reader.Load(memberType, TResId::Number(id));
+            if (member && bytesInRes > 0 && bytesInRes < uint32_t(member->size()))
+                member->truncate(qsizetype(bytesInRes));
+            return member;
+        });
+    return file && WriteIconFile(fileName, *file);
+}
+
+QString TWin16IcoExtract::GetName(int index) const
+{
+    return IsIndexValid(index) ? VirtualIcon[size_t(index)].Name : QString();
+}
+
+int TWin16IcoExtract::GetResCount(int index) const
+{
+    return IsIndexValid(index) ? int(VirtualIcon[size_t(index)].Images.size()) : 0;
+}
+
+TWin16CursorExtract::TWin16CursorExtract(const QString& fileName, bool verbose)
+    : TWin16IcoExtract(fileName, verbose, CursorKind)
+{
+}
+
+TMacIcoExtract::TMacIcoExtract(const QString& fileName, bool verbose) : TMultiImageExrtactor(fileName, verbose)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const uint64_t size = uint64_t(file.size());
+    switch (DetectMacContainer(file)) {
+    case TMacContainer::MacBinary: {
+        uint8_t lengths[8];
+        if (!ReadAt(file, 83, lengths, 8))
+            return;
+        // The data fork is padded to whole 128-byte blocks.
+        const uint64_t forkStart = 128 + ((uint64_t(BigU32(lengths)) + 127) / 128) * 128;
+        const uint64_t forkLength = BigU32(lengths + 4);
+        if (forkStart > size)
+            return;
+        ParseResourceFork(file, forkStart, std::min(forkLength, size - forkStart));
+        break;
+    }
+    case TMacContainer::AppleSingle: {
+        uint8_t header[26];
+        if (!ReadAt(file, 0, header, sizeof header))
+            return;
+        const uint16_t count = BigU16(header + 24);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t entry[12];
+            if (!ReadAt(file, 26 + uint64_t(i) * 12, entry, sizeof entry))
+                return;
+            if (BigU32(entry) != 2)
+                continue;
+            const uint64_t offset = BigU32(entry + 4);
+            if (offset <= size)
+                ParseResourceFork(file, offset, std::min<uint64_t>(BigU32(entry + 8), size - offset));
+            return;
+        }
+        break;
+    }
+    case TMacContainer::RawResourceFork:
+        ParseResourceFork(file, 0, size);
+        break;
+    case TMacContainer::None:
+        break;
+    }
+}
+
+bool TMacIcoExtract::ParseResourceFork(QFile& file, uint64_t start, uint64_t length)
+{
+    auto read = [&](uint64_t offset, void* dst, qint64 count) {
+        return offset <= length && uint64_t(count) <= length - offset && ReadAt(file, start + offset, dst, count);
+    };
+    uint8_t header[16];
+    if (!read(0, header, sizeof header))
+        return false;
+    const uint64_t dataOffset = BigU32(header);
+    const uint64_t mapOffset = BigU32(header + 4);
+    uint8_t map[28];
+    if (!read(mapOffset, map, sizeof map))
+        return false;
+    // The type list starts with its own count minus one, then the 8-byte entries.
+    const uint64_t typeList = mapOffset + BigU16(map + 24);
+    uint8_t countBytes[2];
+    if (!read(typeList, countBytes, 2))
+        return false;
+    const uint32_t typeCount = (uint32_t(BigU16(countBytes)) + 1) & 0xFFFF;
+    for (uint32_t i = 0; i < typeCount; ++i) {
+        uint8_t type[8];
+        if (!read(typeList + 2 + uint64_t(i) * 8, type, sizeof type))
+            return false;
+        if (std::memcmp(type, "icns", 4) != 0)
+            continue;
+        const uint32_t referenceCount = uint32_t(BigU16(type + 4)) + 1;
+        const uint64_t references = typeList + BigU16(type + 6);
+        for (uint32_t r = 0; r < referenceCount; ++r) {
+            uint8_t reference[12];
+            if (!read(references + uint64_t(r) * 12, reference, sizeof reference))
+                break;
+            const uint64_t at = dataOffset + (BigU32(reference + 4) & 0xFFFFFF);
+            uint8_t lengthBytes[4];
+            if (!read(at, lengthBytes, 4))
+                continue;
+            const uint32_t size = BigU32(lengthBytes);
+            if (at + 4 > length || size > length - at - 4)
+                continue;
+            FIcons.push_back({start + at + 4, size});
+        }
+        break;
+    }
+    FIconNumber = int(FIcons.size());
+    return true;
+}
+
+bool TMacIcoExtract::Extract(int index, const QString& fileName)
+{
+    if (!IsIndexValid(index))
+        return false;
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const TResourceData& icon = FIcons[size_t(index)];
+    QByteArray bytes(qsizetype(icon.Size), Qt::Uninitialized);
+    if (!ReadAt(file, icon.Offset, bytes.data(), bytes.size()))
+        return false;
+    return WriteIconFile(fileName, bytes);
+}
+
+int TMacIcoExtract::GetResCount(int) const
+{
+    return 0;
+}
+
+} // namespace velto

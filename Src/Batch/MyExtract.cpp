@@ -1,0 +1,235 @@
+#include "Batch/MyExtract.h"
+
+#include "Platform/ResourceGroup.h"
+
+#include <QSaveFile>
+
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+uint16_t U16(const QByteArray& bytes, qsizetype at)
+{
+    return uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
+}
+
+uint32_t U32(const QByteArray& bytes, qsizetype at)
+{
+    return uint32_t(U16(bytes, at)) | (uint32_t(U16(bytes, at + 2)) << 16);
+}
+
+uint32_t BigU32(const QByteArray& bytes, qsizetype at)
+{
+    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+void Put16(QByteArray& bytes, uint16_t value)
+{
+    bytes.append(char(value & 0xFF));
+    bytes.append(char(value >> 8));
+}
+
+void Put32(QByteArray& bytes, uint32_t value)
+{
+    Put16(bytes, uint16_t(value & 0xFFFF));
+    Put16(bytes, uint16_t(value >> 16));
+}
+
+// A plain bitmap header: size 40, one plane, no compression.
+bool isBmpHeaderValid(const QByteArray& image)
+{
+    return image.size() >= 40 && U32(image, 0) == 40 && U16(image, 12) == 1 && U32(image, 16) == 0;
+}
+
+// Width and height of a PNG image from its header.
+std::optional<std::pair<uint32_t, uint32_t>> PngSize(const QByteArray& image)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    if (image.size() < 24 || !image.startsWith(QByteArray::fromRawData(signature, 8)) || image.mid(12, 4) != "IHDR")
+        return std::nullopt;
+    return std::make_pair(BigU32(image, 16), BigU32(image, 20));
+}
+
+// A side as the directory's width or height byte: 256 and more are written as 0.
+uint8_t SideByte(int64_t side)
+{
+    return side > 0 && side < 256 ? uint8_t(side) : 0;
+}
+
+struct TImage {
+    uint8_t Width = 0;
+    uint8_t Height = 0;
+    uint8_t ColorCount = 0;
+    uint16_t Word1 = 0; // planes, or hot-spot x for cursors
+    uint16_t Word2 = 0; // bit count, or hot-spot y
+    QByteArray Data;
+};
+
+uint8_t ColorCount(uint16_t planes, uint16_t bitCount)
+{
+    const uint32_t bits = uint32_t(planes) * bitCount;
+    return bits < 8 ? uint8_t(1u << bits) : 0;
+}
+
+// Fills the directory fields that come from the image itself; false when the image
+// is neither a plain bitmap nor a PNG, so the caller falls back to the group entry.
+bool DescribeImage(TImage& image, bool isCursor)
+{
+    if (isBmpHeaderValid(image.Data)) {
+        const int32_t width = int32_t(U32(image.Data, 4));
+        const int32_t height = int32_t(U32(image.Data, 8)) / 2;
+        image.Width = uint8_t(width & 0xFF);
+        image.Height = uint8_t(height & 0xFF);
+        if (!isCursor) {
+            image.Word1 = U16(image.Data, 12);
+            image.Word2 = U16(image.Data, 14);
+            image.ColorCount = ColorCount(image.Word1, image.Word2);
+        }
+        // Readers take the size from the directory; a stale image-size field in the
+        // bitmap header would contradict it.
+        image.Data.replace(20, 4, QByteArray(4, '\0'));
+        return true;
+    }
+    if (const auto size = PngSize(image.Data)) {
+        image.Width = SideByte(size->first);
+        image.Height = SideByte(size->second);
+        return true;
+    }
+    return false;
+}
+
+QByteArray Assemble(const std::vector<TImage>& images, bool isCursor)
+{
+    QByteArray file;
+    Put16(file, 0);
+    Put16(file, isCursor ? 2 : 1);
+    Put16(file, uint16_t(images.size()));
+    uint32_t offset = uint32_t(GroupHeaderSize + 16 * images.size());
+    for (const TImage& image : images) {
+        file.append(char(image.Width));
+        file.append(char(image.Height));
+        file.append(char(image.ColorCount));
+        file.append('\0');
+        Put16(file, image.Word1);
+        Put16(file, image.Word2);
+        Put32(file, uint32_t(image.Data.size()));
+        Put32(file, offset);
+        offset += uint32_t(image.Data.size());
+    }
+    for (const TImage& image : images)
+        file += image.Data;
+    return file;
+}
+
+bool ExtractFromFile(const QString& source, const QString& target, const QString& resName, uint16_t language,
+                     bool isCursor)
+{
+    const auto name = CheckResName(resName);
+    if (!name)
+        return false;
+    TPEResourceReader reader;
+    if (!reader.Open(source) || reader.GetFormat() == TPEResourceReader::efNE)
+        return false;
+    const auto group = reader.Load(TResId::Number(isCursor ? RT_GROUP_CURSOR : RT_GROUP_ICON), *name, language);
+    if (!group)
+        return false;
+    const TResId memberType = TResId::Number(isCursor ? RT_CURSOR : RT_ICON);
+    const auto file = BuildIconFile(*group, isCursor, [&](uint16_t id, uint32_t) {
+        if (auto member = reader.Load(memberType, TResId::Number(id), language))
+            return member;
+        return reader.Load(memberType, TResId::Number(id));
+    });
+    return file && WriteIconFile(target, *file);
+}
+
+} // namespace
+
+std::optional<TResId> CheckResName(const QString& text)
+{
+    return TResId::FromText(text);
+}
+
+std::optional<QByteArray> BuildIconFile(const QByteArray& group, bool isCursor, const TMemberLookup& lookup)
+{
+    std::vector<TImage> images;
+    qsizetype total = 0;
+    auto add = [&](TImage&& image) {
+        total += 16 + image.Data.size();
+        images.push_back(std::move(image));
+        return total + GroupHeaderSize <= MaxIconFileBytes;
+    };
+    if (isCursor) {
+        const auto entries = ReadCursorGroup(group);
+        if (!entries)
+            return std::nullopt;
+        for (const TCursorGroupEntry& entry : *entries) {
+            const auto member = lookup(entry.Id, entry.BytesInRes);
+            const auto hotSpot = member ? ReadHotSpot(*member) : std::nullopt;
+            if (!hotSpot || member->size() == HotSpotSize)
+                continue;
+            TImage image;
+            image.Data = member->mid(HotSpotSize);
+            if (!DescribeImage(image, true)) {
+                image.Width = SideByte(entry.Width);
+                image.Height = SideByte(entry.Height / 2);
+            }
+            // The hot spot is kept whole: cursors larger than 255 pixels need it.
+            image.Word1 = hotSpot->X;
+            image.Word2 = hotSpot->Y;
+            if (!add(std::move(image)))
+                return std::nullopt;
+        }
+    } else {
+        const auto entries = ReadIconGroup(group);
+        if (!entries)
+            return std::nullopt;
+        for (const TIconGroupEntry& entry : *entries) {
+            const auto member = lookup(entry.Id, entry.BytesInRes);
+            if (!member || member->isEmpty())
+                continue;
+            TImage image;
+            image.Data = *member;
+            if (!DescribeImage(image, false)) {
+                image.Width = entry.Width;
+                image.Height = entry.Height;
+            }
+            if (!isBmpHeaderValid(image.Data)) {
+                image.Word1 = entry.Planes;
+                image.Word2 = entry.BitCount;
+                image.ColorCount = ColorCount(entry.Planes, entry.BitCount);
+            }
+            if (!add(std::move(image)))
+                return std::nullopt;
+        }
+    }
+    if (images.empty())
+        return std::nullopt;
+    return Assemble(images, isCursor);
+}
+
+bool WriteIconFile(const QString& target, const QByteArray& bytes)
+{
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool ExtractIconFromFile(const QString& source, const QString& target, const QString& resName, uint16_t language)
+{
+    return ExtractFromFile(source, target, resName, language, false);
+}
+
+bool ExtractCursorFromFile(const QString& source, const QString& target, const QString& resName, uint16_t language)
+{
+    return ExtractFromFile(source, target, resName, language, true);
+}
+
+} // namespace velto
