@@ -7,6 +7,7 @@
 #include "Formats/Jpeg2000Codec.h"
 #include "Formats/JpegCodec.h"
 #include "Formats/TiffCodec.h"
+#include "Formats/VelIO.h"
 #include "Formats/XpmCodec.h"
 #include "Platform/BmpCodec.h"
 #include "Platform/PngCodec.h"
@@ -193,6 +194,22 @@ QString TImportPngFrame::GetErrorText() const
 {
     // The two trailing spaces are the program's own text.
     return Lang.ReadMessage("msgNotAPNG", "Invalid apng file!  ");
+}
+
+std::optional<TGPBitmap> TImportVel::Import(const QString& fileName)
+{
+    std::optional<TGPBitmap> preview;
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly))
+        TVelIO::ReadPreview(file, preview);
+    if (!preview)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return preview;
+}
+
+QString TImportVel::GetErrorText() const
+{
+    return Lang.ReadMessage("msgInvalidVel", "Invalid Velto image file!");
 }
 
 } // namespace velto

@@ -99,4 +99,12 @@ public:
     int FFrame = 0;
 };
 
+// The preview picture stored in a layered-image file; a file saved without one does
+// not import.
+class TImportVel : public TImportGeneral {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+};
+
 } // namespace velto

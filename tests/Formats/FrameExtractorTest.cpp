@@ -112,10 +112,6 @@ TEST(FrameExtractor, UnreadableFilesGiveNoFrames)
     }
 }
 
-} // namespace velto
-
-namespace velto {
-
 TEST(FrameExtractor, VerboseExtractorsReportUnreadableFiles)
 {
     const QString folder = test::NewTempFolder();

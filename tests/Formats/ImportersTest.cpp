@@ -1,8 +1,11 @@
 #include "Formats/Importers.h"
+#include "Formats/VelIO.h"
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
 #include "Platform/BmpCodec.h"
 #include "Support/TestSupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -207,10 +210,6 @@ TEST(Importers, ErrorTextsAreTheProgramsOwn)
     EXPECT_EQ(TImportPngFrame().GetErrorText(), "Invalid apng file!  ");
 }
 
-} // namespace velto
-
-namespace velto {
-
 TEST(Importers, BmpOfEveryDepthDecodesLikePillow)
 {
     const QString folder = test::NewTempFolder();
@@ -274,10 +273,6 @@ TEST(Importers, BmpWithAllAlphaZeroImportsOpaque)
     EXPECT_FALSE(TImportBMP().Import(folder + "/missing.bmp"));
 }
 
-} // namespace velto
-
-namespace velto {
-
 TEST(Importers, FailuresShowTheErrorTextOnlyWhenVerbose)
 {
     const QString folder = test::NewTempFolder();
@@ -316,6 +311,35 @@ TEST(Importers, FailuresShowTheErrorTextOnlyWhenVerbose)
     EXPECT_FALSE(TImportTiff().Import(folder + "/missing.tif"));
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_EQ(dialogs.Messages[0].Message, "Invalid tiff file!");
+}
+
+TEST(Importers, LayeredImagesImportTheirPreview)
+{
+    const QString folder = test::NewTempFolder();
+    TVelLayer layer;
+    layer.Bitmap = test::RandomBitmap(8, 8, 5);
+    layer.Name = "Layer 1";
+    const TGPBitmap preview = test::RandomBitmap(8, 8, 6);
+    for (const bool withPreview : {true, false}) {
+        SCOPED_TRACE(withPreview);
+        const QString path = folder + (withPreview ? "/with.vel" : "/without.vel");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(TVelIO::WriteLayers(file, {layer}, 0, withPreview ? &preview : nullptr));
+        }
+        TScriptedDialogService dialogs;
+        const auto imported = TImportVel().Import(path);
+        if (withPreview) {
+            ASSERT_TRUE(imported);
+            EXPECT_TRUE(test::SameArgb(*imported, preview));
+            EXPECT_TRUE(dialogs.Messages.empty());
+        } else {
+            EXPECT_FALSE(imported);
+            ASSERT_EQ(dialogs.Messages.size(), 1u);
+            EXPECT_EQ(dialogs.Messages[0].Message, "Invalid Velto image file!");
+        }
+    }
 }
 
 } // namespace velto

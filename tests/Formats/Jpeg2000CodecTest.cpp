@@ -74,10 +74,6 @@ TEST(Jpeg2000Codec, BadInputFailsCleanly)
         EXPECT_FALSE(TJpeg2000Codec::Decode(good.left(cut))) << cut;
 }
 
-} // namespace velto
-
-namespace velto {
-
 TEST(Jpeg2000Codec, TooManyTilesAreRefused)
 {
     const QString folder = test::NewTempFolder();
