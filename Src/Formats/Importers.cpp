@@ -9,6 +9,7 @@
 #include "Formats/TiffCodec.h"
 #include "Formats/VelIO.h"
 #include "Formats/XpmCodec.h"
+#include "Model/VTIcon.h"
 #include "Platform/BmpCodec.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/Language.h"
@@ -194,6 +195,35 @@ QString TImportPngFrame::GetErrorText() const
 {
     // The two trailing spaces are the program's own text.
     return Lang.ReadMessage("msgNotAPNG", "Invalid apng file!  ");
+}
+
+TImportIco::TImportIco() : ImageType([] { return std::make_unique<TVTIcon>(); }) {}
+
+std::optional<TGPBitmap> TImportIco::Import(const QString& fileName)
+{
+    std::unique_ptr<TVTMultiImage> document = ImageType ? ImageType() : nullptr;
+    if (document) {
+        document->FVerbose = false;
+        if (document->LoadFromFile(fileName) && document->GetImageCount() > 0 && document->GetImage(0))
+            return document->GetImage(0)->FBitmap.Clone();
+    }
+    ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return std::nullopt;
+}
+
+QString TImportIco::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotIco", "Invalid icon file!");
+}
+
+TImportCur::TImportCur()
+{
+    ImageType = [] { return std::make_unique<TVTCursor>(); };
+}
+
+QString TImportCur::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotCur", "Invalid cursor file!");
 }
 
 std::optional<TGPBitmap> TImportVel::Import(const QString& fileName)

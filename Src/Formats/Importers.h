@@ -6,9 +6,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace velto {
+
+class TVTMultiImage;
 
 // Turns one picture file into a new 32-bpp ARGB bitmap that the caller owns. Every
 // importer refuses pictures above the import pixel cap before decoding them.
@@ -97,6 +101,23 @@ public:
     QString GetErrorText() const override;
 
     int FFrame = 0;
+};
+
+// The first frame (index 0, whatever its size or depth) of a document of kind
+// ImageType, loaded quietly; Apple icons load through the icon document too.
+class TImportIco : public TImportGeneral {
+public:
+    TImportIco();
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+
+    std::function<std::unique_ptr<TVTMultiImage>()> ImageType;
+};
+
+class TImportCur : public TImportIco {
+public:
+    TImportCur();
+    QString GetErrorText() const override;
 };
 
 // The preview picture stored in a layered-image file; a file saved without one does

@@ -1,4 +1,5 @@
 #include "Formats/Importers.h"
+#include "Formats/MultiImageIO.h"
 #include "Formats/VelIO.h"
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
@@ -340,6 +341,36 @@ TEST(Importers, LayeredImagesImportTheirPreview)
             EXPECT_EQ(dialogs.Messages[0].Message, "Invalid Velto image file!");
         }
     }
+}
+
+TEST(Importers, IconsAndCursorsImportTheirFirstFrame)
+{
+    const QString folder = test::NewTempFolder();
+    const TGPBitmap small = test::RandomBitmap(16, 16, 21);
+    const TGPBitmap large = test::RandomBitmap(256, 256, 22);
+    ASSERT_TRUE(test::SavePng(small, folder + "/16.png"));
+    ASSERT_TRUE(test::SavePng(large, folder + "/256.png"));
+    // The 16 x 16 frame comes first in the file; the 256 x 256 one is stored as PNG.
+    ASSERT_EQ(test::RunTool("icotool", {"-c", "-o", folder + "/a.ico", folder + "/16.png", "-r", folder + "/256.png"}), 0);
+    ASSERT_EQ(test::RunTool("icotool", {"-c", "--cursor", "-X", "3", "-Y", "4", "-o", folder + "/a.cur",
+                                        folder + "/16.png"}),
+              0);
+    RegisterDocumentFormats();
+    // The icon document keeps its frames in viewing order (deepest, then largest
+    // first), so its first frame is the 256 x 256 one.
+    const auto icon = TImportIco().Import(folder + "/a.ico");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(test::MaxChannelDifference(*icon, large), 0);
+    const auto cursor = TImportCur().Import(folder + "/a.cur");
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(test::MaxChannelDifference(*cursor, small), 0);
+
+    TScriptedDialogService dialogs;
+    EXPECT_FALSE(TImportIco().Import(folder + "/16.png"));
+    EXPECT_FALSE(TImportCur().Import(folder + "/missing.cur"));
+    ASSERT_EQ(dialogs.Messages.size(), 2u);
+    EXPECT_EQ(dialogs.Messages[0].Message, "Invalid icon file!");
+    EXPECT_EQ(dialogs.Messages[1].Message, "Invalid cursor file!");
 }
 
 } // namespace velto
