@@ -11,8 +11,7 @@ TGifFrameExtractor::TGifFrameExtractor(const QString& fileName, bool verbose) : 
     const auto data = ReadImportFile(fileName);
     if (!data || !Img.Load(*data)) {
         if (FVerbose)
-            ShowMessageDlg(Lang.ReadMessage("msgNotGIF", "Invalid gif file!"), TMsgDlgType::mtError,
-                           TMsgDlgBtn::mbOK);
+            ShowMessageDlg(Lang.ReadMessage("msgNotGIF", "Invalid gif file!"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
         return;
     }
     FFrameNumber = Img.FrameCount();

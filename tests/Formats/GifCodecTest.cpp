@@ -67,9 +67,9 @@ TEST(GifCodec, FramesDelaysAndLoopsMatchPillow)
     ASSERT_TRUE(magick("im-previous.gif", {"-delay", "7", "-dispose", "Previous"}));
     ASSERT_TRUE(magick("im-none.gif", {"-delay", "3", "-dispose", "None", "-loop", "0"}));
 
-    for (const char* name : {"durations.gif", "loop3.gif", "nodelay.gif", "dispose0.gif", "dispose1.gif",
-                             "dispose2.gif", "dispose3.gif", "mixed.gif", "im-background.gif", "im-previous.gif",
-                             "im-none.gif"}) {
+    for (const char* name :
+         {"durations.gif", "loop3.gif", "nodelay.gif", "dispose0.gif", "dispose1.gif", "dispose2.gif", "dispose3.gif",
+          "mixed.gif", "im-background.gif", "im-previous.gif", "im-none.gif"}) {
         SCOPED_TRACE(name);
         const QString path = folder + "/" + name;
         QByteArray json;

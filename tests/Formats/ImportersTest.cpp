@@ -37,11 +37,12 @@ src.convert('1').save(folder + '/bilevel.png')
     ASSERT_TRUE(test::RunPillow(script, {source, folder}));
     ASSERT_EQ(test::RunTool("convert", {source, "-depth", "16", "PNG64:" + folder + "/rgba16.png"}), 0);
     ASSERT_EQ(test::RunTool("convert", {source, "-alpha", "off", "-depth", "16", "PNG48:" + folder + "/rgb16.png"}), 0);
-    ASSERT_EQ(test::RunTool("convert", {source, "-colorspace", "Gray", "-alpha", "off", "-depth", "16", folder + "/grey16.png"}),
+    ASSERT_EQ(test::RunTool("convert",
+                            {source, "-colorspace", "Gray", "-alpha", "off", "-depth", "16", folder + "/grey16.png"}),
               0);
     TImportPng importer;
-    for (const char* name : {"rgba8", "rgb8", "grey8", "greyalpha8", "palette", "palette-trns", "bilevel", "grey16",
-                             "rgba16", "rgb16"}) {
+    for (const char* name :
+         {"rgba8", "rgb8", "grey8", "greyalpha8", "palette", "palette-trns", "bilevel", "grey16", "rgba16", "rgb16"}) {
         SCOPED_TRACE(name);
         const QString path = folder + "/" + name + ".png";
         const auto ours = importer.Import(path);
@@ -73,12 +74,9 @@ TEST(Importers, EachImporterReadsItsFormat)
         std::shared_ptr<TImport> Importer;
         bool Lossless;
     } cases[] = {
-        {"a.jp2", std::make_shared<TImportJpeg2000>(), true},
-        {"a.j2k", std::make_shared<TImportJpeg2000>(), true},
-        {"a.xpm", std::make_shared<TImportXPM>(), false},
-        {"a.tif", std::make_shared<TImportTiff>(), true},
-        {"a.jpg", std::make_shared<TImportJpeg>(), false},
-        {"a.gif", std::make_shared<TImportGifFrame>(), false},
+        {"a.jp2", std::make_shared<TImportJpeg2000>(), true}, {"a.j2k", std::make_shared<TImportJpeg2000>(), true},
+        {"a.xpm", std::make_shared<TImportXPM>(), false},     {"a.tif", std::make_shared<TImportTiff>(), true},
+        {"a.jpg", std::make_shared<TImportJpeg>(), false},    {"a.gif", std::make_shared<TImportGifFrame>(), false},
         {"a.gif", std::make_shared<TImportGeneral>(), false},
     };
     for (const auto& c : cases) {
@@ -232,7 +230,8 @@ TEST(Importers, BmpOfEveryDepthDecodesLikePillow)
         const QString path = folder + "/" + c.Name + ".bmp";
         // Run-length compressed files are left out: the BMP reader takes uncompressed
         // and bit-field files.
-        ASSERT_EQ(test::RunTool("convert", QStringList{source} + c.Options + QStringList{"-compress", "None", path}), 0);
+        ASSERT_EQ(test::RunTool("convert", QStringList{source} + c.Options + QStringList{"-compress", "None", path}),
+                  0);
         const QByteArray data = test::ReadAll(path);
         ASSERT_GT(data.size(), 30);
         ASSERT_EQ(uint8_t(data[28]), c.BitCount);
@@ -351,10 +350,11 @@ TEST(Importers, IconsAndCursorsImportTheirFirstFrame)
     ASSERT_TRUE(test::SavePng(small, folder + "/16.png"));
     ASSERT_TRUE(test::SavePng(large, folder + "/256.png"));
     // The 16 x 16 frame comes first in the file; the 256 x 256 one is stored as PNG.
-    ASSERT_EQ(test::RunTool("icotool", {"-c", "-o", folder + "/a.ico", folder + "/16.png", "-r", folder + "/256.png"}), 0);
-    ASSERT_EQ(test::RunTool("icotool", {"-c", "--cursor", "-X", "3", "-Y", "4", "-o", folder + "/a.cur",
-                                        folder + "/16.png"}),
+    ASSERT_EQ(test::RunTool("icotool", {"-c", "-o", folder + "/a.ico", folder + "/16.png", "-r", folder + "/256.png"}),
               0);
+    ASSERT_EQ(
+        test::RunTool("icotool", {"-c", "--cursor", "-X", "3", "-Y", "4", "-o", folder + "/a.cur", folder + "/16.png"}),
+        0);
     RegisterDocumentFormats();
     // The icon document keeps its frames in viewing order (deepest, then largest
     // first), so its first frame is the 256 x 256 one.
