@@ -1,5 +1,7 @@
 #include "Formats/IcoIO.h"
+#include "Formats/MultiImageIO.h"
 #include "Formats/VelIO.h"
+#include "Model/VTIcon.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,6 +123,32 @@ void BM_IcoLoad9Frames(benchmark::State& state)
             state.SkipWithError("load failed");
 }
 BENCHMARK(BM_IcoLoad9Frames)->Unit(benchmark::kMillisecond);
+
+// The same file through the icon document: frames, palettes and the viewing order.
+void BM_IcoDocumentLoadSave9Frames(benchmark::State& state)
+{
+    RegisterDocumentFormats();
+    const QString path = BenchFile("bench-icon.ico");
+    const QString out = BenchFile("bench-icon-doc.ico");
+    if (!SaveIcon(NineFrames(), path))
+        state.SkipWithError("save failed");
+    const bool load = state.range(0) == 0;
+    TVTIcon icon;
+    icon.FVerbose = false;
+    if (!icon.LoadFromFile(path))
+        state.SkipWithError("load failed");
+    for (auto _ : state) {
+        if (load) {
+            TVTIcon fresh;
+            if (!fresh.LoadFromFile(path) || fresh.GetImageCount() != 9)
+                state.SkipWithError("load failed");
+        } else if (!icon.SaveToFile(out)) {
+            state.SkipWithError("save failed");
+        }
+    }
+    state.SetLabel(load ? "load" : "save");
+}
+BENCHMARK(BM_IcoDocumentLoadSave9Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 std::vector<TVelLayer> TenLayers()
 {

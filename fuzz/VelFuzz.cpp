@@ -1,4 +1,5 @@
 #include "Formats/VelIO.h"
+#include "Model/VTLayeredImage.h"
 
 #include <QBuffer>
 
@@ -10,9 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBuffer buffer;
     buffer.setData(reinterpret_cast<const char*>(data), qsizetype(size));
     buffer.open(QIODevice::ReadOnly);
-    std::vector<velto::TVelLayer> layers;
-    int selected = 0;
-    velto::TVelIO::ReadLayers(buffer, layers, selected);
+    velto::TVelIO io(false);
+    velto::TVTLayeredImage doc;
+    doc.FAllowPreRender = false;
+    io.LoadFromStream(buffer, doc);
     buffer.seek(0);
     std::optional<velto::TGPBitmap> preview;
     velto::TVelIO::ReadPreview(buffer, preview);

@@ -1,13 +1,17 @@
 #include "Model/GDIUtils.h"
 
 #include "Model/Convert.h"
+#include "Platform/GPGraphics.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Settings.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -131,6 +135,63 @@ void TGDIBitmap::FadeOutMask(TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Ma
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
     Walk(Src, r, Dst, r, &Mask, true, [&](TRGBQuad* d, TRGBQuad* s, int mask) { Blend.Blend(d, s, mask); });
+}
+
+namespace {
+
+// The brush loops of the filters: the operation receives the destination pixel, its
+// destination coordinates and the mask value there (255 without a mask).
+template <class PerPixel>
+void FilterWalk(const TGPBitmap& brush, TGPBitmap& dst, const TGPBitmap* mask, int x0, int y0, PerPixel perPixel)
+{
+    TGPRect r;
+    if (brush.IsNull() || !ClipToDestination(dst, x0, y0, brush.GetWidth(), brush.GetHeight(), r))
+        return;
+    TBitmapData b, d, m;
+    if (!brush.LockBits(Moved(r, -x0, -y0), b))
+        return;
+    if (!dst.LockBits(r, TImageLockMode::ilmReadWrite, d)) {
+        brush.UnlockBits(b);
+        return;
+    }
+    if (mask && !mask->LockBits(r, m)) {
+        brush.UnlockBits(b);
+        dst.UnlockBits(d);
+        return;
+    }
+    for (int y = 0; y < d.Height; ++y) {
+        const uint32_t* bp = b.Row(y);
+        uint32_t* dp = d.Row(y);
+        const uint32_t* mp = mask ? m.Row(y) : nullptr;
+        for (int x = 0; x < d.Width; ++x)
+            if ((bp[x] >> 24) > 128)
+                perPixel(dp[x], r.X + x, r.Y + y, mp ? int((mp[x] >> 16) & 0xFF) : 255);
+    }
+    brush.UnlockBits(b);
+    dst.UnlockBits(d);
+    if (mask)
+        mask->UnlockBits(m);
+}
+
+} // namespace
+
+void TGDIBitmap::Filter(const TGPBitmap& Brush, TGPBitmap& Dst, int X, int Y, const TPixelFilter& Filter)
+{
+    if (!Filter)
+        return;
+    FilterWalk(Brush, Dst, nullptr, X, Y, [&](uint32_t& pixel, int x, int y, int) { pixel = Filter(x, y); });
+}
+
+void TGDIBitmap::FilterMask(const TGPBitmap& Brush, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y,
+                            const TPixelFilter& Filter)
+{
+    if (!Filter)
+        return;
+    const TMaskPixel toward;
+    FilterWalk(Brush, Dst, &Mask, X, Y, [&](uint32_t& pixel, int x, int y, int mask) {
+        uint32_t filtered = Filter(x, y);
+        toward.Blend(reinterpret_cast<TRGBQuad*>(&pixel), reinterpret_cast<TRGBQuad*>(&filtered), mask);
+    });
 }
 
 void TGDIBitmap::Copy(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H)
@@ -308,6 +369,79 @@ void TGDIBitmap::Convert4(const TGPBitmap& GP, TDIBitmap& VCL)
     GP.UnlockBits(d);
 }
 
+bool TGDIBitmap::GetScanlineType(const TPngImage& Png)
+{
+    return Png.ColorType() != TPngImage::ctGrey && Png.ColorType() != TPngImage::ctPalette;
+}
+
+void TGDIBitmap::ConvertFromPng(TGPBitmap& GP, TPngImage& Png)
+{
+    TBitmapData d;
+    if (Png.IsEmpty() || GP.GetWidth() != Png.Width() || GP.GetHeight() != Png.Height() ||
+        !GP.LockBits(GP.Bounds(), TImageLockMode::ilmWrite, d))
+        return;
+    const TPngTransparencyMode mode = Png.TransparencyMode();
+    const bool palette = Png.ColorType() == TPngImage::ctPalette;
+    if (palette && mode == TPngTransparencyMode::ptmPartial)
+        Png.CreateTransparency();
+    const std::vector<uint32_t>& table = Png.Palette();
+    const std::vector<uint8_t>& tableAlpha = Png.PaletteAlpha();
+    const auto& gamma = Png.GammaTable();
+    const int colorBytes = Png.ColorBytes();
+    for (int y = 0; y < d.Height; ++y) {
+        const uint8_t* color = Png.Scanline(y);
+        const uint8_t* alpha = Png.AlphaScanline(y);
+        uint32_t* dst = d.Row(y);
+        for (int x = 0; x < d.Width; ++x, color += colorBytes) {
+            uint32_t rgb = 0;
+            uint32_t a = 0xFF;
+            if (palette) {
+                // An index beyond the table is black; one beyond the transparency chunk opaque.
+                const uint8_t index = color[0];
+                const uint32_t entry = index < table.size() ? table[index] : 0;
+                if (mode == TPngTransparencyMode::ptmPartial) {
+                    rgb = uint32_t(gamma[(entry >> 16) & 0xFF]) << 16 | uint32_t(gamma[(entry >> 8) & 0xFF]) << 8 |
+                          gamma[entry & 0xFF];
+                    a = index < tableAlpha.size() ? tableAlpha[index] : 0xFF;
+                } else {
+                    rgb = entry;
+                }
+            } else if (colorBytes == 3) {
+                rgb = uint32_t(color[2]) << 16 | uint32_t(color[1]) << 8 | color[0];
+            } else {
+                // Grey levels fill all three colour bytes.
+                rgb = uint32_t(color[0]) * 0x010101u;
+            }
+            if (mode == TPngTransparencyMode::ptmBit && rgb == Png.TransparentColor())
+                a = 0;
+            else if (mode == TPngTransparencyMode::ptmPartial && !palette && alpha)
+                a = alpha[x];
+            dst[x] = a << 24 | rgb;
+        }
+    }
+    GP.UnlockBits(d);
+}
+
+void TGDIBitmap::ConvertToPng(const TGPBitmap& GP, TPngImage& Png)
+{
+    TBitmapData d;
+    if (Png.ColorType() != TPngImage::ctRGBAlpha || Png.IsEmpty() || GP.GetWidth() != Png.Width() ||
+        GP.GetHeight() != Png.Height() || !GP.LockBits(GP.Bounds(), d))
+        return;
+    for (int y = 0; y < d.Height; ++y) {
+        const uint32_t* src = d.Row(y);
+        uint8_t* color = Png.Scanline(y);
+        uint8_t* alpha = Png.AlphaScanline(y);
+        for (int x = 0; x < d.Width; ++x, color += 3) {
+            color[0] = uint8_t(src[x]);
+            color[1] = uint8_t(src[x] >> 8);
+            color[2] = uint8_t(src[x] >> 16);
+            alpha[x] = uint8_t(src[x] >> 24);
+        }
+    }
+    GP.UnlockBits(d);
+}
+
 std::optional<TGPBitmap> TGDIBitmap::LoadFromStream(QIODevice& Stream, qint64 Size)
 {
     if (Size <= 0 || Size > MaxPictureBytes || !Stream.isReadable())
@@ -377,6 +511,63 @@ TGPRect TGDIBitmap::GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor)
     return box.value_or(Bitmap.Bounds());
 }
 
+namespace {
+
+TInterpolationMode InterpolationSetting()
+{
+    const int mode = Setting ? Setting->GetInterpolationMode() : 6;
+    if (mode < int(TInterpolationMode::InterpolationModeDefault) ||
+        mode > int(TInterpolationMode::InterpolationModeHighQualityBicubic))
+        return TInterpolationMode::InterpolationModeHighQualityBilinear;
+    return TInterpolationMode(mode);
+}
+
+// Draws the old picture at (left, top) of a cleared canvas of the given size, turned
+// about (cx, cy) of the canvas, and puts the canvas in its place.
+void DrawTurned(TGPBitmap& bitmap, int width, int height, double angle, float cx, float cy, int left, int top)
+{
+    TGPBitmap canvas(width, height);
+    if (canvas.IsNull())
+        return;
+    canvas.Fill(0x00FFFFFFu);
+    TGPGraphics graphics(canvas);
+    graphics.TranslateTransform(cx, cy);
+    graphics.RotateTransform(float(angle));
+    graphics.TranslateTransform(-cx, -cy);
+    graphics.SetInterpolationMode(InterpolationSetting());
+    graphics.DrawImage(bitmap, left, top);
+    bitmap = canvas;
+}
+
+} // namespace
+
+void TGDIBitmap::Rotate(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse)
+{
+    if (Bitmap.IsNull() || !std::isfinite(Angle))
+        return;
+    DrawTurned(Bitmap, Bitmap.GetWidth(), Bitmap.GetHeight(), Reverse ? -Angle : Angle, float(X), float(Y), 0, 0);
+}
+
+void TGDIBitmap::RotateResize(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse)
+{
+    if (Bitmap.IsNull() || !std::isfinite(Angle))
+        return;
+    const double a = Angle * M_PI / 180;
+    const int w = Bitmap.GetWidth(), h = Bitmap.GetHeight();
+    const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    // Rounding noise of the sine and cosine must not turn an exact quarter turn into an
+    // extra row or column.
+    constexpr double noise = 1e-9;
+    const double newHeight = std::ceil(c * h + s * w - noise);
+    const double newWidth = std::ceil(w * c + h * s - noise);
+    if (!TGPBitmap::IsValidSize(int(newWidth), int(newHeight)))
+        return;
+    const int nw = int(newWidth), nh = int(newHeight);
+    const double dx = std::ceil(X * 100.0 / w * nw / 100);
+    const double dy = std::ceil(Y * 100.0 / h * nh / 100);
+    DrawTurned(Bitmap, nw, nh, Reverse ? -Angle : Angle, float(dx), float(dy), (nw - w) / 2, (nh - h) / 2);
+}
+
 bool TGDIBitmap::IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color)
 {
     TBitmapData d;
@@ -422,6 +613,153 @@ bool TGDIBitmap::IsEqual(const TGPBitmap& A, const TGPBitmap& B)
     A.UnlockBits(a);
     B.UnlockBits(b);
     return equal;
+}
+
+namespace {
+
+// Pixels of a figure in drawing order.
+using TTrace = std::vector<TPoint>;
+
+// Bresenham from a to b, without b itself.
+void TraceLine(TTrace& trace, TPoint a, TPoint b)
+{
+    const int64_t dx = std::abs(int64_t(b.X) - a.X), dy = -std::abs(int64_t(b.Y) - a.Y);
+    const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
+    int64_t error = dx + dy;
+    int64_t x = a.X, y = a.Y;
+    while (x != b.X || y != b.Y) {
+        trace.push_back({int(x), int(y)});
+        const int64_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+// Keeps the pattern's gaps: positions 3, 4, 5 of every six along the trace.
+TTrace Dotted(const TTrace& trace)
+{
+    TTrace gaps;
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (i % 6 >= 3)
+            gaps.push_back(trace[i]);
+    return gaps;
+}
+
+// Inverts each distinct pixel inside the bitmap once.
+void Invert(TGPBitmap& target, TTrace pixels)
+{
+    if (target.IsNull())
+        return;
+    std::sort(pixels.begin(), pixels.end(),
+              [](const TPoint& a, const TPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    for (const TPoint& p : pixels)
+        if (p.X >= 0 && p.Y >= 0 && p.X < target.GetWidth() && p.Y < target.GetHeight())
+            target.ScanLine(p.Y)[p.X] ^= 0x00FFFFFFu;
+}
+
+// Figures larger than this are clipped to it first; nothing on a bitmap lies beyond.
+constexpr int FigureLimit = 1 << 16;
+
+int Limit(int v)
+{
+    return std::clamp(v, -FigureLimit, FigureLimit);
+}
+
+void Normalize(int& x1, int& y1, int& x2, int& y2)
+{
+    x1 = Limit(x1);
+    y1 = Limit(y1);
+    x2 = Limit(x2);
+    y2 = Limit(y2);
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+}
+
+} // namespace
+
+void GDI::XorRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    Normalize(X1, Y1, X2, Y2);
+    if (X2 - X1 < 1 || Y2 - Y1 < 1)
+        return;
+    const int right = X2 - 1, bottom = Y2 - 1;
+    TTrace trace;
+    TraceLine(trace, {X1, Y1}, {right, Y1});
+    TraceLine(trace, {right, Y1}, {right, bottom});
+    TraceLine(trace, {right, bottom}, {X1, bottom});
+    TraceLine(trace, {X1, bottom}, {X1, Y1});
+    if (trace.empty())
+        trace.push_back({X1, Y1});
+    Invert(Target, Dotted(trace));
+}
+
+void GDI::XorEllipse(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    Normalize(X1, Y1, X2, Y2);
+    if (X2 - X1 < 1 || Y2 - Y1 < 1)
+        return;
+    const double cx = (X1 + X2 - 1) / 2.0, cy = (Y1 + Y2 - 1) / 2.0;
+    const double rx = (X2 - X1 - 1) / 2.0, ry = (Y2 - Y1 - 1) / 2.0;
+    // Enough steps that neighbouring samples never skip a pixel of the outline.
+    const int steps = std::max(8, int(std::ceil(8 * (rx + ry))));
+    TTrace trace;
+    for (int i = 0; i < steps; ++i) {
+        const double t = 2 * M_PI * i / steps;
+        const TPoint p{int(std::lrint(cx + rx * std::cos(t))), int(std::lrint(cy + ry * std::sin(t)))};
+        if (trace.empty() || !(trace.back() == p))
+            trace.push_back(p);
+    }
+    while (trace.size() > 1 && trace.back() == trace.front())
+        trace.pop_back();
+    Invert(Target, Dotted(trace));
+}
+
+void GDI::XorLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    TTrace trace;
+    TraceLine(trace, {Limit(X1), Limit(Y1)}, {Limit(X2), Limit(Y2)});
+    Invert(Target, Dotted(trace));
+}
+
+void GDI::XorPoly(TGPBitmap& Target, const std::vector<TPoint>& Points)
+{
+    TTrace trace;
+    for (size_t i = 1; i < Points.size(); ++i)
+        TraceLine(trace, {Limit(Points[i - 1].X), Limit(Points[i - 1].Y)}, {Limit(Points[i].X), Limit(Points[i].Y)});
+    Invert(Target, Dotted(trace));
+}
+
+void GDI::XorSolidLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    TTrace trace;
+    TraceLine(trace, {Limit(X1), Limit(Y1)}, {Limit(X2), Limit(Y2)});
+    // The second pixel of the width lies across the line's main direction.
+    const bool steep = std::abs(int64_t(Y2) - Y1) > std::abs(int64_t(X2) - X1);
+    const size_t count = trace.size();
+    for (size_t i = 0; i < count; ++i)
+        trace.push_back({trace[i].X + (steep ? 1 : 0), trace[i].Y + (steep ? 0 : 1)});
+    Invert(Target, trace);
+}
+
+void GDI::XorFillRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2)
+{
+    Normalize(X1, Y1, X2, Y2);
+    const int left = std::max(X1, 0), top = std::max(Y1, 0);
+    const int right = std::min(X2, Target.GetWidth()), bottom = std::min(Y2, Target.GetHeight());
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* row = Target.ScanLine(y);
+        for (int x = left; x < right; ++x)
+            row[x] ^= 0x00FFFFFFu;
+    }
 }
 
 } // namespace velto

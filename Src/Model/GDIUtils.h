@@ -4,12 +4,15 @@
 #include "Model/CommonTypes.h"
 #include "Platform/DIBitmap.h"
 #include "Platform/GPBitmap.h"
+#include "Platform/PngImage.h"
 
 #include <QIODevice>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace velto {
 
@@ -37,6 +40,17 @@ public:
     static void FadeOutMask(TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y, int W, int H,
                             const TBlend& Blend);
 
+    // The filter result for one destination pixel. The image-processing layer supplies
+    // it (its 5 x 5 kernel applied to a source bitmap other than Dst, Brush and Mask),
+    // which keeps this layer free of the filters themselves.
+    using TPixelFilter = std::function<uint32_t(int X, int Y)>;
+    // With the brush placed at (X, Y): where a brush pixel's alpha is above 128 the Dst
+    // pixel becomes the filter result; FilterMask instead moves it toward the result
+    // (TMaskPixel) by the mask's red at that place.
+    static void Filter(const TGPBitmap& Brush, TGPBitmap& Dst, int X, int Y, const TPixelFilter& Filter);
+    static void FilterMask(const TGPBitmap& Brush, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y,
+                           const TPixelFilter& Filter);
+
     static void Copy(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H);
     // The rectangle (X, Y, W, H) of Src to (0, 0) of Dst, where both bitmaps have pixels.
     static void Copy2(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H);
@@ -53,6 +67,15 @@ public:
     static void Convert2(const TDIBitmap& VCL, TGPBitmap& GP);
     static void Convert3(const TDIBitmap& VCL, TGPBitmap& GP);
     static void Convert4(const TGPBitmap& GP, TDIBitmap& VCL);
+
+    // Fills GP (of the PNG's size) from the PNG by its transparency mode: opaque, one
+    // transparent colour, or colour rows with alpha rows; palette images take their
+    // colours from the palette and the whole alpha of their transparency chunk.
+    static void ConvertFromPng(TGPBitmap& GP, TPngImage& Png);
+    // Only into an RGB-with-alpha PNG of GP's size; other PNGs are left alone.
+    static void ConvertToPng(const TGPBitmap& GP, TPngImage& Png);
+    // True when the colour rows are not grey levels or palette indexes.
+    static bool GetScanlineType(const TPngImage& Png);
 
     // Decodes exactly the next Size bytes of Stream; none when Size is 0, the stream
     // ends early or the data is no picture.
@@ -74,10 +97,40 @@ public:
     // byte; the whole bitmap when none does.
     static TGPRect GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor);
 
+    // Rotate turns the picture by Angle degrees (clockwise; counter-clockwise with
+    // Reverse) about (X, Y) on a canvas of the same size; RotateResize enlarges the
+    // canvas to hold the whole turned picture. Both resample with the interpolation
+    // setting; uncovered pixels are transparent white.
+    static void Rotate(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse);
+    static void RotateResize(TGPBitmap& Bitmap, double Angle, int X, int Y, bool Reverse);
+
     // The answers are False for a bitmap that cannot be read.
     static bool IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color);
     static bool IsEmpty(const TGPBitmap& Bitmap);
     static bool IsEqual(const TGPBitmap& A, const TGPBitmap& B);
+};
+
+// Rubber-band figures drawn by inverting pixels of a control's back buffer (colour
+// bytes only; alpha stays). Every pixel a call touches is inverted exactly once, so
+// drawing the same figure twice restores the buffer. Dotted figures invert the
+// gaps of a three-on, three-off pattern along the outline, as a dotted pen does
+// whose dots leave the picture alone and whose gaps are drawn in white.
+class GDI {
+public:
+    GDI() = delete;
+
+    // Outline of the rectangle whose right and bottom edges are exclusive.
+    static void XorRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Outline of the ellipse in that rectangle.
+    static void XorEllipse(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // From (X1, Y1) up to, not including, (X2, Y2).
+    static void XorLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Through all points in order; one point draws nothing.
+    static void XorPoly(TGPBitmap& Target, const std::vector<TPoint>& Points);
+    // Solid, two pixels wide, every pixel inverted.
+    static void XorSolidLine(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
+    // Every pixel of the rectangle inverted.
+    static void XorFillRect(TGPBitmap& Target, int X1, int Y1, int X2, int Y2);
 };
 
 } // namespace velto

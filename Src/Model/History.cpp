@@ -2,12 +2,12 @@
 
 #include "Model/VTImage.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Utilities.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -118,8 +118,7 @@ bool THistoryFolder::HasRoomForStep()
     const QString folder = GetPath();
     if (!PrepareFolder(folder))
         return false;
-    QStorageInfo storage(folder);
-    return storage.isValid() && storage.bytesAvailable() >= MinimumFreeBytes;
+    return TSysUtilities::GetDiskFree(folder) >= MinimumFreeBytes;
 }
 
 int THistoryFolder::RemoveLeftovers()
@@ -200,8 +199,10 @@ bool THistoryIOImage::Save(const TVTImage& Frame, const QString& FileName)
     AppendLE32(data, uint32_t(Frame.FDataType));
     for (int i = 0; i < Frame.FPalette->Count(); ++i)
         AppendLE32(data, Frame.FPalette->GetPalette(i));
+    // A snapshot is written after every edit and read back only on undo: the fastest
+    // deflate level keeps the step short, and the file is a PNG like any other.
     QByteArray png;
-    if (!TPngCodec::Encode(Frame.FBitmap, png))
+    if (!TPngCodec::Encode(Frame.FBitmap, png, 1))
         return false;
     data.append(png);
     QFile file(FileName);

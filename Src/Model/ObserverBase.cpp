@@ -1,6 +1,7 @@
 #include "Model/ObserverBase.h"
 
 #include "Model/Convert.h"
+#include "Services/Core/Utilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,7 @@ void TCoordinateChangedSubject::CalcAngle()
     const double dy = double(FStop.Y) - FStart.Y;
     // Two decimals, halves to the even digit, then the 1 that counts the start pixel.
     FLength = std::nearbyint(std::sqrt(dx * dx + dy * dy) * 100.0) / 100.0 + 1;
+    FAngle = TCoordinateUtilities::GetAngle180(FStart.X, FStart.Y, FStop.X, FStop.Y);
 }
 
 void TCoordinateChangedSubject::CalcColors()

@@ -2,6 +2,8 @@
 
 #include "Model/BlendModes.h"
 #include "Model/Convert.h"
+#include "Model/GDIUtils.h"
+#include "Platform/GPGraphics.h"
 #include "Services/Core/Settings.h"
 
 #include <QImage>
@@ -237,6 +239,18 @@ void TSelection::ShiftMask(int X, int Y)
         std::memcpy(FMask.ScanLine(int(y)) + left, copy.ScanLine(int(y - Y)) + (left - X), size_t(right - left) * 4);
 }
 
+void TSelection::EditMask(const TGPGraphicsPath& Shape, TSelectionType SelType, bool Antialiased, int W, int H)
+{
+    if (!HasMask() || SelType == stNew)
+        NewMask(W, H, BGCol);
+    if (!HasMask())
+        return;
+    TGPGraphics graphics(FMask);
+    if (Antialiased)
+        graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
+    graphics.FillPath(TGPSolidBrush(SelType == stSubtract ? BGCol : FGCol), Shape);
+}
+
 void TSelection::MagicWand(const TGPBitmap& Img, int X, int Y, int Tolerance, TSelectionType SelType, int W, int H)
 {
     if (!HasMask() || SelType == stNew)
@@ -461,6 +475,23 @@ void TSelection::ResizeSelRect(int W, int H, bool AllowMove)
     }
 }
 
+void TSelection::Rotate(double Angle, int X, int Y, bool Reverse)
+{
+    if (HasSelection())
+        TGDIBitmap::RotateResize(FSel, Angle, X, Y, Reverse);
+    if (FOrigMask.IsNull())
+        return;
+    TGDIBitmap::RotateResize(FOrigMask, Angle, X, Y, Reverse);
+    // The enlarged canvas is transparent white, whose red counts as covered.
+    const TGPRect content = TGDIBitmap::CropTransparent(FOrigMask, false);
+    if (content.IsEmpty())
+        return;
+    if (content.Width < FOrigMask.GetWidth() || content.Height < FOrigMask.GetHeight()) {
+        TGDIBitmap::Crop(FSel, content);
+        TGDIBitmap::Crop(FOrigMask, content);
+    }
+}
+
 void TSelection::DeleteSelection()
 {
     FSel = TGPBitmap();
@@ -483,6 +514,43 @@ void TSelection::Delete(TGPBitmap& Img, uint32_t BGColor)
                 row[x] = Cleared(row[x], m, BGColor);
         }
     }
+}
+
+void TSelection::Crop(const TGPRect& Rect)
+{
+    if (HasMask())
+        TGDIBitmap::Crop(FMask, Rect);
+}
+
+void TSelection::DropSelection(TGPBitmap& Img, int)
+{
+    if (!HasSelection())
+        return;
+    if (!FSelRect.IsEmpty()) {
+        TGPBitmap scaled(FSelRect.Width, FSelRect.Height);
+        if (!scaled.IsNull()) {
+            scaled.Fill(0x00FFFFFFu);
+            TGPGraphics resize(scaled);
+            resize.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+            resize.SetInterpolationMode(TInterpolationMode(Setting ? int(Setting->InterpolationMode) : 6));
+            resize.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
+            resize.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
+            resize.DrawImage(FSel, TGPRectF{0, 0, float(FSelRect.Width), float(FSelRect.Height)});
+            FSel = scaled;
+            if (FSelForeground) {
+                TGPGraphics graphics(Img);
+                // Without TransSel the floating pixels replace the frame's, transparency included.
+                const bool transparent = Setting ? bool(Setting->TransSel) : true;
+                graphics.SetCompositingMode(transparent ? TCompositingMode::CompositingModeSourceOver
+                                                        : TCompositingMode::CompositingModeSourceCopy);
+                graphics.DrawImage(FSel, FSelRect.X, FSelRect.Y);
+            } else {
+                const TBlendBack behind;
+                TGDIBitmap::Blend(FSel, Img, FSelRect.X, FSelRect.Y, behind, 100);
+            }
+        }
+    }
+    DeleteSelection();
 }
 
 void TSelection::Deselect()

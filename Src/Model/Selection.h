@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/GPBitmap.h"
+#include "Platform/GPPath.h"
 #include "Platform/Geometry.h"
 #include "Platform/Region.h"
 
@@ -67,6 +68,9 @@ public:
     void SetMask(const TGPBitmap& Mask);
     void InvertMask();
     void ShiftMask(int X, int Y);
+    // Fills Shape into the mask (unselected for stSubtract); stNew, or no mask yet, starts
+    // from a new unselected W x H mask.
+    void EditMask(const TGPGraphicsPath& Shape, TSelectionType SelType, bool Antialiased, int W, int H);
     void MagicWand(const TGPBitmap& Img, int X, int Y, int Tolerance, TSelectionType SelType, int W, int H);
 
     // Rebuilds region, bounding boxes, quick-mask overlay and outline from the mask.
@@ -85,10 +89,17 @@ public:
     void SetSelection(const TGPBitmap& Img, const TGPBitmap& Sel, int Zoom, int XOffset, int YOffset);
     void SetSelOffset(const TPoint& Point) { FSelOffset = Point; }
     void ResizeSelRect(int W, int H, bool AllowMove);
+    // Turns the floating pixels and the lifted mask on enlarged canvases, then trims both
+    // to what the turned mask covers.
+    void Rotate(double Angle, int X, int Y, bool Reverse);
     void DeleteSelection();
     // Clears the selected pixels of Img to BGColor as far as they are selected.
     void Delete(TGPBitmap& Img, uint32_t BGColor);
     void Deselect();
+    void Crop(const TGPRect& Rect);
+    // Draws the floating pixels, scaled to FSelRect, in front of or behind the frame's and
+    // ends the floating state; the mask stays.
+    void DropSelection(TGPBitmap& Img, int Zoom);
 
     TGPBitmap FMask;
     TGPBitmap FSel;

@@ -1,9 +1,11 @@
 #include "Model/VTImage.h"
 
 #include "Model/Convert.h"
+#include "Model/GDIUtils.h"
 #include "Model/History.h"
 #include "Model/Selection.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Settings.h"
 
 #include <QFile>
 
@@ -89,15 +91,7 @@ void TVTImage::Copy(const TVTImage& From)
 
 bool TVTImage::IsEqual(const TVTImage& From) const
 {
-    if (!FPalette->IsEqual(*From.FPalette))
-        return false;
-    if (FBitmap.GetWidth() != From.FBitmap.GetWidth() || FBitmap.GetHeight() != From.FBitmap.GetHeight())
-        return false;
-    for (int y = 0; y < FBitmap.GetHeight(); ++y) {
-        if (std::memcmp(FBitmap.ScanLine(y), From.FBitmap.ScanLine(y), size_t(FBitmap.GetWidth()) * 4) != 0)
-            return false;
-    }
-    return true;
+    return FPalette->IsEqual(*From.FPalette) && TGDIBitmap::IsEqual(FBitmap, From.FBitmap);
 }
 
 bool TVTImage::HasPalette() const
@@ -109,6 +103,11 @@ void TVTImage::SetDataType(TBitCount Value)
 {
     FDataType = Value;
     FPalette->Resize(Value);
+}
+
+void TVTImage::Crop(const TGPRect& Rect)
+{
+    TGDIBitmap::Crop(FBitmap, Rect);
 }
 
 bool TVTImage::Expand(int X, int Y, int Width, int Height)
@@ -144,6 +143,11 @@ TGPBitmap* TVTImage::Resize(int Width, int Height, bool ResizeImage)
     }
     FBitmap = canvas;
     return &FBitmap;
+}
+
+void TVTImage::Rotate(double Angle, int X, int Y, bool Reverse)
+{
+    TGDIBitmap::Rotate(FBitmap, Angle, X, Y, Reverse);
 }
 
 void TVTImage::RotateLeft()
@@ -192,7 +196,10 @@ bool TVTImage::SetMemento(const TMemento& Mem)
     return reader.Load(*this, Mem.FFileName);
 }
 
-TVTImageIcon::TVTImageIcon(int Width, int Height, TBitCount DataType) : TVTImage(Width, Height, DataType) {}
+TVTImageIcon::TVTImageIcon(int Width, int Height, TBitCount DataType)
+    : TVTImage(Width, Height, DataType), FCompress(Setting ? bool(Setting->Compress) : true)
+{
+}
 
 std::unique_ptr<TVTImage> TVTImageIcon::Create(int Width, int Height, TBitCount DataType)
 {

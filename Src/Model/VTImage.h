@@ -53,10 +53,13 @@ public:
     void SetDataType(TBitCount Value);
     void SetZoom(int Value) { FZoom = Value; }
 
+    void Crop(const TGPRect& Rect);
     // Canvas size: the picture stays unscaled with its top-left corner at (X, Y).
     bool Expand(int X, int Y, int Width, int Height);
     // Image size; the new bitmap, or none when the size did not change.
     TGPBitmap* Resize(int Width, int Height, bool ResizeImage);
+    // About (X, Y) on a canvas of the same size; clockwise unless Reverse.
+    void Rotate(double Angle, int X, int Y, bool Reverse);
     void RotateLeft();
     void RotateRight();
 

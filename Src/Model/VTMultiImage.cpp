@@ -234,6 +234,19 @@ void TVTMultiImage::ClearHistory()
         history->Clear();
 }
 
+bool TVTMultiImage::BitCount(TBitCount Bits, TPaletteMode PaletteMode)
+{
+    TVTImage* frame = Selected();
+    if (!frame)
+        return false;
+    for (const auto& other : FItems)
+        if (other.get() != frame && other->GetWidth() == frame->GetWidth() && other->GetHeight() == frame->GetHeight() &&
+            other->FDataType == Bits)
+            return false;
+    TDataType().Change(*frame, Bits, PaletteMode);
+    return true;
+}
+
 bool TVTMultiImage::Resize(int Width, int Height, bool ResizeImage)
 {
     TVTImage* frame = Selected();
@@ -299,6 +312,98 @@ bool TVTMultiImage::RotateRight(bool All)
         return false;
     frame->RotateRight();
     return true;
+}
+
+bool TVTMultiImage::CanInsertLikeFirst(int W, int H, TBitCount Bits) const
+{
+    if (GetImageCount() == 0)
+        return true;
+    const TVTImage* first = GetImage(0);
+    return first->GetWidth() == W && first->GetHeight() == H && first->FDataType == Bits;
+}
+
+bool TVTMultiImage::AllResolutionsEqual(const std::vector<TImageParam>& Params) const
+{
+    for (const TImageParam& p : Params)
+        if (p.Width != Params[0].Width || p.Height != Params[0].Height || p.BitCount != Params[0].BitCount)
+            return false;
+    return true;
+}
+
+void TVTMultiImage::SetZoomOnAll(int Value)
+{
+    for (const auto& frame : FItems)
+        frame->SetZoom(Value);
+}
+
+void TVTMultiImage::DeleteKeepingSelection(int Index)
+{
+    if (Index < 0 || Index >= GetImageCount())
+        return;
+    FItems.Delete(Index);
+    if (!Selected() && GetImageCount() > 0)
+        Select(0);
+}
+
+bool TVTMultiImage::BitCountOnAll(TBitCount Bits, TPaletteMode PaletteMode)
+{
+    TDataType dataType;
+    for (const auto& frame : FItems)
+        dataType.Change(*frame, Bits, PaletteMode);
+    return true;
+}
+
+bool TVTMultiImage::ResizeAll(int Width, int Height, bool ResizeImage)
+{
+    if (!TGPBitmap::IsValidSize(Width, Height))
+        return false;
+    FSelection->Deselect();
+    TDataType dataType;
+    for (const auto& frame : FItems) {
+        frame->Resize(Width, Height, ResizeImage);
+        dataType.ProcessImage(*frame);
+    }
+    return true;
+}
+
+bool TVTMultiImage::ExpandAll(int X, int Y, int Width, int Height)
+{
+    if (!TGPBitmap::IsValidSize(Width, Height))
+        return false;
+    FSelection->Deselect();
+    for (const auto& frame : FItems)
+        frame->Expand(X, Y, Width, Height);
+    return true;
+}
+
+bool TVTMultiImage::CropAll(const TRect& Rect)
+{
+    if (Rect.IsEmpty())
+        return false;
+    for (const auto& frame : FItems)
+        frame->Crop(ToGPRect(Rect));
+    return true;
+}
+
+bool TVTMultiImage::RotateAllOrSelected(bool Left, bool All)
+{
+    TVTImage* selected = Selected();
+    if (!selected)
+        return true;
+    if (All || selected->GetWidth() != selected->GetHeight()) {
+        for (const auto& frame : FItems)
+            Left ? frame->RotateLeft() : frame->RotateRight();
+    } else {
+        Left ? selected->RotateLeft() : selected->RotateRight();
+    }
+    return true;
+}
+
+void TVTMultiImage::ReverseItems()
+{
+    const int count = GetImageCount();
+    for (int i = 0; i < count / 2; ++i)
+        FItems.Exchange(i, count - 1 - i);
 }
 
 } // namespace velto

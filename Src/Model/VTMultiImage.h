@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/DataType.h"
 #include "Model/FileTypes.h"
 #include "Model/SelectableContainer.h"
 #include "Model/VTImage.h"
@@ -78,6 +79,9 @@ public:
     virtual THistory* GetHistory();
     virtual bool CanOverwriteHistory(int Index) const;
     virtual void ClearHistory();
+    // Changes the depth of the selected frame, unless another frame of its size already
+    // has that depth; whether it was allowed.
+    virtual bool BitCount(TBitCount Bits, TPaletteMode PaletteMode);
     virtual bool Resize(int Width, int Height, bool ResizeImage);
     virtual bool Expand(int X, int Y, int Width, int Height);
     virtual bool Crop(const TRect& Rect);
@@ -120,6 +124,24 @@ protected:
     void DeselectAll();
     // The frame-rule test for a quarter turn of one frame.
     bool CanRotate(const TVTImage& Frame) const;
+
+    // The shared rules of the kinds whose frames all have one size and depth and whose
+    // geometry acts on every frame at once.
+    bool CanInsertLikeFirst(int W, int H, TBitCount Bits) const;
+    bool AllResolutionsEqual(const std::vector<TImageParam>& Params) const;
+    void SetZoomOnAll(int Value);
+    // Deletes without touching the selection; frame 0 is selected when nothing is.
+    void DeleteKeepingSelection(int Index);
+    bool BitCountOnAll(TBitCount Bits, TPaletteMode PaletteMode);
+    // Each frame resized, then brought back to its depth (which may ask the palette
+    // question once per frame).
+    bool ResizeAll(int Width, int Height, bool ResizeImage);
+    bool ExpandAll(int X, int Y, int Width, int Height);
+    bool CropAll(const TRect& Rect);
+    // Every frame turns when the selected one is not square or All is set; otherwise
+    // only the selected one.
+    bool RotateAllOrSelected(bool Left, bool All);
+    void ReverseItems();
 
     TSelectableContainer<TVTImage> FItems;
 };

@@ -172,3 +172,79 @@ TEST(GDIUtilsConvert, Comparisons)
 }
 
 } // namespace velto
+
+namespace velto {
+
+namespace {
+
+TGPBitmap Opaque(int w, int h, uint32_t seed)
+{
+    TGPBitmap bitmap = test::RandomBitmap(w, h, seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bitmap.SetPixel(x, y, bitmap.GetPixel(x, y) | 0xFF000000u);
+    return bitmap;
+}
+
+} // namespace
+
+TEST(GDIUtilsConvert, QuarterTurnFollowsTheExactTurn)
+{
+    // Pixel centres lie on whole coordinates while a picture's pixels cover whole
+    // squares, so a turn about a whole point lands up to half a pixel off the grid: on
+    // smooth ramps the result stays within one ramp step of the exact quarter turn.
+    const int step = 20;
+    TGPBitmap source(9, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            source.SetPixel(x, y, 0xFF000000u | uint32_t(40 + step * x) << 16 | uint32_t(30 + step * y) << 8 | 99u);
+    TGPBitmap turned = source.Clone();
+    TGDIBitmap::Rotate(turned, 90, 4, 4, false);
+    TGPBitmap exact = source.Clone();
+    exact.RotateFlip(TRotateFlipType::Rotate90FlipNone);
+    for (int y = 1; y < 8; ++y)
+        for (int x = 1; x < 8; ++x) {
+            const uint32_t got = turned.GetPixel(x, y), want = exact.GetPixel(x, y);
+            EXPECT_EQ(got >> 24, 0xFFu) << x << "," << y;
+            for (int shift = 0; shift < 24; shift += 8)
+                EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)), step) << x << "," << y;
+        }
+
+    TGPBitmap reverse = source.Clone(), negative = source.Clone();
+    TGDIBitmap::Rotate(reverse, 90, 3, 5, true);
+    TGDIBitmap::Rotate(negative, -90, 3, 5, false);
+    EXPECT_TRUE(TGDIBitmap::IsEqual(reverse, negative));
+}
+
+TEST(GDIUtilsConvert, RotationKeepsOrGrowsTheCanvas)
+{
+    const TGPBitmap source = Opaque(20, 10, 32);
+    TGPBitmap same = source.Clone();
+    TGDIBitmap::RotateResize(same, 0, 10, 5, false);
+    EXPECT_TRUE(TGDIBitmap::IsEqual(same, source));
+    TGDIBitmap::Rotate(same, 0, 3, 3, true);
+    EXPECT_TRUE(TGDIBitmap::IsEqual(same, source));
+
+    TGPBitmap grown = source.Clone();
+    TGDIBitmap::RotateResize(grown, 90, 10, 5, false);
+    EXPECT_EQ(grown.GetWidth(), 10);
+    EXPECT_EQ(grown.GetHeight(), 20);
+    // The centre pixel's neighbourhood survives a quarter turn about the centre.
+    EXPECT_FALSE(TGDIBitmap::IsEmpty(grown));
+
+    TGPBitmap diagonal = source.Clone();
+    TGDIBitmap::RotateResize(diagonal, 45, 10, 5, false);
+    const int side = int(std::ceil(30 * std::sqrt(0.5)));
+    EXPECT_EQ(diagonal.GetWidth(), side);
+    EXPECT_EQ(diagonal.GetHeight(), side);
+    EXPECT_EQ(diagonal.GetPixel(0, 0), 0x00FFFFFFu) << "uncovered corners stay transparent white";
+    EXPECT_EQ(diagonal.GetPixel(side / 2, side / 2) >> 24, 0xFFu);
+
+    TGPBitmap cut = source.Clone();
+    TGDIBitmap::Rotate(cut, 45, 10, 5, false);
+    EXPECT_EQ(cut.GetWidth(), 20);
+    EXPECT_EQ(cut.GetPixel(0, 0), 0x00FFFFFFu) << "what turns outside the canvas is lost";
+    EXPECT_EQ(cut.GetPixel(10, 5) >> 24, 0xFFu);
+}
+
+} // namespace velto

@@ -228,4 +228,43 @@ TEST(GDIUtils, CopiesAndColourReplacement)
     EXPECT_EQ(colours.GetPixel(2, 0), 0x80FFFFFFu);
 }
 
+TEST(GDIUtils, FilterReplacesOnlyUnderTheSolidPartOfTheBrush)
+{
+    TGPBitmap brush(3, 2);
+    brush.SetPixel(0, 0, 0x81000000u);
+    brush.SetPixel(1, 0, 0x80FFFFFFu); // alpha 128: left alone
+    brush.SetPixel(2, 1, 0xFF000000u);
+    const TGPBitmap before = test::RandomBitmap(4, 4, 8);
+    auto coordinates = [](int x, int y) { return 0xFF000000u | uint32_t(x) << 8 | uint32_t(y); };
+
+    // Placed at (2, -1) only brush row 1 reaches the destination, and its solid pixel
+    // falls outside at x = 4.
+    TGPBitmap dst = before.Clone();
+    TGDIBitmap::Filter(brush, dst, 2, -1, coordinates);
+    EXPECT_TRUE(test::SameArgb(dst, before));
+    dst = before.Clone();
+    TGDIBitmap::Filter(brush, dst, 1, 1, coordinates);
+    EXPECT_EQ(dst.GetPixel(1, 1), coordinates(1, 1));
+    EXPECT_EQ(dst.GetPixel(2, 1), before.GetPixel(2, 1));
+    EXPECT_EQ(dst.GetPixel(3, 2), coordinates(3, 2));
+
+    TGPBitmap mask(4, 4);
+    mask.Fill(0xFF000000u);
+    mask.SetPixel(1, 1, 0xFF800000u);
+    mask.SetPixel(3, 2, 0xFFFF0000u);
+    dst = before.Clone();
+    TGDIBitmap::FilterMask(brush, dst, mask, 1, 1, coordinates);
+    TRGBQuad half = Quad(before.GetPixel(1, 1)), target = Quad(coordinates(1, 1));
+    TMaskPixel().Blend(&half, &target, 0x80);
+    EXPECT_EQ(dst.GetPixel(1, 1), Word(half));
+    EXPECT_EQ(dst.GetPixel(3, 2), coordinates(3, 2));
+    EXPECT_EQ(dst.GetPixel(0, 0), before.GetPixel(0, 0));
+
+    dst = before.Clone();
+    TGDIBitmap::FilterMask(brush, dst, TGPBitmap(2, 2), 1, 1, coordinates);
+    TGDIBitmap::Filter(brush, dst, 4, 0, coordinates);
+    TGDIBitmap::Filter(brush, dst, -3, 0, coordinates);
+    EXPECT_TRUE(test::SameArgb(dst, before));
+}
+
 } // namespace velto

@@ -1,4 +1,7 @@
 #include "Model/History.h"
+#include "Model/Selection.h"
+#include "Model/VTImage.h"
+#include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -179,14 +182,6 @@ TEST_F(HistoryTest, LeftoversOfDeadInstancesOnlyAreRemoved)
     running.kill();
     running.waitForFinished();
 }
-
-} // namespace velto
-
-#include "Model/Selection.h"
-#include "Model/VTImage.h"
-#include "Platform/PngCodec.h"
-
-namespace velto {
 
 namespace {
 

@@ -111,6 +111,10 @@ TEST(ObserverBase, CoordinatesSizeLengthAndColour)
     subject.SetStop({5, 7});
     EXPECT_EQ(subject.FSize, (TPoint{4, 5}));
     EXPECT_EQ(subject.FLength, 6.0);
+    subject.SetStart({0, 0});
+    subject.SetStop({10, -10});
+    EXPECT_EQ(subject.FAngle, 45.0);
+    subject.SetStart({2, 3});
     subject.SetStop({0, 1});
     EXPECT_EQ(subject.FSize, (TPoint{3, 3}));
     // sqrt(8) = 2.828..., two decimals, plus 1.

@@ -415,6 +415,155 @@ TEST(Selection, MagicWandOnALargeFrame)
     EXPECT_FALSE(selection.IsPTInRgn(0, 0));
 }
 
+TEST(Selection, EditMaskFillsShapes)
+{
+    TSelection selection;
+    TGPGraphicsPath square;
+    square.AddRectangle({1, 1, 3, 2});
+    selection.EditMask(square, stSubtract, false, 6, 5);
+    ASSERT_TRUE(selection.HasMask());
+    selection.CreateMaskRegion(100);
+    EXPECT_EQ(selection.FBRect, TGPRect()) << "subtracting from nothing leaves nothing";
+
+    selection.EditMask(square, stAdd, false, 6, 5);
+    selection.CreateMaskRegion(100);
+    EXPECT_EQ(selection.FBRect, (TGPRect{1, 1, 3, 2}));
+    EXPECT_EQ(selection.FMask.GetPixel(1, 1), Selected);
+    EXPECT_EQ(selection.FMask.GetPixel(4, 1), Unselected);
+
+    TGPGraphicsPath corner;
+    corner.AddRectangle({0, 0, 2, 2});
+    selection.EditMask(corner, stSubtract, false, 6, 5);
+    EXPECT_EQ(selection.FMask.GetPixel(1, 1), Unselected);
+    EXPECT_EQ(selection.FMask.GetPixel(2, 1), Selected);
+    selection.EditMask(corner, stNew, false, 6, 5);
+    EXPECT_EQ(selection.FMask.GetPixel(2, 1), Unselected);
+    EXPECT_EQ(selection.FMask.GetPixel(0, 0), Selected);
+
+    // Anti-aliased edges are partly selected; the mask stays opaque grey.
+    TGPGraphicsPath circle;
+    circle.AddEllipse({2, 2, 20, 20});
+    selection.EditMask(circle, stNew, true, 24, 24);
+    int partial = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const uint32_t p = selection.FMask.GetPixel(x, y);
+            ASSERT_EQ(p >> 24, 0xFFu);
+            ASSERT_EQ((p >> 16) & 0xFF, p & 0xFF);
+            const uint32_t level = p & 0xFF;
+            partial += level > 0 && level < 255;
+        }
+    EXPECT_GT(partial, 20);
+    EXPECT_EQ(selection.FMask.GetPixel(12, 12), Selected);
+    EXPECT_EQ(selection.FMask.GetPixel(0, 0), Unselected);
+}
+
+TEST(Selection, CropCutsTheMask)
+{
+    TSelection selection;
+    selection.SetMask(MaskOf({"#...", ".#..", "..#."}));
+    selection.Crop({1, 1, 2, 2});
+    ASSERT_EQ(selection.FMask.GetWidth(), 2);
+    EXPECT_TRUE(selection.IsPTInRgn(0, 0));
+    EXPECT_TRUE(selection.IsPTInRgn(1, 1));
+    EXPECT_FALSE(selection.IsPTInRgn(1, 0));
+}
+
+namespace {
+
+// A 4 x 1 frame: opaque red, transparent, half-transparent red, opaque red; a floating
+// 2 x 1 bitmap of opaque green and transparent lifted over columns 1..2 or 0..1.
+struct TDropCase {
+    TGPBitmap Frame;
+    TSelection Selection;
+    TDropCase(int x)
+    {
+        Frame = TGPBitmap(4, 1);
+        Frame.SetPixel(0, 0, 0xFFFF0000u);
+        Frame.SetPixel(1, 0, 0x00000000u);
+        Frame.SetPixel(2, 0, 0x80FF0000u);
+        Frame.SetPixel(3, 0, 0xFFFF0000u);
+        TGPBitmap floating(2, 1);
+        floating.SetPixel(0, 0, 0xFF00FF00u);
+        floating.SetPixel(1, 0, 0x00000000u);
+        Selection.SetSelection(Frame, floating, 100, x, 0);
+    }
+};
+
+} // namespace
+
+TEST(Selection, DropInFrontReplacesOrShowsThrough)
+{
+    TGlobalSetting settings;
+    TGlobalSetting* saved = Setting;
+    Setting = &settings;
+
+    settings.TransSel = false;
+    TDropCase replace(2);
+    replace.Selection.DropSelection(replace.Frame, 100);
+    EXPECT_FALSE(replace.Selection.HasSelection());
+    EXPECT_TRUE(replace.Selection.HasMask());
+    EXPECT_EQ(replace.Frame.GetPixel(2, 0), 0xFF00FF00u);
+    EXPECT_EQ(replace.Frame.GetPixel(3, 0) >> 24, 0u) << "transparency replaces the frame's pixel";
+    EXPECT_EQ(replace.Frame.GetPixel(0, 0), 0xFFFF0000u);
+
+    settings.TransSel = true;
+    TDropCase through(2);
+    through.Selection.DropSelection(through.Frame, 100);
+    EXPECT_EQ(through.Frame.GetPixel(2, 0), 0xFF00FF00u);
+    EXPECT_EQ(through.Frame.GetPixel(3, 0), 0xFFFF0000u) << "the frame shows through";
+
+    // Scaled to the rectangle the transform tools left.
+    TDropCase scaled(0);
+    scaled.Selection.ResizeSelRect(4, 1, false);
+    scaled.Selection.DropSelection(scaled.Frame, 100);
+    EXPECT_EQ(scaled.Frame.GetPixel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(scaled.Frame.GetPixel(3, 0), 0xFFFF0000u);
+    Setting = saved;
+}
+
+TEST(Selection, DropBehindShowsOnlyWhereTheFrameIsTransparent)
+{
+    TDropCase behind(0);
+    behind.Selection.FSelForeground = false;
+    behind.Selection.ResizeSelRect(3, 1, false);
+    TGPBitmap floating(3, 1);
+    floating.Fill(0xFF00FF00u);
+    behind.Selection.FSel = floating;
+    behind.Selection.DropSelection(behind.Frame, 100);
+    EXPECT_EQ(behind.Frame.GetPixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(behind.Frame.GetPixel(1, 0), 0xFF00FF00u);
+    const uint32_t mixed = behind.Frame.GetPixel(2, 0);
+    EXPECT_EQ(mixed >> 24, 0xFFu);
+    EXPECT_GT((mixed >> 16) & 0xFF, 0u);
+    EXPECT_GT((mixed >> 8) & 0xFF, 0u);
+    EXPECT_EQ(behind.Frame.GetPixel(3, 0), 0xFFFF0000u);
+    EXPECT_TRUE(behind.Selection.FSelForeground);
+}
+
+TEST(Selection, RotatingTheFloatingPixels)
+{
+    TSelection selection;
+    selection.SetMask(MaskOf({"........", ".####...", ".####...", "........"}));
+    selection.CreateMaskRegion(100);
+    TGPBitmap frame(8, 4);
+    frame.Fill(0xFF2040A0u);
+    selection.GetSelection(frame, true, 0x00FFFFFFu);
+    selection.StoreOrigMask();
+    ASSERT_EQ(selection.FSel.GetWidth(), 4);
+    selection.Rotate(90, 2, 1, false);
+    // A quarter turn of a 4 x 2 block stands about 2 x 4 (resampling may add a pixel).
+    EXPECT_EQ(selection.FSel.GetWidth(), selection.getOrigMask().GetWidth());
+    EXPECT_EQ(selection.FSel.GetHeight(), selection.getOrigMask().GetHeight());
+    EXPECT_GE(selection.FSel.GetHeight(), 4);
+    EXPECT_LE(selection.FSel.GetHeight(), 5);
+    EXPECT_LE(selection.FSel.GetWidth(), 3);
+
+    TSelection nothing;
+    nothing.Rotate(30, 0, 0, true);
+    EXPECT_FALSE(nothing.HasSelection());
+}
+
 TEST(Selection, DeselectLeavesNothing)
 {
     TSelection selection;

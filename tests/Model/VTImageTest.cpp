@@ -1,5 +1,6 @@
 #include "Model/VTImage.h"
 #include "Model/History.h"
+#include "Services/Core/Settings.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,37 @@ TEST(VTImage, ResizeWithScalingFitsAndCentres)
     EXPECT_EQ(frame.FBitmap.GetPixel(20, 5) >> 24, 0u);
     EXPECT_EQ(frame.FBitmap.GetPixel(20, 34) >> 24, 0u);
     EXPECT_EQ(frame.FBitmap.GetPixel(0, 15), 0xFF3366CCu);
+}
+
+TEST(VTImage, CropAndCompressSetting)
+{
+    TVTImage frame(6, 5, bc32Bits);
+    frame.FBitmap = test::RandomBitmap(6, 5, 10);
+    const TGPBitmap before = frame.FBitmap.Clone();
+    frame.Crop({0, 0, 6, 5});
+    EXPECT_TRUE(test::SameArgb(frame.FBitmap, before));
+    frame.Crop({2, 1, 3, 3});
+    EXPECT_TRUE(test::SameArgb(frame.FBitmap, before.Clone({2, 1, 3, 3})));
+
+    TGlobalSetting settings;
+    TGlobalSetting* saved = Setting;
+    Setting = &settings;
+    settings.Compress = false;
+    EXPECT_FALSE(TVTImageIcon(2, 2, bc32Bits).FCompress);
+    EXPECT_FALSE(TVTImageCursor(2, 2, bc32Bits).FCompress);
+    settings.Compress = true;
+    EXPECT_TRUE(TVTImageIcon(2, 2, bc32Bits).FCompress);
+    Setting = saved;
+}
+
+TEST(VTImage, RotateKeepsTheCanvas)
+{
+    TVTImage frame(9, 7, bc32Bits);
+    frame.FBitmap.Fill(0xFF808080u);
+    frame.Rotate(30, 4, 3, false);
+    EXPECT_EQ(frame.GetWidth(), 9);
+    EXPECT_EQ(frame.GetHeight(), 7);
+    EXPECT_EQ(frame.FBitmap.GetPixel(4, 3), 0xFF808080u);
 }
 
 TEST(VTImage, QuarterTurns)
