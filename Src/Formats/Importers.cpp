@@ -9,6 +9,7 @@
 #include "Formats/TiffCodec.h"
 #include "Formats/VelIO.h"
 #include "Formats/XpmCodec.h"
+#include "Model/VTAni.h"
 #include "Model/VTIcon.h"
 #include "Platform/BmpCodec.h"
 #include "Platform/PngCodec.h"
@@ -224,6 +225,16 @@ TImportCur::TImportCur()
 QString TImportCur::GetErrorText() const
 {
     return Lang.ReadMessage("msgNotCur", "Invalid cursor file!");
+}
+
+TImportAni::TImportAni()
+{
+    ImageType = [] { return std::make_unique<TVTAni>(); };
+}
+
+QString TImportAni::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotAni", "Invalid animated cursor file!");
 }
 
 std::optional<TGPBitmap> TImportVel::Import(const QString& fileName)

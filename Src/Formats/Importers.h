@@ -120,6 +120,12 @@ public:
     QString GetErrorText() const override;
 };
 
+class TImportAni : public TImportIco {
+public:
+    TImportAni();
+    QString GetErrorText() const override;
+};
+
 // The preview picture stored in a layered-image file; a file saved without one does
 // not import.
 class TImportVel : public TImportGeneral {

@@ -289,6 +289,10 @@ TEST(Importers, FailuresShowTheErrorTextOnlyWhenVerbose)
         {"xpm", std::make_shared<TImportXPM>(), "Invalid xpm file!"},
         {"gif", std::make_shared<TImportGifFrame>(), "Invalid gif file!"},
         {"apng", std::make_shared<TImportPngFrame>(), "Invalid apng file!  "},
+        {"ico", std::make_shared<TImportIco>(), "Invalid icon file!"},
+        {"cur", std::make_shared<TImportCur>(), "Invalid cursor file!"},
+        {"ani", std::make_shared<TImportAni>(), "Invalid animated cursor file!"},
+        {"vel", std::make_shared<TImportVel>(), "Invalid Velto image file!"},
         {"png", std::make_shared<TImportPng>(), nullptr},
     };
     for (const auto& c : cases) {
