@@ -35,6 +35,8 @@ protected:
 // Decodes by content whatever the general decoder knows (PNG, JPEG, TIFF, BMP, GIF's
 // first frame). A file that cannot be read shows the error text; a picture that does
 // not decode gives none without a message, for the caller reports it in its own words.
+// The PNG and TIFF importers take this road; every other importer shows its error text
+// for any failure.
 class TImportGeneral : public TImport {
 public:
     std::optional<TGPBitmap> Import(const QString& fileName) override;
@@ -42,8 +44,6 @@ public:
 
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
 };
-
-// The importers below show their error text for any failure.
 
 // A 32-bit bitmap whose alpha bytes are all 0 was written without alpha and imports
 // opaque; any other alpha is kept as stored.
