@@ -117,14 +117,22 @@ void TExif::ReadTiff(const uint8_t* tiff, size_t size)
 TRotateFlipType TExif::OrientationTransform(uint8_t orientation)
 {
     switch (orientation) {
-    case 2: return TRotateFlipType::RotateNoneFlipX;
-    case 3: return TRotateFlipType::Rotate180FlipNone;
-    case 4: return TRotateFlipType::Rotate180FlipX;
-    case 5: return TRotateFlipType::Rotate90FlipX;
-    case 6: return TRotateFlipType::Rotate90FlipNone;
-    case 7: return TRotateFlipType::Rotate270FlipX;
-    case 8: return TRotateFlipType::Rotate270FlipNone;
-    default: return TRotateFlipType::RotateNoneFlipNone;
+    case 2:
+        return TRotateFlipType::RotateNoneFlipX;
+    case 3:
+        return TRotateFlipType::Rotate180FlipNone;
+    case 4:
+        return TRotateFlipType::Rotate180FlipX;
+    case 5:
+        return TRotateFlipType::Rotate90FlipX;
+    case 6:
+        return TRotateFlipType::Rotate90FlipNone;
+    case 7:
+        return TRotateFlipType::Rotate270FlipX;
+    case 8:
+        return TRotateFlipType::Rotate270FlipNone;
+    default:
+        return TRotateFlipType::RotateNoneFlipNone;
     }
 }
 

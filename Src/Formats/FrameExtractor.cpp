@@ -1,14 +1,19 @@
 #include "Formats/FrameExtractor.h"
 
 #include "Formats/DecodeLimits.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/Language.h"
 
 namespace velto {
 
 TGifFrameExtractor::TGifFrameExtractor(const QString& fileName, bool verbose) : TFrameExtractor(fileName, verbose)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data || !Img.Load(*data))
+    if (!data || !Img.Load(*data)) {
+        if (FVerbose)
+            ShowMessageDlg(Lang.ReadMessage("msgNotGIF", "Invalid gif file!"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
         return;
+    }
     FFrameNumber = Img.FrameCount();
     FrameRate.reserve(size_t(FFrameNumber));
     for (int i = 0; i < FFrameNumber; ++i) {
@@ -29,8 +34,12 @@ TPNGFrameExtractor::TPNGFrameExtractor(const QString& fileName, bool verbose) : 
 {
     const auto data = ReadImportFile(fileName);
     TApngTiming timing;
-    if (!data || !Img.Load(*data, timing) || !IsImportableSize(Img.Width(), Img.Height()))
+    if (!data || !Img.Load(*data, timing) || !IsImportableSize(Img.Width(), Img.Height())) {
+        if (FVerbose)
+            ShowMessageDlg(Lang.ReadMessage("msgNotAPNG", "Invalid apng file!  "), TMsgDlgType::mtError,
+                           TMsgDlgBtn::mbOK);
         return;
+    }
     FFrameNumber = Img.FrameCount();
     // The reader's times count only when there is one per frame.
     if (timing.FrameRate.size() == size_t(FFrameNumber))

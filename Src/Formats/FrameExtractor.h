@@ -12,7 +12,8 @@
 namespace velto {
 
 // Opens an animated picture once and hands out its frames, their display times and
-// the loop count. An unreadable file gives an extractor with no frames.
+// the loop count. An unreadable file gives an extractor with no frames and, when
+// verbose, an error message.
 class TFrameExtractor {
 public:
     // The display time of a frame whose file gives none, in seconds.

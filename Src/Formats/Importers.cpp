@@ -7,7 +7,10 @@
 #include "Formats/Jpeg2000Codec.h"
 #include "Formats/JpegCodec.h"
 #include "Formats/TiffCodec.h"
+#include "Formats/VelIO.h"
 #include "Formats/XpmCodec.h"
+#include "Model/VTAni.h"
+#include "Model/VTIcon.h"
 #include "Platform/BmpCodec.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/Language.h"
@@ -34,6 +37,12 @@ std::optional<TGPBitmap> DecodePng(const QByteArray& data)
 
 } // namespace
 
+void TImport::ShowMessage(const QString& text, TMsgDlgType dlgType) const
+{
+    if (FVerbose)
+        ShowMessageDlg(text, dlgType, TMsgDlgBtn::mbOK);
+}
+
 std::optional<TGPBitmap> TImportGeneral::Decode(const QByteArray& data)
 {
     if (TPngCodec::IsPng(data))
@@ -52,8 +61,10 @@ std::optional<TGPBitmap> TImportGeneral::Decode(const QByteArray& data)
 std::optional<TGPBitmap> TImportGeneral::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data)
+    if (!data) {
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
         return std::nullopt;
+    }
     return Decode(*data);
 }
 
@@ -88,9 +99,10 @@ std::optional<TGPBitmap> TImportBMP::DecodeBmp(const QByteArray& data)
 std::optional<TGPBitmap> TImportBMP::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data)
-        return std::nullopt;
-    return DecodeBmp(*data);
+    auto bitmap = data ? DecodeBmp(*data) : std::nullopt;
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportBMP::GetErrorText() const
@@ -123,9 +135,10 @@ std::optional<TGPBitmap> TImportJpeg::DecodeUpright(const QByteArray& data)
 std::optional<TGPBitmap> TImportJpeg::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data)
-        return std::nullopt;
-    return DecodeUpright(*data);
+    auto bitmap = data ? DecodeUpright(*data) : std::nullopt;
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportJpeg::GetErrorText() const
@@ -136,13 +149,14 @@ QString TImportJpeg::GetErrorText() const
 std::optional<TGPBitmap> TImportJpeg2000::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    if (!data)
-        return std::nullopt;
-    if (TJpeg2000Codec::IsJp2(*data) || TJpeg2000Codec::IsJ2k(*data))
-        return TJpeg2000Codec::Decode(*data);
-    if (TXpmCodec::IsXpm(*data))
-        return TXpmCodec::Decode(*data);
-    return std::nullopt;
+    std::optional<TGPBitmap> bitmap;
+    if (data && (TJpeg2000Codec::IsJp2(*data) || TJpeg2000Codec::IsJ2k(*data)))
+        bitmap = TJpeg2000Codec::Decode(*data);
+    else if (data && TXpmCodec::IsXpm(*data))
+        bitmap = TXpmCodec::Decode(*data);
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportJpeg2000::GetErrorText() const
@@ -158,7 +172,10 @@ QString TImportXPM::GetErrorText() const
 std::optional<TGPBitmap> TImportGifFrame::Import(const QString& fileName)
 {
     TGifFrameExtractor extractor(fileName, false);
-    return extractor.Extract(FFrame);
+    auto bitmap = extractor.Extract(FFrame);
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportGifFrame::GetErrorText() const
@@ -169,13 +186,71 @@ QString TImportGifFrame::GetErrorText() const
 std::optional<TGPBitmap> TImportPngFrame::Import(const QString& fileName)
 {
     TPNGFrameExtractor extractor(fileName, false);
-    return extractor.Extract(FFrame);
+    auto bitmap = extractor.Extract(FFrame);
+    if (!bitmap)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return bitmap;
 }
 
 QString TImportPngFrame::GetErrorText() const
 {
     // The two trailing spaces are the program's own text.
     return Lang.ReadMessage("msgNotAPNG", "Invalid apng file!  ");
+}
+
+TImportIco::TImportIco() : ImageType([] { return std::make_unique<TVTIcon>(); }) {}
+
+std::optional<TGPBitmap> TImportIco::Import(const QString& fileName)
+{
+    std::unique_ptr<TVTMultiImage> document = ImageType ? ImageType() : nullptr;
+    if (document) {
+        document->FVerbose = false;
+        if (document->LoadFromFile(fileName) && document->GetImageCount() > 0 && document->GetImage(0))
+            return document->GetImage(0)->FBitmap.Clone();
+    }
+    ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return std::nullopt;
+}
+
+QString TImportIco::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotIco", "Invalid icon file!");
+}
+
+TImportCur::TImportCur()
+{
+    ImageType = [] { return std::make_unique<TVTCursor>(); };
+}
+
+QString TImportCur::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotCur", "Invalid cursor file!");
+}
+
+TImportAni::TImportAni()
+{
+    ImageType = [] { return std::make_unique<TVTAni>(); };
+}
+
+QString TImportAni::GetErrorText() const
+{
+    return Lang.ReadMessage("msgNotAni", "Invalid animated cursor file!");
+}
+
+std::optional<TGPBitmap> TImportVel::Import(const QString& fileName)
+{
+    std::optional<TGPBitmap> preview;
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly))
+        TVelIO::ReadPreview(file, preview);
+    if (!preview)
+        ShowMessage(GetErrorText(), TMsgDlgType::mtError);
+    return preview;
+}
+
+QString TImportVel::GetErrorText() const
+{
+    return Lang.ReadMessage("msgInvalidVel", "Invalid Velto image file!");
 }
 
 } // namespace velto

@@ -1,13 +1,18 @@
 #pragma once
 
 #include "Platform/GPBitmap.h"
+#include "Services/Core/DialogService.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace velto {
+
+class TVTMultiImage;
 
 // Turns one picture file into a new 32-bpp ARGB bitmap that the caller owns. Every
 // importer refuses pictures above the import pixel cap before decoding them.
@@ -22,10 +27,16 @@ public:
 
     // Messages are shown only when verbose; worker threads turn it off.
     bool FVerbose = true;
+
+protected:
+    void ShowMessage(const QString& text, TMsgDlgType dlgType) const;
 };
 
 // Decodes by content whatever the general decoder knows (PNG, JPEG, TIFF, BMP, GIF's
-// first frame).
+// first frame). A file that cannot be read shows the error text; a picture that does
+// not decode gives none without a message, for the caller reports it in its own words.
+// The PNG and TIFF importers take this road; every other importer shows its error text
+// for any failure.
 class TImportGeneral : public TImport {
 public:
     std::optional<TGPBitmap> Import(const QString& fileName) override;
@@ -90,6 +101,37 @@ public:
     QString GetErrorText() const override;
 
     int FFrame = 0;
+};
+
+// The first frame (index 0, whatever its size or depth) of a document of kind
+// ImageType, loaded quietly; Apple icons load through the icon document too.
+class TImportIco : public TImportGeneral {
+public:
+    TImportIco();
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
+
+    std::function<std::unique_ptr<TVTMultiImage>()> ImageType;
+};
+
+class TImportCur : public TImportIco {
+public:
+    TImportCur();
+    QString GetErrorText() const override;
+};
+
+class TImportAni : public TImportIco {
+public:
+    TImportAni();
+    QString GetErrorText() const override;
+};
+
+// The preview picture stored in a layered-image file; a file saved without one does
+// not import.
+class TImportVel : public TImportGeneral {
+public:
+    std::optional<TGPBitmap> Import(const QString& fileName) override;
+    QString GetErrorText() const override;
 };
 
 } // namespace velto

@@ -91,6 +91,8 @@ OPJ_BOOL SeekOutput(OPJ_OFF_T offset, void* user)
     return OPJ_TRUE;
 }
 
+constexpr uint64_t MaxTiles = 4096;
+
 // One component's sample at canvas pixel (x, y), taken to 8 bits.
 struct TPlane {
     const opj_image_comp_t* Comp = nullptr;
@@ -194,6 +196,13 @@ std::optional<TGPBitmap> TJpeg2000Codec::Decode(const QByteArray& data)
             for (uint32_t i = 0; sane && i < image->numcomps; ++i) {
                 const opj_image_comp_t& comp = image->comps[i];
                 sane = comp.dx > 0 && comp.dy > 0 && comp.prec > 0 && comp.prec <= 16;
+            }
+            // Tiny tiles over a large canvas cost a pass each however few bytes the
+            // file holds; real encoders use few, large tiles.
+            if (sane) {
+                opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+                sane = info && uint64_t(info->tw) * info->th <= MaxTiles;
+                opj_destroy_cstr_info(&info);
             }
             if (sane && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
                 TGPBitmap bitmap{int(width), int(height)};

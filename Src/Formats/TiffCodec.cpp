@@ -28,7 +28,10 @@ tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size)
     return tmsize_t(count);
 }
 
-tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
+tmsize_t WriteProc(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
 {
@@ -46,11 +49,23 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
     return target;
 }
 
-int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t handle) { return static_cast<TMemoryFile*>(handle)->Size; }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+int CloseProc(thandle_t)
+{
+    return 0;
+}
+toff_t SizeProc(thandle_t handle)
+{
+    return static_cast<TMemoryFile*>(handle)->Size;
+}
+int MapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
-int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int QuietHandler(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 uint8_t Unpremultiply(unsigned value, unsigned alpha)
 {

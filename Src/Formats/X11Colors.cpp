@@ -687,8 +687,9 @@ std::optional<uint32_t> LookupX11Color(std::string_view name)
         if (!std::isspace(static_cast<unsigned char>(c)))
             key.push_back(char(std::tolower(static_cast<unsigned char>(c))));
     const auto* end = std::end(NamedColors);
-    const auto* found = std::lower_bound(std::begin(NamedColors), end, key,
-                                         [](const TNamedColor& entry, const std::string& k) { return k.compare(entry.Name) > 0; });
+    const auto* found =
+        std::lower_bound(std::begin(NamedColors), end, key,
+                         [](const TNamedColor& entry, const std::string& k) { return k.compare(entry.Name) > 0; });
     if (found == end || key != found->Name)
         return std::nullopt;
     return found->Rgb;

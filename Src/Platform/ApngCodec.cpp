@@ -198,59 +198,60 @@ bool TApngCodec::Load(const QByteArray& data, TApngTiming& timing)
     std::vector<TFrame> frames;
     bool haveActl = false, seenIdat = false, idatIsFrame = false, bad = false, ended = false;
     uint32_t plays = 0;
-    const bool complete = WalkChunks(data, [&](const QByteArray& type, const QByteArray& body, const QByteArray& whole) {
-        if (ihdr.isEmpty()) {
-            if (type != "IHDR" || body.size() != 13) {
-                bad = true;
+    const bool complete =
+        WalkChunks(data, [&](const QByteArray& type, const QByteArray& body, const QByteArray& whole) {
+            if (ihdr.isEmpty()) {
+                if (type != "IHDR" || body.size() != 13) {
+                    bad = true;
+                    return false;
+                }
+                ihdr = body;
+            } else if (type == "acTL") {
+                if (!seenIdat && body.size() == 8) {
+                    haveActl = Be32(body.constData()) > 0;
+                    plays = Be32(body.constData() + 4);
+                }
+            } else if (type == "fcTL") {
+                if (body.size() != 26) {
+                    bad = true;
+                    return false;
+                }
+                TFrame frame;
+                frame.Width = Be32(body.constData() + 4);
+                frame.Height = Be32(body.constData() + 8);
+                frame.X = Be32(body.constData() + 12);
+                frame.Y = Be32(body.constData() + 16);
+                frame.DelayNum = Be16(body.constData() + 20);
+                frame.DelayDen = Be16(body.constData() + 22);
+                frame.Dispose = uint8_t(body[24]);
+                frame.Blend = uint8_t(body[25]);
+                const uint64_t canvasW = Be32(ihdr.constData()), canvasH = Be32(ihdr.constData() + 4);
+                if (frame.Width == 0 || frame.Height == 0 || uint64_t(frame.X) + frame.Width > canvasW ||
+                    uint64_t(frame.Y) + frame.Height > canvasH || frame.Dispose > doPrevious || frame.Blend > boOver) {
+                    bad = true;
+                    return false;
+                }
+                if (!seenIdat)
+                    idatIsFrame = true;
+                frames.push_back(std::move(frame));
+            } else if (type == "IDAT") {
+                seenIdat = true;
+                if (idatIsFrame && frames.size() == 1)
+                    frames[0].Data.append(body);
+            } else if (type == "fdAT") {
+                if (body.size() < 4 || frames.empty() || (idatIsFrame && frames.size() == 1)) {
+                    bad = true;
+                    return false;
+                }
+                frames.back().Data.append(body.mid(4));
+            } else if (type == "IEND") {
+                ended = true;
                 return false;
+            } else if (!seenIdat) {
+                shared.append(whole);
             }
-            ihdr = body;
-        } else if (type == "acTL") {
-            if (!seenIdat && body.size() == 8) {
-                haveActl = Be32(body.constData()) > 0;
-                plays = Be32(body.constData() + 4);
-            }
-        } else if (type == "fcTL") {
-            if (body.size() != 26) {
-                bad = true;
-                return false;
-            }
-            TFrame frame;
-            frame.Width = Be32(body.constData() + 4);
-            frame.Height = Be32(body.constData() + 8);
-            frame.X = Be32(body.constData() + 12);
-            frame.Y = Be32(body.constData() + 16);
-            frame.DelayNum = Be16(body.constData() + 20);
-            frame.DelayDen = Be16(body.constData() + 22);
-            frame.Dispose = uint8_t(body[24]);
-            frame.Blend = uint8_t(body[25]);
-            const uint64_t canvasW = Be32(ihdr.constData()), canvasH = Be32(ihdr.constData() + 4);
-            if (frame.Width == 0 || frame.Height == 0 || uint64_t(frame.X) + frame.Width > canvasW ||
-                uint64_t(frame.Y) + frame.Height > canvasH || frame.Dispose > doPrevious || frame.Blend > boOver) {
-                bad = true;
-                return false;
-            }
-            if (!seenIdat)
-                idatIsFrame = true;
-            frames.push_back(std::move(frame));
-        } else if (type == "IDAT") {
-            seenIdat = true;
-            if (idatIsFrame && frames.size() == 1)
-                frames[0].Data.append(body);
-        } else if (type == "fdAT") {
-            if (body.size() < 4 || frames.empty() || (idatIsFrame && frames.size() == 1)) {
-                bad = true;
-                return false;
-            }
-            frames.back().Data.append(body.mid(4));
-        } else if (type == "IEND") {
-            ended = true;
-            return false;
-        } else if (!seenIdat) {
-            shared.append(whole);
-        }
-        return true;
-    });
+            return true;
+        });
     if (bad || ihdr.isEmpty() || !seenIdat || (!complete && !ended))
         return false;
     FIhdr = ihdr;
@@ -315,7 +316,8 @@ std::optional<TGPBitmap> TApngCodec::Composite(int index)
         if (FCanvasFrame >= 0) {
             const TFrame& shown = FFrames[size_t(FCanvasFrame)];
             // The first frame has nothing before it, so "previous" means "background".
-            const uint8_t dispose = FCanvasFrame == 0 && shown.Dispose == doPrevious ? uint8_t(doBackground) : shown.Dispose;
+            const uint8_t dispose =
+                FCanvasFrame == 0 && shown.Dispose == doPrevious ? uint8_t(doBackground) : shown.Dispose;
             for (uint32_t y = shown.Y; y < shown.Y + shown.Height; ++y) {
                 uint32_t* row = FCanvas.ScanLine(int(y)) + shown.X;
                 if (dispose == doBackground)

@@ -1,6 +1,7 @@
 #include "Formats/FrameExtractor.h"
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
+#include "Services/Core/DialogService.h"
 #include "Support/TestSupport.h"
 
 #include <QJsonArray>
@@ -8,6 +9,10 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 namespace velto {
 
@@ -109,6 +114,63 @@ TEST(FrameExtractor, UnreadableFilesGiveNoFrames)
         EXPECT_TRUE(extractor->FrameRate.empty());
         EXPECT_FALSE(extractor->Extract(0));
     }
+}
+
+TEST(FrameExtractor, VerboseExtractorsReportUnreadableFiles)
+{
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(test::WriteAll(folder + "/bad", "nothing here"));
+    {
+        TScriptedDialogService dialogs;
+        TGifFrameExtractor gif(folder + "/bad", true);
+        TPNGFrameExtractor png(folder + "/bad", true);
+        ASSERT_EQ(dialogs.Messages.size(), 2u);
+        EXPECT_EQ(dialogs.Messages[0].Message, "Invalid gif file!");
+        EXPECT_EQ(dialogs.Messages[1].Message, "Invalid apng file!  ");
+    }
+    TScriptedDialogService dialogs;
+    TGifFrameExtractor quiet(folder + "/bad", false);
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST(FrameExtractor, LoadsOnSeveralThreadsKeepTheirOwnTimes)
+{
+    // Worker threads load animations while another thread saves one; each load sees
+    // the times of its own file only.
+    const QString folder = test::NewTempFolder();
+    constexpr int Files = 6;
+    for (int f = 0; f < Files; ++f) {
+        TApngTiming timing;
+        timing.FrameRate = {0.01 * (f + 1), 0.02 * (f + 1), 0.03 * (f + 1)};
+        QByteArray png;
+        ASSERT_TRUE(TApngCodec::Save(
+            {test::RandomBitmap(8, 8, 1), test::RandomBitmap(8, 8, 2), test::RandomBitmap(8, 8, 3)}, timing, png));
+        ASSERT_TRUE(test::WriteAll(folder + QString("/%1.png").arg(f), png));
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Files; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 30; ++round) {
+                TPNGFrameExtractor extractor(folder + QString("/%1.png").arg(t), false);
+                const std::vector<double> expected = {0.01 * (t + 1), 0.02 * (t + 1), 0.03 * (t + 1)};
+                for (size_t i = 0; i < expected.size(); ++i)
+                    if (extractor.FrameRate.size() != 3 ||
+                        std::lrint(extractor.FrameRate[i] * 100) != std::lrint(expected[i] * 100))
+                        ++wrong;
+            }
+        });
+    threads.emplace_back([&] {
+        for (int round = 0; round < 30; ++round) {
+            TApngTiming timing;
+            timing.FrameRate = {9, 9};
+            QByteArray png;
+            TApngCodec::Save({test::RandomBitmap(8, 8, 4), test::RandomBitmap(8, 8, 5)}, timing, png);
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace velto

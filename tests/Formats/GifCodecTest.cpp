@@ -1,5 +1,6 @@
 #include "Formats/GifCodec.h"
 #include "PeerDecode.h"
+#include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
 #include <QJsonArray>
@@ -67,9 +68,9 @@ TEST(GifCodec, FramesDelaysAndLoopsMatchPillow)
     ASSERT_TRUE(magick("im-previous.gif", {"-delay", "7", "-dispose", "Previous"}));
     ASSERT_TRUE(magick("im-none.gif", {"-delay", "3", "-dispose", "None", "-loop", "0"}));
 
-    for (const char* name : {"durations.gif", "loop3.gif", "nodelay.gif", "dispose0.gif", "dispose1.gif",
-                             "dispose2.gif", "dispose3.gif", "mixed.gif", "im-background.gif", "im-previous.gif",
-                             "im-none.gif"}) {
+    for (const char* name :
+         {"durations.gif", "loop3.gif", "nodelay.gif", "dispose0.gif", "dispose1.gif", "dispose2.gif", "dispose3.gif",
+          "mixed.gif", "im-background.gif", "im-previous.gif", "im-none.gif"}) {
         SCOPED_TRACE(name);
         const QString path = folder + "/" + name;
         QByteArray json;
@@ -166,6 +167,31 @@ TEST(GifCodec, BadInputFailsCleanly)
     EXPECT_LT(gif.FrameCount(), 4);
     EXPECT_FALSE(gif.Composite(-1));
     EXPECT_FALSE(gif.Composite(gif.FrameCount()));
+}
+
+TEST(GifCodec, BackgroundDisposalWithoutTransparencyClearsLikeImageMagick)
+{
+    // Pillow paints such areas with the background colour; browsers and ImageMagick's
+    // -coalesce clear them to transparent, as this reader does.
+    const QString folder = test::NewTempFolder();
+    const QString path = folder + "/background.gif";
+    ASSERT_EQ(test::RunTool("convert", {"-size",   "20x10",      "xc:red",    "(",          "-size", "8x6",
+                                        "xc:blue", "-repage",    "20x10+2+2", ")",          "(",     "-size",
+                                        "6x4",     "xc:green",   "-repage",   "20x10+10+3", ")",     "-set",
+                                        "dispose", "Background", "-delay",    "10",         path}),
+              0);
+    ASSERT_EQ(test::RunTool("convert", {path, "-coalesce", "PNG32:" + folder + "/frame-%d.png"}), 0);
+    TGifAnimation gif;
+    ASSERT_TRUE(gif.Load(test::ReadAll(path)));
+    ASSERT_EQ(gif.FrameCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gif.Frame(i).Disposal, 2);
+        const auto ours = gif.Composite(i);
+        const auto peer = TPngCodec::Decode(test::ReadAll(folder + QString("/frame-%1.png").arg(i)));
+        ASSERT_TRUE(ours && peer);
+        EXPECT_EQ(test::MaxChannelDifference(*ours, *peer), 0);
+    }
 }
 
 } // namespace velto

@@ -1,8 +1,12 @@
 #include "Formats/Importers.h"
+#include "Formats/MultiImageIO.h"
+#include "Formats/VelIO.h"
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
 #include "Platform/BmpCodec.h"
 #include "Support/TestSupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -33,11 +37,12 @@ src.convert('1').save(folder + '/bilevel.png')
     ASSERT_TRUE(test::RunPillow(script, {source, folder}));
     ASSERT_EQ(test::RunTool("convert", {source, "-depth", "16", "PNG64:" + folder + "/rgba16.png"}), 0);
     ASSERT_EQ(test::RunTool("convert", {source, "-alpha", "off", "-depth", "16", "PNG48:" + folder + "/rgb16.png"}), 0);
-    ASSERT_EQ(test::RunTool("convert", {source, "-colorspace", "Gray", "-alpha", "off", "-depth", "16", folder + "/grey16.png"}),
+    ASSERT_EQ(test::RunTool("convert",
+                            {source, "-colorspace", "Gray", "-alpha", "off", "-depth", "16", folder + "/grey16.png"}),
               0);
     TImportPng importer;
-    for (const char* name : {"rgba8", "rgb8", "grey8", "greyalpha8", "palette", "palette-trns", "bilevel", "grey16",
-                             "rgba16", "rgb16"}) {
+    for (const char* name :
+         {"rgba8", "rgb8", "grey8", "greyalpha8", "palette", "palette-trns", "bilevel", "grey16", "rgba16", "rgb16"}) {
         SCOPED_TRACE(name);
         const QString path = folder + "/" + name + ".png";
         const auto ours = importer.Import(path);
@@ -69,12 +74,9 @@ TEST(Importers, EachImporterReadsItsFormat)
         std::shared_ptr<TImport> Importer;
         bool Lossless;
     } cases[] = {
-        {"a.jp2", std::make_shared<TImportJpeg2000>(), true},
-        {"a.j2k", std::make_shared<TImportJpeg2000>(), true},
-        {"a.xpm", std::make_shared<TImportXPM>(), false},
-        {"a.tif", std::make_shared<TImportTiff>(), true},
-        {"a.jpg", std::make_shared<TImportJpeg>(), false},
-        {"a.gif", std::make_shared<TImportGifFrame>(), false},
+        {"a.jp2", std::make_shared<TImportJpeg2000>(), true}, {"a.j2k", std::make_shared<TImportJpeg2000>(), true},
+        {"a.xpm", std::make_shared<TImportXPM>(), false},     {"a.tif", std::make_shared<TImportTiff>(), true},
+        {"a.jpg", std::make_shared<TImportJpeg>(), false},    {"a.gif", std::make_shared<TImportGifFrame>(), false},
         {"a.gif", std::make_shared<TImportGeneral>(), false},
     };
     for (const auto& c : cases) {
@@ -207,10 +209,6 @@ TEST(Importers, ErrorTextsAreTheProgramsOwn)
     EXPECT_EQ(TImportPngFrame().GetErrorText(), "Invalid apng file!  ");
 }
 
-} // namespace velto
-
-namespace velto {
-
 TEST(Importers, BmpOfEveryDepthDecodesLikePillow)
 {
     const QString folder = test::NewTempFolder();
@@ -232,7 +230,8 @@ TEST(Importers, BmpOfEveryDepthDecodesLikePillow)
         const QString path = folder + "/" + c.Name + ".bmp";
         // Run-length compressed files are left out: the BMP reader takes uncompressed
         // and bit-field files.
-        ASSERT_EQ(test::RunTool("convert", QStringList{source} + c.Options + QStringList{"-compress", "None", path}), 0);
+        ASSERT_EQ(test::RunTool("convert", QStringList{source} + c.Options + QStringList{"-compress", "None", path}),
+                  0);
         const QByteArray data = test::ReadAll(path);
         ASSERT_GT(data.size(), 30);
         ASSERT_EQ(uint8_t(data[28]), c.BitCount);
@@ -272,6 +271,110 @@ TEST(Importers, BmpWithAllAlphaZeroImportsOpaque)
     }
     EXPECT_EQ(TImportBMP().GetErrorText(), "Invalid bmp file!");
     EXPECT_FALSE(TImportBMP().Import(folder + "/missing.bmp"));
+}
+
+TEST(Importers, FailuresShowTheErrorTextOnlyWhenVerbose)
+{
+    const QString folder = test::NewTempFolder();
+    const QString garbage = folder + "/garbage.bin";
+    ASSERT_TRUE(test::WriteAll(garbage, QByteArray(300, 'x')));
+    const struct {
+        const char* Name;
+        std::shared_ptr<TImport> Importer;
+        const char* Text; // none: the caller reports a picture that does not decode
+    } cases[] = {
+        {"bmp", std::make_shared<TImportBMP>(), "Invalid bmp file!"},
+        {"jpeg", std::make_shared<TImportJpeg>(), "Invalid jpg file!"},
+        {"jpeg2000", std::make_shared<TImportJpeg2000>(), "Invalid jpeg2000 file!"},
+        {"xpm", std::make_shared<TImportXPM>(), "Invalid xpm file!"},
+        {"gif", std::make_shared<TImportGifFrame>(), "Invalid gif file!"},
+        {"apng", std::make_shared<TImportPngFrame>(), "Invalid apng file!  "},
+        {"ico", std::make_shared<TImportIco>(), "Invalid icon file!"},
+        {"cur", std::make_shared<TImportCur>(), "Invalid cursor file!"},
+        {"ani", std::make_shared<TImportAni>(), "Invalid animated cursor file!"},
+        {"vel", std::make_shared<TImportVel>(), "Invalid Velto image file!"},
+        {"png", std::make_shared<TImportPng>(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool verbose : {true, false}) {
+            TScriptedDialogService dialogs;
+            c.Importer->FVerbose = verbose;
+            EXPECT_FALSE(c.Importer->Import(garbage));
+            if (!verbose || !c.Text) {
+                EXPECT_TRUE(dialogs.Messages.empty());
+                continue;
+            }
+            ASSERT_EQ(dialogs.Messages.size(), 1u);
+            EXPECT_EQ(dialogs.Messages[0].Message, c.Text);
+            EXPECT_EQ(dialogs.Messages[0].DlgType, TMsgDlgType::mtError);
+        }
+    }
+    // A file that cannot be read is reported by the general decoder too.
+    TScriptedDialogService dialogs;
+    EXPECT_FALSE(TImportTiff().Import(folder + "/missing.tif"));
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Message, "Invalid tiff file!");
+}
+
+TEST(Importers, LayeredImagesImportTheirPreview)
+{
+    const QString folder = test::NewTempFolder();
+    TVelLayer layer;
+    layer.Bitmap = test::RandomBitmap(8, 8, 5);
+    layer.Name = "Layer 1";
+    const TGPBitmap preview = test::RandomBitmap(8, 8, 6);
+    for (const bool withPreview : {true, false}) {
+        SCOPED_TRACE(withPreview);
+        const QString path = folder + (withPreview ? "/with.vel" : "/without.vel");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(TVelIO::WriteLayers(file, {layer}, 0, withPreview ? &preview : nullptr));
+        }
+        TScriptedDialogService dialogs;
+        const auto imported = TImportVel().Import(path);
+        if (withPreview) {
+            ASSERT_TRUE(imported);
+            EXPECT_TRUE(test::SameArgb(*imported, preview));
+            EXPECT_TRUE(dialogs.Messages.empty());
+        } else {
+            EXPECT_FALSE(imported);
+            ASSERT_EQ(dialogs.Messages.size(), 1u);
+            EXPECT_EQ(dialogs.Messages[0].Message, "Invalid Velto image file!");
+        }
+    }
+}
+
+TEST(Importers, IconsAndCursorsImportTheirFirstFrame)
+{
+    const QString folder = test::NewTempFolder();
+    const TGPBitmap small = test::RandomBitmap(16, 16, 21);
+    const TGPBitmap large = test::RandomBitmap(256, 256, 22);
+    ASSERT_TRUE(test::SavePng(small, folder + "/16.png"));
+    ASSERT_TRUE(test::SavePng(large, folder + "/256.png"));
+    // The 16 x 16 frame comes first in the file; the 256 x 256 one is stored as PNG.
+    ASSERT_EQ(test::RunTool("icotool", {"-c", "-o", folder + "/a.ico", folder + "/16.png", "-r", folder + "/256.png"}),
+              0);
+    ASSERT_EQ(
+        test::RunTool("icotool", {"-c", "--cursor", "-X", "3", "-Y", "4", "-o", folder + "/a.cur", folder + "/16.png"}),
+        0);
+    RegisterDocumentFormats();
+    // The icon document keeps its frames in viewing order (deepest, then largest
+    // first), so its first frame is the 256 x 256 one.
+    const auto icon = TImportIco().Import(folder + "/a.ico");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(test::MaxChannelDifference(*icon, large), 0);
+    const auto cursor = TImportCur().Import(folder + "/a.cur");
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(test::MaxChannelDifference(*cursor, small), 0);
+
+    TScriptedDialogService dialogs;
+    EXPECT_FALSE(TImportIco().Import(folder + "/16.png"));
+    EXPECT_FALSE(TImportCur().Import(folder + "/missing.cur"));
+    ASSERT_EQ(dialogs.Messages.size(), 2u);
+    EXPECT_EQ(dialogs.Messages[0].Message, "Invalid icon file!");
+    EXPECT_EQ(dialogs.Messages[1].Message, "Invalid cursor file!");
 }
 
 } // namespace velto

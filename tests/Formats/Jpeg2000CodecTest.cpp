@@ -65,7 +65,8 @@ TEST(Jpeg2000Codec, BadInputFailsCleanly)
     const QString folder = test::NewTempFolder();
     ASSERT_TRUE(test::SavePng(test::RandomBitmap(20, 20, 1), folder + "/a.png"));
     QByteArray ignored;
-    ASSERT_EQ(test::RunTool("opj_compress", {"-i", folder + "/a.png", "-o", folder + "/a.jp2", "-n", "3"}, &ignored), 0);
+    ASSERT_EQ(test::RunTool("opj_compress", {"-i", folder + "/a.png", "-o", folder + "/a.jp2", "-n", "3"}, &ignored),
+              0);
     const QByteArray good = test::ReadAll(folder + "/a.jp2");
     ASSERT_TRUE(TJpeg2000Codec::Decode(good));
     EXPECT_FALSE(TJpeg2000Codec::Decode({}));
@@ -90,6 +91,25 @@ TEST(Jpeg2000Codec, EncodedFilesAreLosslessJp2ThatPeersRead)
     ASSERT_TRUE(pillow);
     EXPECT_EQ(test::MaxChannelDifference(*pillow, picture), 0);
     EXPECT_FALSE(TJpeg2000Codec::Encode(TGPBitmap(), jp2));
+}
+
+TEST(Jpeg2000Codec, TooManyTilesAreRefused)
+{
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(test::SavePng(test::SmoothPicture(1040, 1040, false), folder + "/a.png"));
+    QByteArray ignored;
+    // 65 x 65 tiles of 16 x 16 pixels: 4225, above the cap; 8 x 8 tiles of 130 pass.
+    ASSERT_EQ(test::RunTool("opj_compress",
+                            {"-i", folder + "/a.png", "-o", folder + "/many.j2k", "-t", "16,16", "-n", "1", "-r", "50"},
+                            &ignored),
+              0);
+    ASSERT_EQ(
+        test::RunTool("opj_compress",
+                      {"-i", folder + "/a.png", "-o", folder + "/few.j2k", "-t", "130,130", "-n", "1", "-r", "50"},
+                      &ignored),
+        0);
+    EXPECT_FALSE(TJpeg2000Codec::Decode(test::ReadAll(folder + "/many.j2k")));
+    EXPECT_TRUE(TJpeg2000Codec::Decode(test::ReadAll(folder + "/few.j2k")));
 }
 
 } // namespace velto

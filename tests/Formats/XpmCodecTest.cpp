@@ -70,15 +70,15 @@ TEST(XpmCodec, BadInputFailsCleanly)
 {
     const QByteArray head = "/* XPM */\nstatic char *x[] = {\n";
     const QByteArray cases[] = {
-        head + "\"2 1 1 1\", \". c red\", \"..\"",           // unterminated array is fine, but
-        head + "\"2 1 1 1\", \". c red\", \".\"};",          // a short row
+        head + "\"2 1 1 1\", \". c red\", \"..\"",            // unterminated array is fine, but
+        head + "\"2 1 1 1\", \". c red\", \".\"};",           // a short row
         head + "\"2 1 1 1\", \". c nosuchcolour\", \"..\"};", // an unknown colour
-        head + "\"2 1 1 1\", \". c red\", \".x\"};",         // an unknown code
-        head + "\"99999 99999 1 1\", \". c red\"};",         // beyond the import cap
-        head + "\"2 1 1 9\", \". c red\"};",                 // codes too long
-        head + "\"2 2 1 1\", \". c red\", \"..\"};",         // a row missing
-        head + "\"2 1 1 1\", \". c red\", \"..",             // unterminated string
-        head + "/* \"2 1 1 1\"",                             // unterminated comment
+        head + "\"2 1 1 1\", \". c red\", \".x\"};",          // an unknown code
+        head + "\"99999 99999 1 1\", \". c red\"};",          // beyond the import cap
+        head + "\"2 1 1 9\", \". c red\"};",                  // codes too long
+        head + "\"2 2 1 1\", \". c red\", \"..\"};",          // a row missing
+        head + "\"2 1 1 1\", \". c red\", \"..",              // unterminated string
+        head + "/* \"2 1 1 1\"",                              // unterminated comment
         "static char *x[] = {\"1 1 1 1\", \". c red\", \".\"};",
     };
     EXPECT_TRUE(TXpmCodec::Decode(cases[0]));
