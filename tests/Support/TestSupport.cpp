@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <random>
 
+#include <sys/resource.h>
+#include <clocale>
+#include <csignal>
+
 namespace velto::test {
 
 TGPBitmap RandomBitmap(int width, int height, uint32_t seed)
@@ -76,6 +80,41 @@ int RunTool(const QString& program, const QStringList& arguments, QByteArray* ou
 bool HaveTool(const QString& program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    FOldSoft = (long long)limit.rlim_cur;
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(FOldSoft);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, FOldHandler);
+}
+
+CommaDecimalLocale::CommaDecimalLocale()
+{
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    FOldCLocale = current ? current : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_ALL, name))
+            break;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+CommaDecimalLocale::~CommaDecimalLocale()
+{
+    std::setlocale(LC_ALL, FOldCLocale.constData());
+    QLocale::setDefault(FOldDefault);
 }
 
 QString BuildResourceDll(const QString& folder, const QString& name, const QString& script, bool is64)

@@ -3,6 +3,7 @@
 #include "Platform/GPBitmap.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -27,6 +28,34 @@ bool WriteAll(const QString& path, const QByteArray& data);
 // code, or -1 when it could not start. Standard output goes to out when given.
 int RunTool(const QString& program, const QStringList& arguments, QByteArray* out = nullptr);
 bool HaveTool(const QString& program);
+
+// Writes beyond the given number of bytes fail (with EFBIG) while it lives: a write
+// failure that also happens for root, who ignores file permissions.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    long long FOldSoft = 0;
+    void (*FOldHandler)(int) = nullptr;
+};
+
+// A locale with "," as the decimal separator for Qt's default locale and, where the
+// system has one installed, for the C library, while it lives.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale();
+    ~CommaDecimalLocale();
+    CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+    CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+
+private:
+    QByteArray FOldCLocale;
+    QLocale FOldDefault;
+};
 
 // Compiles a resource script with mingw-w64's windres and links it into a DLL that
 // holds no code (32- or 64-bit); file names in the script should be absolute.

@@ -1,0 +1,501 @@
+#include "Formats/IcoIO.h"
+
+#include "Formats/ImageSizeCalculator.h"
+#include "Platform/PngCodec.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace velto {
+
+namespace {
+
+constexpr int InfoHeaderSize = 40;
+
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+void Put16(QByteArray& out, uint32_t v)
+{
+    out.append(char(v & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+}
+
+void Put32(QByteArray& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+qint64 Remaining(const QIODevice& stream) { return stream.size() - stream.pos(); }
+
+// Reads exactly Count bytes, or nothing when the device holds fewer.
+bool ReadExact(QIODevice& stream, qint64 count, QByteArray& out)
+{
+    if (count < 0 || count > Remaining(stream))
+        return false;
+    out = stream.read(count);
+    return out.size() == count;
+}
+
+struct TInfoHeader {
+    uint32_t Size = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint16_t Planes = 0;
+    uint16_t BitCount = 0;
+    uint32_t Compression = 0;
+};
+
+TInfoHeader ParseInfoHeader(const uint8_t* p)
+{
+    TInfoHeader h;
+    h.Size = Le32(p);
+    h.Width = int32_t(Le32(p + 4));
+    h.Height = int32_t(Le32(p + 8));
+    h.Planes = Le16(p + 12);
+    h.BitCount = Le16(p + 14);
+    h.Compression = Le32(p + 16);
+    return h;
+}
+
+int64_t RowBytes(int width, int bits) { return (int64_t(width) * bits + 31) / 32 * 4; }
+
+int PaletteEntries(int bits) { return bits <= 8 ? 1 << bits : 0; }
+
+TIcoBlockResult Result(TIcoBlockResult::TStatus status, int width = 0, int height = 0, int bits = 0)
+{
+    TIcoBlockResult r;
+    r.Status = status;
+    r.Width = width;
+    r.Height = height;
+    r.BitCount = bits;
+    return r;
+}
+
+TIcoBlockResult ReadBmpBlock(QIODevice& stream, const TInfoHeader& header, TIcoImage& image)
+{
+    const int width = header.Width;
+    // The stored height covers the colour rows and the mask rows.
+    const int height = header.Height / 2;
+    if (width > TIcoIO::MaxSide || height > TIcoIO::MaxSide)
+        return Result(TIcoBlockResult::ibTooBig, width, height);
+    // Negative heights (top-down rows) and empty images are no icon image.
+    if (width <= 0 || height <= 0)
+        return Result(TIcoBlockResult::ibInvalid);
+    const int bits = header.BitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return Result(TIcoBlockResult::ibNotSupported, 0, 0, bits);
+
+    // Indexed images carry a full palette whatever biClrUsed says.
+    const int entries = PaletteEntries(bits);
+    const int64_t rowBytes = RowBytes(width, bits);
+    const int64_t maskRowBytes = RowBytes(width, 1);
+    const int64_t needed = int64_t(entries) * 4 + rowBytes * height + maskRowBytes * height;
+    QByteArray data;
+    if (!ReadExact(stream, needed, data))
+        return Result(TIcoBlockResult::ibInvalid);
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+
+    TColorArray palette(static_cast<size_t>(entries));
+    for (int i = 0; i < entries; ++i, p += 4)
+        palette[size_t(i)] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+
+    TGPBitmap bitmap(width, height);
+    if (bitmap.IsNull())
+        return Result(TIcoBlockResult::ibInvalid);
+    bool anyAlpha = false;
+    for (int k = 0; k < height; ++k, p += rowBytes) {
+        uint32_t* row = bitmap.ScanLine(height - 1 - k);
+        switch (bits) {
+        case 1:
+            for (int x = 0; x < width; ++x)
+                row[x] = palette[(p[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            for (int x = 0; x < width; ++x)
+                row[x] = palette[(x & 1) ? (p[x >> 1] & 0x0F) : (p[x >> 1] >> 4)];
+            break;
+        case 8:
+            for (int x = 0; x < width; ++x)
+                row[x] = palette[p[x]];
+            break;
+        case 16:
+            for (int x = 0; x < width; ++x) {
+                const uint16_t w = Le16(p + 2 * x);
+                const uint32_t r = ((w >> 10) & 31) * 255 / 31;
+                const uint32_t g = ((w >> 5) & 31) * 255 / 31;
+                const uint32_t b = (w & 31) * 255 / 31;
+                row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+            break;
+        case 24:
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* q = p + 3 * x;
+                row[x] = 0xFF000000u | (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
+            }
+            break;
+        default:
+            for (int x = 0; x < width; ++x) {
+                row[x] = Le32(p + 4 * x);
+                anyAlpha = anyAlpha || (row[x] >> 24) != 0;
+            }
+            break;
+        }
+    }
+
+    TIcoBlockResult result = Result(TIcoBlockResult::ibOk, width, height, bits);
+    // A 32-bit image without any alpha comes from a program that relied on the mask.
+    if (bits == 32 && !anyAlpha) {
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = bitmap.ScanLine(y);
+            for (int x = 0; x < width; ++x)
+                row[x] |= 0xFF000000u;
+        }
+        result.ForceMaskFor32bit = true;
+    }
+    if (bits != 32 || result.ForceMaskFor32bit) {
+        for (int k = 0; k < height; ++k, p += maskRowBytes) {
+            uint32_t* row = bitmap.ScanLine(height - 1 - k);
+            for (int x = 0; x < width; ++x)
+                if ((p[x >> 3] >> (7 - (x & 7))) & 1)
+                    row[x] = 0;
+        }
+    }
+
+    image.Bitmap = std::move(bitmap);
+    image.BitCount = TBitCount(bits == 16 ? 24 : bits);
+    image.Palette = bits <= 8 ? std::move(palette) : TColorArray();
+    image.Png = false;
+    return result;
+}
+
+// The length of the PNG stream at the device's position, found by walking its chunks
+// up to IEND; none when the stream ends first.
+std::optional<qint64> PngLength(QIODevice& stream)
+{
+    const qint64 start = stream.pos();
+    const qint64 end = stream.size();
+    qint64 at = start + 8;
+    while (at + 12 <= end) {
+        if (!stream.seek(at))
+            return std::nullopt;
+        uint8_t chunk[8];
+        if (stream.read(reinterpret_cast<char*>(chunk), 8) != 8)
+            return std::nullopt;
+        const uint32_t length = Be32(chunk);
+        if (length > 0x7FFFFFFFu)
+            return std::nullopt;
+        at += 12 + qint64(length);
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+            return at <= end ? std::optional<qint64>(at - start) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The depth a PNG's own header gives: 0 when none of the frame depths fits.
+int PngHeaderDepth(int bitDepth, int colorType)
+{
+    if (bitDepth < 8)
+        return (bitDepth == 1 || bitDepth == 4) ? bitDepth : 0;
+    if (bitDepth != 8 && bitDepth != 16)
+        return 0;
+    switch (colorType) {
+    case 2:
+        return 24;
+    case 4:
+    case 6:
+        return 32;
+    case 0:
+    case 3:
+        return bitDepth == 8 ? 8 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool IsFrameDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
+
+TIcoBlockResult ReadPngBlock(QIODevice& stream, int hint, TIcoImage& image)
+{
+    const qint64 start = stream.pos();
+    const auto length = PngLength(stream);
+    if (!length || !stream.seek(start))
+        return Result(TIcoBlockResult::ibInvalid);
+    QByteArray data;
+    if (!ReadExact(stream, *length, data))
+        return Result(TIcoBlockResult::ibInvalid);
+    // The header is checked before anything is decoded.
+    const auto size = TPngCodec::ReadSize(data);
+    if (!size || data.size() < 26)
+        return Result(TIcoBlockResult::ibInvalid);
+    if (size->width() > TIcoIO::MaxSide || size->height() > TIcoIO::MaxSide)
+        return Result(TIcoBlockResult::ibTooBig, size->width(), size->height());
+    const int own = PngHeaderDepth(uint8_t(data[24]), uint8_t(data[25]));
+    int depth = own;
+    // The directory's depth wins unless the picture itself needs more: an RGBA picture
+    // with soft alpha is never tagged below 32 bits.
+    if (IsFrameDepth(hint))
+        depth = std::max(hint, own);
+    if (!IsFrameDepth(depth))
+        return Result(TIcoBlockResult::ibNotSupported, 0, 0, depth == 0 ? uint8_t(data[24]) : depth);
+    auto bitmap = TPngCodec::Decode(data);
+    if (!bitmap || bitmap->GetWidth() != size->width() || bitmap->GetHeight() != size->height())
+        return Result(TIcoBlockResult::ibInvalid);
+    image.Bitmap = std::move(*bitmap);
+    image.BitCount = TBitCount(depth);
+    image.Palette.clear();
+    image.Png = true;
+    return Result(TIcoBlockResult::ibOk, size->width(), size->height(), depth);
+}
+
+// Palette indexes by colour for the writer: first entry wins; a colour missing from
+// the palette takes its nearest entry.
+class TIndexLookup {
+public:
+    explicit TIndexLookup(const TColorArray& palette) : FPalette(palette)
+    {
+        for (int i = int(palette.size()) - 1; i >= 0; --i)
+            FIndex.insert(palette[size_t(i)] & 0xFFFFFFu, i);
+    }
+
+    int IndexOf(uint32_t color)
+    {
+        const uint32_t rgb = color & 0xFFFFFFu;
+        const auto it = FIndex.constFind(rgb);
+        if (it != FIndex.constEnd())
+            return it.value();
+        int best = 0;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (int i = 0; i < int(FPalette.size()); ++i) {
+            const uint32_t e = FPalette[size_t(i)];
+            const int d = std::abs(int((e >> 16) & 0xFF) - int((rgb >> 16) & 0xFF)) +
+                          std::abs(int((e >> 8) & 0xFF) - int((rgb >> 8) & 0xFF)) +
+                          std::abs(int(e & 0xFF) - int(rgb & 0xFF));
+            if (d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        FIndex.insert(rgb, best);
+        return best;
+    }
+
+private:
+    const TColorArray& FPalette;
+    QHash<uint32_t, int> FIndex;
+};
+
+} // namespace
+
+bool TIcoIO::ReadHeader(QIODevice& Stream, TIcoHeader& Header)
+{
+    uint8_t raw[TIcoHeader::Size];
+    if (Stream.read(reinterpret_cast<char*>(raw), TIcoHeader::Size) != TIcoHeader::Size)
+        return false;
+    Header.Reserved = Le16(raw);
+    Header.Type = Le16(raw + 2);
+    Header.Count = int16_t(Le16(raw + 4));
+    return Header.Reserved == 0 && (Header.Type == 1 || Header.Type == 2);
+}
+
+std::vector<TIcoDirEntry> TIcoIO::ReadDirectory(QIODevice& Stream, int Count)
+{
+    std::vector<TIcoDirEntry> entries;
+    if (Count <= 0)
+        return entries;
+    const qint64 present = std::max<qint64>(0, Remaining(Stream)) / TIcoDirEntry::Size;
+    const qint64 count = std::min<qint64>(Count, present);
+    QByteArray raw;
+    if (!ReadExact(Stream, count * TIcoDirEntry::Size, raw))
+        return entries;
+    entries.resize(size_t(count));
+    const auto* p = reinterpret_cast<const uint8_t*>(raw.constData());
+    for (auto& e : entries) {
+        e.Width = p[0];
+        e.Height = p[1];
+        e.ColorCount = p[2];
+        e.Reserved = p[3];
+        e.Planes = Le16(p + 4);
+        e.BitCount = Le16(p + 6);
+        e.BytesInRes = Le32(p + 8);
+        e.ImageOffset = Le32(p + 12);
+        p += TIcoDirEntry::Size;
+    }
+    return entries;
+}
+
+TIcoBlockResult TIcoIO::ReadImageBlock(QIODevice& Stream, int BitCountHint, TIcoImage& Image)
+{
+    const qint64 start = Stream.pos();
+    uint8_t raw[InfoHeaderSize];
+    if (Remaining(Stream) < InfoHeaderSize || Stream.read(reinterpret_cast<char*>(raw), InfoHeaderSize) != InfoHeaderSize)
+        return Result(TIcoBlockResult::ibInvalid);
+    const TInfoHeader header = ParseInfoHeader(raw);
+    if (header.Size == InfoHeaderSize && header.Planes == 1 && header.Compression == 0)
+        return ReadBmpBlock(Stream, header, Image);
+    if (!Stream.seek(start))
+        return Result(TIcoBlockResult::ibInvalid);
+    return ReadPngBlock(Stream, BitCountHint, Image);
+}
+
+bool TIcoIO::EncodePngBlock(const TIcoImage& Image, QByteArray& Block)
+{
+    return TPngCodec::Encode(Image.Bitmap, Block);
+}
+
+bool TIcoIO::EncodeBmpBlock(const TIcoImage& Image, QByteArray& Block, bool& NoBlack)
+{
+    Block.clear();
+    const TGPBitmap& bitmap = Image.Bitmap;
+    const int width = bitmap.GetWidth();
+    const int height = bitmap.GetHeight();
+    const int bits = Image.BitCount;
+    if (bitmap.IsNull() || !IsFrameDepth(bits))
+        return false;
+    const int entries = PaletteEntries(bits);
+    const int64_t rowBytes = RowBytes(width, bits);
+    const int64_t maskRowBytes = RowBytes(width, 1);
+    const int64_t imageSize =
+        TImageSizeCalculator::BMPImageSize(width, height, bits, false) + TImageSizeCalculator::BMPMaskSize(width, height);
+    if (int64_t(2) * height > std::numeric_limits<int32_t>::max() || imageSize > std::numeric_limits<int32_t>::max())
+        return false;
+    Block.reserve(qsizetype(InfoHeaderSize + entries * 4 + imageSize));
+
+    Put32(Block, InfoHeaderSize);
+    Put32(Block, uint32_t(width));
+    Put32(Block, uint32_t(2 * height));
+    Put16(Block, 1);
+    Put16(Block, uint32_t(bits));
+    Put32(Block, 0);
+    Put32(Block, uint32_t(imageSize));
+    Put32(Block, 0);
+    Put32(Block, 0);
+    Put32(Block, uint32_t(entries));
+    Put32(Block, 0);
+
+    TColorArray palette = Image.Palette;
+    palette.resize(size_t(entries), 0xFF000000u);
+    int blackIndex = 0;
+    if (entries > 0) {
+        int found = -1;
+        for (int i = 0; i < entries && found < 0; ++i)
+            if ((palette[size_t(i)] & 0xFFFFFFu) == 0)
+                found = i;
+        if (found < 0)
+            NoBlack = true;
+        else
+            blackIndex = found;
+        for (uint32_t c : palette) {
+            Block.append(char(c & 0xFF));
+            Block.append(char((c >> 8) & 0xFF));
+            Block.append(char((c >> 16) & 0xFF));
+            Block.append(char(0));
+        }
+    }
+
+    TIndexLookup lookup(palette);
+    QByteArray row(qsizetype(rowBytes), '\0');
+    for (int y = height - 1; y >= 0; --y) {
+        row.fill('\0');
+        auto* out = reinterpret_cast<uint8_t*>(row.data());
+        const uint32_t* src = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = src[x];
+            const bool transparent = (c >> 24) == 0;
+            switch (bits) {
+            case 1:
+            case 4:
+            case 8: {
+                const int index = transparent ? blackIndex : lookup.IndexOf(c);
+                if (bits == 1)
+                    out[x >> 3] |= uint8_t((index & 1) << (7 - (x & 7)));
+                else if (bits == 4)
+                    out[x >> 1] |= uint8_t((index & 0x0F) << ((x & 1) ? 0 : 4));
+                else
+                    out[x] = uint8_t(index);
+                break;
+            }
+            case 24:
+                if (!transparent) {
+                    out[3 * x] = uint8_t(c);
+                    out[3 * x + 1] = uint8_t(c >> 8);
+                    out[3 * x + 2] = uint8_t(c >> 16);
+                }
+                break;
+            default:
+                out[4 * x] = uint8_t(c);
+                out[4 * x + 1] = uint8_t(c >> 8);
+                out[4 * x + 2] = uint8_t(c >> 16);
+                out[4 * x + 3] = uint8_t(c >> 24);
+                break;
+            }
+        }
+        Block.append(row);
+    }
+
+    QByteArray mask(qsizetype(maskRowBytes), '\0');
+    for (int y = height - 1; y >= 0; --y) {
+        mask.fill('\0');
+        auto* out = reinterpret_cast<uint8_t*>(mask.data());
+        const uint32_t* src = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x)
+            if ((src[x] >> 24) == 0)
+                out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        Block.append(mask);
+    }
+    return true;
+}
+
+bool TIcoIO::WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images, bool Cursor, bool& NoBlack)
+{
+    if (Images.empty() || Images.size() > size_t(std::numeric_limits<int16_t>::max()))
+        return false;
+    std::vector<QByteArray> blocks(Images.size());
+    for (size_t i = 0; i < Images.size(); ++i) {
+        const bool ok = Images[i].Png ? EncodePngBlock(Images[i], blocks[i]) : EncodeBmpBlock(Images[i], blocks[i], NoBlack);
+        if (!ok)
+            return false;
+    }
+
+    QByteArray head;
+    Put16(head, 0);
+    Put16(head, Cursor ? 2 : 1);
+    Put16(head, uint32_t(Images.size()));
+    int64_t offset = TIcoHeader::Size + int64_t(TIcoDirEntry::Size) * int64_t(Images.size());
+    for (size_t i = 0; i < Images.size(); ++i) {
+        const TIcoImage& image = Images[i];
+        const int width = image.Bitmap.GetWidth();
+        const int height = image.Bitmap.GetHeight();
+        head.append(char(image.Png ? 0 : (width & 0xFF)));
+        head.append(char(image.Png ? 0 : (height & 0xFF)));
+        head.append(char(image.BitCount == bc1Bit ? 2 : image.BitCount == bc4Bits ? 16 : 0));
+        head.append(char(0));
+        if (Cursor) {
+            Put16(head, uint16_t(int16_t(image.HotSpotX)));
+            Put16(head, uint16_t(int16_t(image.HotSpotY)));
+        } else {
+            Put16(head, 1);
+            Put16(head, uint32_t(image.BitCount));
+        }
+        Put32(head, uint32_t(blocks[i].size()));
+        if (offset > std::numeric_limits<uint32_t>::max())
+            return false;
+        Put32(head, uint32_t(offset));
+        offset += blocks[i].size();
+    }
+    if (Stream.write(head) != head.size())
+        return false;
+    for (const QByteArray& block : blocks)
+        if (Stream.write(block) != block.size())
+            return false;
+    return true;
+}
+
+} // namespace velto

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace velto {
+
+// The reference colour of a trim: fully transparent black, or a corner pixel.
+enum TTrimColor { tcTransparent, tcTopLeft, tcBottomRight };
+
+} // namespace velto

@@ -1,0 +1,345 @@
+#include "Platform/BmpCodec.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace velto {
+
+namespace {
+
+constexpr int FileHeaderSize = 14;
+constexpr int InfoHeaderSize = 40;
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr uint32_t BI_ALPHABITFIELDS = 6;
+constexpr int32_t PixelsPerMetre = 3780; // 96 dots per inch
+
+uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+
+void Put16(QByteArray& out, uint16_t v)
+{
+    out.append(char(v & 0xFF));
+    out.append(char(v >> 8));
+}
+
+void Put32(QByteArray& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A colour channel described by a bit mask, widened to 8 bits by repeating its bits
+// (as Windows does: 5-bit 3 becomes 24) or narrowed by dropping the lowest.
+struct TChannel {
+    uint32_t Mask = 0;
+    int Shift = 0;
+    int Bits = 0;
+
+    explicit TChannel(uint32_t mask) : Mask(mask)
+    {
+        if (mask != 0) {
+            Shift = std::countr_zero(mask);
+            Bits = std::bit_width(mask >> Shift);
+        }
+    }
+    uint32_t Get(uint32_t pixel) const
+    {
+        if (Bits == 0)
+            return 0;
+        const uint32_t v = (pixel & Mask) >> Shift;
+        if (Bits >= 8)
+            return (v >> (Bits - 8)) & 0xFF;
+        uint32_t result = 0;
+        for (int shift = 8 - Bits; shift > -Bits; shift -= Bits)
+            result |= shift >= 0 ? v << shift : v >> -shift;
+        return result & 0xFF;
+    }
+};
+
+struct THeader {
+    int Width = 0;
+    int Height = 0; // absolute
+    bool TopDown = false;
+    int BitCount = 0;
+    uint32_t Compression = BI_RGB;
+    uint32_t ColorsUsed = 0;
+    int HeaderSize = 0;
+    uint32_t Masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
+    bool HasMasks = false;
+    bool HasAlphaMask = false;
+    qsizetype TableOffset = 0; // palette or masks after a 40-byte header
+    uint32_t PixelOffset = 0;
+};
+
+std::optional<THeader> ReadHeader(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+    const qsizetype size = data.size();
+    if (size < FileHeaderSize + 12 || p[0] != 'B' || p[1] != 'M')
+        return std::nullopt;
+    THeader h;
+    h.PixelOffset = Read32(p + 10);
+    h.HeaderSize = int(Read32(p + 14));
+    const uint8_t* info = p + FileHeaderSize;
+    if (h.HeaderSize == 12) {
+        h.Width = Read16(info + 4);
+        h.Height = Read16(info + 6);
+        h.BitCount = Read16(info + 10);
+    } else if (h.HeaderSize == 40 || h.HeaderSize == 52 || h.HeaderSize == 56 || h.HeaderSize == 108 ||
+               h.HeaderSize == 124) {
+        if (size < FileHeaderSize + h.HeaderSize)
+            return std::nullopt;
+        const int32_t width = int32_t(Read32(info + 4));
+        const int32_t height = int32_t(Read32(info + 8));
+        if (height == INT32_MIN)
+            return std::nullopt;
+        h.Width = width;
+        h.Height = height < 0 ? -height : height;
+        h.TopDown = height < 0;
+        h.BitCount = Read16(info + 14);
+        h.Compression = Read32(info + 16);
+        h.ColorsUsed = Read32(info + 32);
+        if (h.HeaderSize >= 52) {
+            for (int i = 0; i < 3; ++i)
+                h.Masks[i] = Read32(info + 40 + 4 * i);
+            h.HasMasks = true;
+        }
+        if (h.HeaderSize >= 56) {
+            h.Masks[3] = Read32(info + 52);
+            h.HasAlphaMask = true;
+        }
+    } else {
+        return std::nullopt;
+    }
+    h.TableOffset = FileHeaderSize + h.HeaderSize;
+    if (!TGPBitmap::IsValidSize(h.Width, h.Height))
+        return std::nullopt;
+    switch (h.BitCount) {
+    case 1: case 4: case 8: case 24:
+        if (h.Compression != BI_RGB)
+            return std::nullopt;
+        break;
+    case 16: case 32:
+        if (h.Compression != BI_RGB && h.Compression != BI_BITFIELDS && h.Compression != BI_ALPHABITFIELDS)
+            return std::nullopt;
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (h.Compression != BI_RGB && h.HeaderSize == 40) {
+        // The masks follow the header.
+        const int count = h.Compression == BI_ALPHABITFIELDS ? 4 : 3;
+        if (size < h.TableOffset + 4 * count)
+            return std::nullopt;
+        for (int i = 0; i < count; ++i)
+            h.Masks[i] = Read32(p + h.TableOffset + 4 * i);
+        h.HasMasks = true;
+        h.HasAlphaMask = count == 4;
+        h.TableOffset += 4 * count;
+    }
+    return h;
+}
+
+} // namespace
+
+bool TBmpCodec::IsBmp(const QByteArray& data)
+{
+    return data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
+std::optional<QSize> TBmpCodec::ReadSize(const QByteArray& data)
+{
+    const auto header = ReadHeader(data);
+    if (!header)
+        return std::nullopt;
+    return QSize(header->Width, header->Height);
+}
+
+std::optional<TGPBitmap> TBmpCodec::Decode(const QByteArray& data, TBmpInfo* info)
+{
+    const auto header = ReadHeader(data);
+    if (!header)
+        return std::nullopt;
+    const THeader& h = *header;
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData());
+    const qsizetype size = data.size();
+
+    std::vector<uint32_t> palette;
+    if (h.BitCount <= 8) {
+        const uint32_t maxColors = 1u << h.BitCount;
+        const uint32_t count = h.ColorsUsed == 0 || h.ColorsUsed > maxColors ? maxColors : h.ColorsUsed;
+        const int entrySize = h.HeaderSize == 12 ? 3 : 4;
+        // Files often announce the whole table yet end it early before the pixels;
+        // only entries that are really there are read.
+        const qsizetype available = (std::min<qsizetype>(size, h.PixelOffset) - h.TableOffset) / entrySize;
+        const qsizetype entries = std::clamp<qsizetype>(available, 0, count);
+        if (entries == 0)
+            return std::nullopt;
+        palette.resize(size_t(entries));
+        for (qsizetype i = 0; i < entries; ++i) {
+            const uint8_t* e = p + h.TableOffset + i * entrySize;
+            palette[size_t(i)] = 0xFF000000u | (uint32_t(e[2]) << 16) | (uint32_t(e[1]) << 8) | e[0];
+        }
+    }
+
+    const int64_t rowBits = int64_t(h.Width) * h.BitCount;
+    const int64_t stride = ((rowBits + 31) / 32) * 4;
+    const int64_t lastRow = (rowBits + 7) / 8; // the final row may come without its padding
+    if (h.PixelOffset < uint32_t(h.TableOffset) || h.PixelOffset > uint64_t(size) ||
+        int64_t(h.PixelOffset) + stride * (h.Height - 1) + lastRow > int64_t(size))
+        return std::nullopt;
+
+    uint32_t masks[4] = {h.Masks[0], h.Masks[1], h.Masks[2], h.HasAlphaMask ? h.Masks[3] : 0};
+    if (h.Compression == BI_RGB) {
+        if (h.BitCount == 16) {
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
+            masks[3] = 0;
+        } else {
+            masks[0] = 0xFF0000;
+            masks[1] = 0xFF00;
+            masks[2] = 0xFF;
+            masks[3] = 0xFF000000u;
+        }
+    }
+    const TChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
+
+    TGPBitmap bitmap(h.Width, h.Height);
+    if (bitmap.IsNull())
+        return std::nullopt;
+    const uint32_t outside = 0xFF000000u; // an index past the table shows black
+    for (int y = 0; y < h.Height; ++y) {
+        const uint8_t* row = p + h.PixelOffset + stride * (h.TopDown ? y : h.Height - 1 - y);
+        uint32_t* dst = bitmap.ScanLine(y);
+        switch (h.BitCount) {
+        case 1: case 4: case 8: {
+            const int perByte = 8 / h.BitCount;
+            const uint32_t mask = (1u << h.BitCount) - 1;
+            for (int x = 0; x < h.Width; ++x) {
+                const uint8_t byte = row[x / perByte];
+                const int shift = 8 - h.BitCount * (x % perByte + 1);
+                const uint32_t index = (byte >> shift) & mask;
+                dst[x] = index < palette.size() ? palette[index] : outside;
+            }
+            break;
+        }
+        case 24:
+            for (int x = 0; x < h.Width; ++x) {
+                const uint8_t* s = row + 3 * x;
+                dst[x] = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+            }
+            break;
+        case 16: case 32:
+            for (int x = 0; x < h.Width; ++x) {
+                const uint32_t v = h.BitCount == 16 ? Read16(row + 2 * x) : Read32(row + 4 * x);
+                const uint32_t a = masks[3] ? alpha.Get(v) : 0xFF;
+                dst[x] = (a << 24) | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
+            }
+            break;
+        }
+    }
+    if (info) {
+        info->BitCount = h.BitCount;
+        info->Palette = std::move(palette);
+    }
+    return bitmap;
+}
+
+namespace {
+
+void PutHeaders(QByteArray& out, int width, int height, int bitCount, uint32_t paletteSize, uint32_t imageSize)
+{
+    const uint32_t offset = FileHeaderSize + InfoHeaderSize + paletteSize * 4;
+    out.reserve(qsizetype(offset + imageSize));
+    out.append("BM");
+    Put32(out, offset + imageSize);
+    Put32(out, 0);
+    Put32(out, offset);
+    Put32(out, InfoHeaderSize);
+    Put32(out, uint32_t(width));
+    Put32(out, uint32_t(height)); // bottom-up
+    Put16(out, 1);
+    Put16(out, uint16_t(bitCount));
+    Put32(out, BI_RGB);
+    Put32(out, imageSize);
+    Put32(out, PixelsPerMetre);
+    Put32(out, PixelsPerMetre);
+    Put32(out, paletteSize);
+    Put32(out, 0);
+}
+
+uint32_t StrideOf(int width, int bitCount)
+{
+    return uint32_t(((int64_t(width) * bitCount + 31) / 32) * 4);
+}
+
+} // namespace
+
+bool TBmpCodec::Encode(const TGPBitmap& bitmap, QByteArray& out)
+{
+    out.clear();
+    if (bitmap.IsNull())
+        return false;
+    const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
+    PutHeaders(out, w, h, 32, 0, StrideOf(w, 32) * uint32_t(h));
+    for (int y = h - 1; y >= 0; --y) {
+        const uint32_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < w; ++x)
+            Put32(out, row[x]);
+    }
+    return true;
+}
+
+bool TBmpCodec::Encode24(const TGPBitmap& bitmap, QByteArray& out)
+{
+    out.clear();
+    if (bitmap.IsNull())
+        return false;
+    const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
+    const uint32_t stride = StrideOf(w, 24);
+    PutHeaders(out, w, h, 24, 0, stride * uint32_t(h));
+    for (int y = h - 1; y >= 0; --y) {
+        const uint32_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            out.append(char(row[x] & 0xFF));
+            out.append(char((row[x] >> 8) & 0xFF));
+            out.append(char((row[x] >> 16) & 0xFF));
+        }
+        out.append(QByteArray(qsizetype(stride) - 3 * w, '\0'));
+    }
+    return true;
+}
+
+bool TBmpCodec::EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out)
+{
+    out.clear();
+    const int bits = image.BitCount;
+    if ((bits != 1 && bits != 4 && bits != 8) || !TGPBitmap::IsValidSize(image.Width, image.Height) ||
+        image.Palette.empty() || image.Palette.size() > (size_t(1) << bits) ||
+        image.Indices.size() != size_t(image.Width) * size_t(image.Height))
+        return false;
+    for (uint8_t index : image.Indices)
+        if (index >= image.Palette.size())
+            return false;
+    const uint32_t stride = StrideOf(image.Width, bits);
+    PutHeaders(out, image.Width, image.Height, bits, uint32_t(image.Palette.size()), stride * uint32_t(image.Height));
+    for (uint32_t color : image.Palette)
+        Put32(out, color & 0xFFFFFFu);
+    const int perByte = 8 / bits;
+    QByteArray row(qsizetype(stride), '\0');
+    for (int y = image.Height - 1; y >= 0; --y) {
+        row.fill('\0');
+        const uint8_t* indices = image.Indices.data() + size_t(y) * size_t(image.Width);
+        for (int x = 0; x < image.Width; ++x) {
+            const int shift = 8 - bits * (x % perByte + 1);
+            row[x / perByte] = char(uint8_t(row[x / perByte]) | (indices[x] << shift));
+        }
+        out.append(row);
+    }
+    return true;
+}
+
+} // namespace velto

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Platform/GPBitmap.h"
+#include "Platform/Geometry.h"
+
+#include <cstdint>
+
+namespace velto {
+
+// A brush gives the colour (ARGB, not premultiplied) to paint at a point in world
+// coordinates.
+class TGPBrush {
+public:
+    virtual ~TGPBrush() = default;
+    virtual uint32_t ColorAt(double x, double y) const = 0;
+    // True when every point has the same colour (lets the painter skip the lookup).
+    virtual bool IsSolid() const { return false; }
+};
+
+class TGPSolidBrush : public TGPBrush {
+public:
+    explicit TGPSolidBrush(uint32_t color) : FColor(color) {}
+    uint32_t GetColor() const { return FColor; }
+    void SetColor(uint32_t color) { FColor = color; }
+    uint32_t ColorAt(double, double) const override { return FColor; }
+    bool IsSolid() const override { return true; }
+
+private:
+    uint32_t FColor;
+};
+
+// The texture repeated from the world origin, pixel for pixel.
+class TGPTextureBrush : public TGPBrush {
+public:
+    explicit TGPTextureBrush(const TGPBitmap& texture) : FTexture(texture) {}
+    uint32_t ColorAt(double x, double y) const override;
+
+private:
+    TGPBitmap FTexture;
+};
+
+// Colour moves from Color1 at Point1 to Color2 at Point2 and repeats beyond them.
+// Channels, alpha included, are interpolated each on its own, not premultiplied.
+class TGPLinearGradientBrush : public TGPBrush {
+public:
+    TGPLinearGradientBrush(const TGPPointF& point1, const TGPPointF& point2, uint32_t color1, uint32_t color2)
+        : FPoint1(point1), FPoint2(point2), FColor1(color1), FColor2(color2) {}
+    uint32_t ColorAt(double x, double y) const override;
+
+private:
+    TGPPointF FPoint1;
+    TGPPointF FPoint2;
+    uint32_t FColor1;
+    uint32_t FColor2;
+};
+
+} // namespace velto

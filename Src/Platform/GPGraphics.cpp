@@ -1,0 +1,431 @@
+#include "Platform/GPGraphics.h"
+
+#include "Platform/Resampler.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velto {
+
+namespace {
+
+inline uint32_t Rnd255(uint32_t x)
+{
+    const uint32_t t = x + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+bool IsWhole(double value)
+{
+    return std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e9;
+}
+
+TGPRect Intersect(const TGPRect& a, const TGPRect& b)
+{
+    const int64_t left = std::max<int64_t>(a.X, b.X);
+    const int64_t top = std::max<int64_t>(a.Y, b.Y);
+    const int64_t right = std::min<int64_t>(int64_t(a.X) + a.Width, int64_t(b.X) + b.Width);
+    const int64_t bottom = std::min<int64_t>(int64_t(a.Y) + a.Height, int64_t(b.Y) + b.Height);
+    if (right <= left || bottom <= top)
+        return {};
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+QRectF ToQRectF(const TGPRectF& r)
+{
+    return QRectF(r.X, r.Y, r.Width, r.Height);
+}
+
+} // namespace
+
+uint32_t BlendSourceOver(uint32_t dst, uint32_t src, uint32_t coverage)
+{
+    uint32_t sa = src >> 24;
+    if (coverage < 255)
+        sa = Rnd255(sa * coverage);
+    if (sa == 0)
+        return dst;
+    if (sa == 255)
+        return src | 0xFF000000u;
+    const uint32_t da = dst >> 24;
+    const uint32_t dw = Rnd255(da * (255 - sa));
+    const uint32_t ar = dw + sa;
+    if (ar == 0)
+        return 0;
+    uint32_t result = ar << 24;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t d = (dst >> shift) & 0xFF;
+        const uint32_t s = (src >> shift) & 0xFF;
+        result |= ((d * dw + s * sa) / ar) << shift;
+    }
+    return result;
+}
+
+TGPGraphics::TGPGraphics(TGPBitmap& target) : FTarget(target), FClip(target.Bounds()) {}
+
+void TGPGraphics::SetClip(const TGPRect& rect)
+{
+    FClip = rect;
+}
+
+void TGPGraphics::ResetClip()
+{
+    FClip = FTarget.Bounds();
+}
+
+void TGPGraphics::TranslateTransform(float dx, float dy, TMatrixOrder order)
+{
+    if (order == TMatrixOrder::MatrixOrderPrepend)
+        FTransform.translate(dx, dy);
+    else
+        FTransform *= QTransform::fromTranslate(dx, dy);
+}
+
+void TGPGraphics::RotateTransform(float angle, TMatrixOrder order)
+{
+    if (order == TMatrixOrder::MatrixOrderPrepend) {
+        FTransform.rotate(angle);
+    } else {
+        QTransform rotation;
+        rotation.rotate(angle);
+        FTransform *= rotation;
+    }
+}
+
+bool TGPGraphics::AntiAlias() const
+{
+    return FSmoothingMode == TSmoothingMode::SmoothingModeAntiAlias ||
+           FSmoothingMode == TSmoothingMode::SmoothingModeHighQuality;
+}
+
+double TGPGraphics::PixelShift(bool antiAlias) const
+{
+    if (FPixelOffsetMode == TPixelOffsetMode::PixelOffsetModeHalf ||
+        FPixelOffsetMode == TPixelOffsetMode::PixelOffsetModeHighQuality)
+        return 0.0;
+    // Qt's aliased fill takes a pixel whose centre lies on the right or bottom edge
+    // and leaves one on the left or top edge; the platform engine does the opposite.
+    // Staying just short of the half pixel makes whole-pixel shapes land alike.
+    return antiAlias ? 0.5 : 0.5 - 1.0 / 32;
+}
+
+QTransform TGPGraphics::DeviceTransform(bool antiAlias) const
+{
+    const double shift = PixelShift(antiAlias);
+    return FTransform * QTransform::fromTranslate(shift, shift);
+}
+
+TGPRect TGPGraphics::DrawArea() const
+{
+    return FTarget.IsNull() ? TGPRect() : Intersect(FClip, FTarget.Bounds());
+}
+
+TGPRect TGPGraphics::DeviceBounds(const QRectF& worldRect) const
+{
+    const QRectF device = DeviceTransform(true).mapRect(worldRect);
+    if (!std::isfinite(device.left()) || !std::isfinite(device.right()) || !std::isfinite(device.top()) ||
+        !std::isfinite(device.bottom()))
+        return {};
+    const TGPRect area = DrawArea();
+    // One pixel of margin holds the anti-aliased fringe and pen overhang rounding.
+    const double left = std::max(std::floor(device.left()) - 1, double(area.X));
+    const double top = std::max(std::floor(device.top()) - 1, double(area.Y));
+    const double right = std::min(std::ceil(device.right()) + 1, double(area.X) + area.Width);
+    const double bottom = std::min(std::ceil(device.bottom()) + 1, double(area.Y) + area.Height);
+    if (right <= left || bottom <= top)
+        return {};
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+void TGPGraphics::Compose(uint32_t& dst, uint32_t src, uint32_t coverage) const
+{
+    if (coverage == 0)
+        return;
+    if (FCompositingMode == TCompositingMode::CompositingModeSourceCopy) {
+        const uint32_t alpha = coverage == 255 ? src >> 24 : Rnd255((src >> 24) * coverage);
+        dst = (alpha << 24) | (src & 0xFFFFFFu);
+    } else {
+        dst = BlendSourceOver(dst, src, coverage);
+    }
+}
+
+void TGPGraphics::Clear(uint32_t color)
+{
+    const TGPRect area = DrawArea();
+    for (int y = area.Y; y < area.Y + area.Height; ++y)
+        std::fill_n(FTarget.ScanLine(y) + area.X, area.Width, color);
+}
+
+void TGPGraphics::FillWorldPath(const QPainterPath& path, const TGPBrush& brush, bool antiAlias)
+{
+    if (path.isEmpty())
+        return;
+    const TGPRect box = DeviceBounds(path.controlPointRect());
+    if (box.IsEmpty())
+        return;
+    QImage mask(box.Width, box.Height, QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return;
+    mask.fill(0u);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, antiAlias);
+        painter.setTransform(DeviceTransform(antiAlias) * QTransform::fromTranslate(-box.X, -box.Y));
+        painter.fillPath(path, Qt::white);
+    }
+    const bool solid = brush.IsSolid();
+    const uint32_t solidColor = solid ? brush.ColorAt(0, 0) : 0;
+    const QTransform inverse = FTransform.inverted();
+    const double centre = 0.5 - PixelShift(true);
+    for (int y = 0; y < box.Height; ++y) {
+        const uint32_t* coverage = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        uint32_t* dst = FTarget.ScanLine(box.Y + y) + box.X;
+        for (int x = 0; x < box.Width; ++x) {
+            const uint32_t cover = coverage[x] >> 24;
+            if (cover == 0)
+                continue;
+            uint32_t color = solidColor;
+            if (!solid) {
+                const QPointF world = inverse.map(QPointF(box.X + x + centre, box.Y + y + centre));
+                color = brush.ColorAt(world.x(), world.y());
+            }
+            Compose(dst[x], color, cover);
+        }
+    }
+}
+
+void TGPGraphics::StrokeWorldPath(const QPainterPath& path, const TGPPen& pen)
+{
+    const bool antiAlias = AntiAlias();
+    QPainterPathStroker stroker;
+    float width = pen.GetWidth();
+    if (!(width > 0) || (!antiAlias && width < 1))
+        width = 1;
+    stroker.setWidth(width);
+    switch (pen.GetLineCap()) {
+    case TLineCap::LineCapFlat: stroker.setCapStyle(Qt::FlatCap); break;
+    case TLineCap::LineCapSquare: stroker.setCapStyle(Qt::SquareCap); break;
+    case TLineCap::LineCapRound: stroker.setCapStyle(Qt::RoundCap); break;
+    }
+    switch (pen.GetLineJoin()) {
+    case TLineJoin::LineJoinMiter: stroker.setJoinStyle(Qt::MiterJoin); break;
+    case TLineJoin::LineJoinBevel: stroker.setJoinStyle(Qt::BevelJoin); break;
+    case TLineJoin::LineJoinRound: stroker.setJoinStyle(Qt::RoundJoin); break;
+    }
+    stroker.setMiterLimit(10);
+    if (!pen.GetDashPattern().empty()) {
+        QList<qreal> pattern;
+        for (float length : pen.GetDashPattern())
+            pattern.append(length);
+        stroker.setDashPattern(pattern);
+        stroker.setDashOffset(pen.GetDashOffset());
+    }
+    FillWorldPath(stroker.createStroke(path), TGPSolidBrush(pen.GetColor()), antiAlias);
+}
+
+void TGPGraphics::FillRectangle(const TGPBrush& brush, const TGPRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(ToQRectF(rect));
+    FillWorldPath(path, brush, AntiAlias());
+}
+
+void TGPGraphics::FillEllipse(const TGPBrush& brush, const TGPRectF& rect)
+{
+    QPainterPath path;
+    path.addEllipse(ToQRectF(rect));
+    FillWorldPath(path, brush, AntiAlias());
+}
+
+void TGPGraphics::FillPolygon(const TGPBrush& brush, const std::vector<TGPPointF>& points)
+{
+    TGPGraphicsPath path;
+    path.AddPolygon(points);
+    FillWorldPath(path.Path(), brush, AntiAlias());
+}
+
+void TGPGraphics::FillPath(const TGPBrush& brush, const TGPGraphicsPath& path)
+{
+    FillWorldPath(path.Path(), brush, AntiAlias());
+}
+
+void TGPGraphics::DrawLine(const TGPPen& pen, float x1, float y1, float x2, float y2)
+{
+    QPainterPath path;
+    path.moveTo(x1, y1);
+    path.lineTo(x2, y2);
+    StrokeWorldPath(path, pen);
+}
+
+void TGPGraphics::DrawLines(const TGPPen& pen, const std::vector<TGPPointF>& points)
+{
+    TGPGraphicsPath path;
+    path.AddLines(points);
+    StrokeWorldPath(path.Path(), pen);
+}
+
+void TGPGraphics::DrawRectangle(const TGPPen& pen, const TGPRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(ToQRectF(rect));
+    StrokeWorldPath(path, pen);
+}
+
+void TGPGraphics::DrawEllipse(const TGPPen& pen, const TGPRectF& rect)
+{
+    QPainterPath path;
+    path.addEllipse(ToQRectF(rect));
+    StrokeWorldPath(path, pen);
+}
+
+void TGPGraphics::DrawPath(const TGPPen& pen, const TGPGraphicsPath& path)
+{
+    StrokeWorldPath(path.Path(), pen);
+}
+
+void TGPGraphics::DrawString(const QString& text, const TGPFont& font, const TGPPointF& origin,
+                             const TGPBrush& brush)
+{
+    TGPGraphicsPath path(TFillMode::FillModeWinding);
+    path.AddString(text, font, origin);
+    FillWorldPath(path.Path(), brush, true);
+}
+
+bool TGPGraphics::DrawImage(const TGPBitmap& image, int x, int y)
+{
+    if (image.IsNull())
+        return false;
+    return DrawImage(image, TGPRectF{float(x), float(y), float(image.GetWidth()), float(image.GetHeight())},
+                     TGPRectF{0, 0, float(image.GetWidth()), float(image.GetHeight())});
+}
+
+bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest)
+{
+    if (image.IsNull())
+        return false;
+    return DrawImage(image, dest, TGPRectF{0, 0, float(image.GetWidth()), float(image.GetHeight())});
+}
+
+bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest, const TGPRectF& source)
+{
+    if (FTarget.IsNull() || image.IsNull() || !(source.Width > 0) || !(source.Height > 0) ||
+        !std::isfinite(dest.X) || !std::isfinite(dest.Y) || !std::isfinite(dest.Width) ||
+        !std::isfinite(dest.Height) || !std::isfinite(source.X) || !std::isfinite(source.Y))
+        return false;
+    if (dest.Width == 0 || dest.Height == 0)
+        return true;
+    const QTransform& t = FTransform;
+    const bool translationOnly = t.type() <= QTransform::TxTranslate;
+    // Whole-pixel offsets without scaling copy pixel for pixel, whatever the modes.
+    if (translationOnly && dest.Width == source.Width && dest.Height == source.Height && IsWhole(source.X) &&
+        IsWhole(source.Y) && IsWhole(source.Width) && IsWhole(source.Height) && IsWhole(dest.X + t.dx()) &&
+        IsWhole(dest.Y + t.dy())) {
+        const TGPRect inside = Intersect({int(source.X), int(source.Y), int(source.Width), int(source.Height)},
+                                         image.Bounds());
+        if (inside.IsEmpty())
+            return true;
+        const int x = int(dest.X + t.dx()) + (inside.X - int(source.X));
+        const int y = int(dest.Y + t.dy()) + (inside.Y - int(source.Y));
+        CopyImageExact(image, x, y, inside);
+        return true;
+    }
+    const QRectF destRect = ToQRectF(dest);
+    const QRectF sourceRect = ToQRectF(source);
+    const bool highQuality = FInterpolationMode == TInterpolationMode::InterpolationModeHighQuality ||
+                             FInterpolationMode == TInterpolationMode::InterpolationModeHighQualityBilinear ||
+                             FInterpolationMode == TInterpolationMode::InterpolationModeHighQualityBicubic;
+    if (highQuality && t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && dest.Width > 0 &&
+        dest.Height > 0 && ResampleImage(image, destRect, sourceRect))
+        return true;
+    PaintImage(image, destRect, sourceRect);
+    return true;
+}
+
+void TGPGraphics::CopyImageExact(const TGPBitmap& image, int x, int y, const TGPRect& source)
+{
+    const TGPRect target = Intersect({x, y, source.Width, source.Height}, DrawArea());
+    if (target.IsEmpty())
+        return;
+    const int sx = source.X + (target.X - x);
+    const int sy = source.Y + (target.Y - y);
+    const bool copy = FCompositingMode == TCompositingMode::CompositingModeSourceCopy;
+    for (int row = 0; row < target.Height; ++row) {
+        const uint32_t* src = image.ScanLine(sy + row) + sx;
+        uint32_t* dst = FTarget.ScanLine(target.Y + row) + target.X;
+        if (copy) {
+            std::copy_n(src, target.Width, dst);
+        } else {
+            for (int i = 0; i < target.Width; ++i)
+                dst[i] = BlendSourceOver(dst[i], src[i]);
+        }
+    }
+}
+
+bool TGPGraphics::ResampleImage(const TGPBitmap& image, const QRectF& dest, const QRectF& source)
+{
+    const QRectF device = DeviceTransform(true).mapRect(dest);
+    const TGPRect box = DeviceBounds(dest);
+    if (box.IsEmpty())
+        return true;
+    const TResampleFilter filter = FInterpolationMode == TInterpolationMode::InterpolationModeHighQualityBicubic
+                                       ? TResampleFilter::rfBicubic
+                                       : TResampleFilter::rfLinear;
+    TGPBitmap result;
+    std::vector<uint8_t> covered;
+    if (!TResampler::Resample(image, source, device, box, filter, result, covered))
+        return false;
+    for (int y = 0; y < box.Height; ++y) {
+        const uint32_t* src = result.ScanLine(y);
+        uint32_t* dst = FTarget.ScanLine(box.Y + y) + box.X;
+        for (int x = 0; x < box.Width; ++x)
+            if (covered[size_t(y) * size_t(box.Width) + size_t(x)])
+                Compose(dst[x], src[x], 255);
+    }
+    return true;
+}
+
+void TGPGraphics::PaintImage(const TGPBitmap& image, const QRectF& dest, const QRectF& source)
+{
+    const TGPRect box = DeviceBounds(dest);
+    if (box.IsEmpty())
+        return;
+    QImage layer(box.Width, box.Height, QImage::Format_ARGB32_Premultiplied);
+    QImage mask(box.Width, box.Height, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull() || mask.isNull())
+        return;
+    layer.fill(0u);
+    mask.fill(0u);
+    const QTransform transform = DeviceTransform(true) * QTransform::fromTranslate(-box.X, -box.Y);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                              FInterpolationMode != TInterpolationMode::InterpolationModeNearestNeighbor);
+        painter.setRenderHint(QPainter::Antialiasing, AntiAlias());
+        painter.setTransform(transform);
+        painter.drawImage(dest, image.Image(), source);
+    }
+    const bool copy = FCompositingMode == TCompositingMode::CompositingModeSourceCopy;
+    if (copy) {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing, AntiAlias());
+        painter.setTransform(transform);
+        painter.fillRect(dest, Qt::white);
+    }
+    for (int y = 0; y < box.Height; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        const QRgb* cover = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        uint32_t* dst = FTarget.ScanLine(box.Y + y) + box.X;
+        for (int x = 0; x < box.Width; ++x) {
+            const uint32_t color = qUnpremultiply(src[x]);
+            if (copy)
+                Compose(dst[x], color, qAlpha(cover[x]));
+            else
+                Compose(dst[x], color, 255);
+        }
+    }
+}
+
+} // namespace velto

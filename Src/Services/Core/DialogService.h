@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QFlags>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace velto {
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum class TMsgDlgBtn : uint32_t {
+    mbYes = 0x1,
+    mbNo = 0x2,
+    mbOK = 0x4,
+    mbCancel = 0x8,
+    mbAbort = 0x10,
+    mbRetry = 0x20,
+    mbIgnore = 0x40,
+    mbAll = 0x80,
+    mbNoToAll = 0x100,
+    mbYesToAll = 0x200,
+    mbHelp = 0x400,
+    mbClose = 0x800,
+};
+Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
+
+// Modal results of the buttons.
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+constexpr int mrAbort = 3;
+constexpr int mrRetry = 4;
+constexpr int mrIgnore = 5;
+constexpr int mrYes = 6;
+constexpr int mrNo = 7;
+constexpr int mrClose = 8;
+
+// The buttons a message box shows for a button set, in the task dialog's order OK, Yes,
+// No, Cancel, Retry, Close. Abort, Ignore, All, NoToAll, YesToAll and Help have no
+// task-dialog button and are dropped; when nothing remains the box shows OK.
+std::vector<TMsgDlgBtn> MessageBoxButtons(TMsgDlgButtons buttons);
+int ModalResultOf(TMsgDlgBtn button);
+
+struct TMessageRequest {
+    QString Caption;
+    QString Message;
+    TMsgDlgType DlgType = TMsgDlgType::mtInformation;
+    std::vector<TMsgDlgBtn> Buttons;
+};
+
+struct TQuestionRequest {
+    QString Caption;
+    QString Message;
+    QStringList Choices;
+};
+
+struct TQuestionAnswer {
+    // The 0-based position of the choice; 0 also when the dialog was closed otherwise.
+    int Option = 0;
+    // A choice was made: a button was clicked or Enter picked the first choice. False
+    // when the dialog was closed with Escape or its window's close button.
+    bool Chosen = false;
+    // "Use this setting as default" was ticked.
+    bool UseAsDefault = false;
+};
+
+// Where message boxes and questions go: the program installs a service that shows real
+// dialogs, tests one that answers from a script.
+class IDialogService {
+public:
+    virtual ~IDialogService() = default;
+    // Returns the modal result of the button pressed.
+    virtual int ShowMessage(const TMessageRequest& request) = 0;
+    // showDialog runs the real question dialog modally and returns its answer; a service
+    // that answers by itself does not call it.
+    virtual TQuestionAnswer AskQuestion(const TQuestionRequest& request,
+                                        const std::function<TQuestionAnswer()>& showDialog) = 0;
+};
+
+// The installed service (not owned); none by default.
+IDialogService* DialogService();
+void SetDialogService(IDialogService* service);
+
+// The program's message box: caption "Velto", icon by type, the buttons of
+// MessageBoxButtons. Returns the modal result of the button pressed; without a service
+// the message is logged and the result is mrNone. The form is accepted and not used:
+// the box never has an owner window.
+int ShowMessageDlg(const QString& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, QObject* form = nullptr);
+
+// A service for tests: records every request and answers from queues. It installs itself
+// while it lives and puts the previous service back afterwards.
+class TScriptedDialogService : public IDialogService {
+public:
+    TScriptedDialogService();
+    ~TScriptedDialogService() override;
+    TScriptedDialogService(const TScriptedDialogService&) = delete;
+    TScriptedDialogService& operator=(const TScriptedDialogService&) = delete;
+
+    // The next message box is answered by pressing this button. A button the box does
+    // not show answers mrNone and counts as a mismatch. Unscripted boxes press their
+    // first button.
+    void PressButton(TMsgDlgBtn button) { FButtons.push_back(button); }
+    // The next question gets this answer; unscripted questions are closed without a choice.
+    void Answer(const TQuestionAnswer& answer) { FAnswers.push_back(answer); }
+
+    int ShowMessage(const TMessageRequest& request) override;
+    TQuestionAnswer AskQuestion(const TQuestionRequest& request,
+                                const std::function<TQuestionAnswer()>& showDialog) override;
+
+    std::vector<TMessageRequest> Messages;
+    std::vector<TQuestionRequest> Questions;
+    int Mismatches = 0;
+
+private:
+    std::deque<TMsgDlgBtn> FButtons;
+    std::deque<TQuestionAnswer> FAnswers;
+    IDialogService* FPrevious;
+};
+
+} // namespace velto

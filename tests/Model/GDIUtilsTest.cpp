@@ -1,0 +1,231 @@
+#include "Model/GDIUtils.h"
+
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace velto {
+
+namespace {
+
+// Writes the source pixel into the destination, and the amount it was given into the
+// destination's alpha when asked: shows exactly which pixels met.
+class TRecord : public TBlend {
+public:
+    explicit TRecord(bool amountAsAlpha = false) : FAmountAsAlpha(amountAsAlpha) {}
+    void Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const override
+    {
+        *Dst = *Src;
+        if (FAmountAsAlpha)
+            Dst->Alpha = uint8_t(Opacity);
+    }
+
+private:
+    bool FAmountAsAlpha;
+};
+
+// Pixel (x, y) holds x in blue, y in green, 0x55 in red, alpha 255.
+TGPBitmap Coordinates(int w, int h)
+{
+    TGPBitmap bitmap(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bitmap.SetPixel(x, y, 0xFF550000u | uint32_t(y) << 8 | uint32_t(x));
+    return bitmap;
+}
+
+TGPBitmap Filled(int w, int h, uint32_t argb)
+{
+    TGPBitmap bitmap(w, h);
+    bitmap.Fill(argb);
+    return bitmap;
+}
+
+TRGBQuad Quad(uint32_t argb)
+{
+    return {uint8_t(argb), uint8_t(argb >> 8), uint8_t(argb >> 16), uint8_t(argb >> 24)};
+}
+uint32_t Word(const TRGBQuad& p)
+{
+    return uint32_t(p.Blue) | uint32_t(p.Green) << 8 | uint32_t(p.Red) << 16 | uint32_t(p.Alpha) << 24;
+}
+
+} // namespace
+
+TEST(GDIUtils, BlendClipsANegativeOffset)
+{
+    TGPBitmap src = Coordinates(10, 4);
+    TGPBitmap dst = Filled(5, 3, 0x01020304u);
+    TGDIBitmap::Blend(src, dst, -3, 1, TRecord(), 100);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(dst.GetPixel(x, y), y == 0 ? 0x01020304u : src.GetPixel(x + 3, y - 1)) << x << "," << y;
+}
+
+TEST(GDIUtils, PlacementsOutsideChangeNothing)
+{
+    const TGPBitmap before = test::RandomBitmap(6, 5, 3);
+    TGPBitmap src = Coordinates(4, 3);
+    const TPoint places[] = {{6, 0}, {0, 5}, {-4, 0}, {0, -3}, {100, 100}, {-2147483647, 0}, {0, 2147483647}};
+    for (const TPoint& p : places) {
+        TGPBitmap dst = before.Clone();
+        TGDIBitmap::Blend(src, dst, p.X, p.Y, TRecord(), 100);
+        TGDIBitmap::Merge(src, dst, p.X, p.Y, 4, 3, TRecord(), 100);
+        TGDIBitmap::Copy(src, dst, p.X, p.Y, 4, 3);
+        EXPECT_TRUE(test::SameArgb(dst, before)) << p.X << "," << p.Y;
+    }
+    // Edge-touching placements reach exactly one column or row.
+    TGPBitmap dst = before.Clone();
+    TGDIBitmap::Blend(src, dst, -3, -2, TRecord(), 100);
+    EXPECT_EQ(dst.GetPixel(0, 0), src.GetPixel(3, 2));
+    EXPECT_EQ(dst.GetPixel(1, 0), before.GetPixel(1, 0));
+    EXPECT_EQ(dst.GetPixel(0, 1), before.GetPixel(0, 1));
+}
+
+TEST(GDIUtils, SamePlaceFunctionsNeedTheSourceOverTheWholeRectangle)
+{
+    const TGPBitmap before = test::RandomBitmap(8, 8, 4);
+    TGPBitmap small = Coordinates(4, 4);
+    TGPBitmap dst = before.Clone();
+    TGDIBitmap::Merge(small, dst, 0, 0, 6, 6, TRecord(), 100);
+    TGDIBitmap::Copy(small, dst, 2, 2, 3, 3);
+    EXPECT_TRUE(test::SameArgb(dst, before));
+    // A rectangle clipped by the destination only needs the source over the clipped part.
+    TGPBitmap big = Coordinates(8, 8);
+    TGDIBitmap::Merge(big, dst, 6, -1, 5, 3, TRecord(), 100);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(dst.GetPixel(x, y), x >= 6 && y < 2 ? big.GetPixel(x, y) : before.GetPixel(x, y));
+}
+
+TEST(GDIUtils, MaskedVariantsScaleTheSourceAlpha)
+{
+    TGPBitmap src = test::RandomBitmap(7, 6, 11);
+    const TGPBitmap dst0 = test::RandomBitmap(9, 8, 12);
+    TGPBitmap mask = test::RandomBitmap(9, 8, 13);
+    const int x0 = 3, y0 = -2;
+
+    TGPBitmap dst = dst0.Clone();
+    TGDIBitmap::BlendMask(src, dst, mask, x0, y0, NormalBlend, 70);
+    TGPBitmap merged = dst0.Clone();
+    TGDIBitmap::MergeMask(dst0, merged, mask, 1, 1, 5, 5, TBlendMultiply(), 100);
+
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 9; ++x) {
+            TRGBQuad want = Quad(dst0.GetPixel(x, y));
+            const int sx = x - x0, sy = y - y0;
+            if (sx >= 0 && sy >= 0 && sx < 7 && sy < 6) {
+                TRGBQuad s = Quad(src.GetPixel(sx, sy));
+                s.Alpha = uint8_t(s.Alpha * Quad(mask.GetPixel(x, y)).Red / 255);
+                NormalBlend.Blend(&want, &s, 70);
+            }
+            ASSERT_EQ(dst.GetPixel(x, y), Word(want)) << x << "," << y;
+
+            TRGBQuad wantMerged = Quad(dst0.GetPixel(x, y));
+            if (x >= 1 && y >= 1 && x < 6 && y < 6) {
+                TRGBQuad s = Quad(dst0.GetPixel(x, y));
+                s.Alpha = uint8_t(s.Alpha * Quad(mask.GetPixel(x, y)).Red / 255);
+                TBlendMultiply().Blend(&wantMerged, &s, 100);
+            }
+            ASSERT_EQ(merged.GetPixel(x, y), Word(wantMerged)) << x << "," << y;
+        }
+    EXPECT_TRUE(test::SameArgb(src, test::RandomBitmap(7, 6, 11))) << "the source is not changed";
+}
+
+TEST(GDIUtils, ZeroMaskActsLikeATransparentSource)
+{
+    TGPBitmap src = Filled(4, 4, 0xFF336699u);
+    TGPBitmap dst(4, 4);
+    dst.SetPixel(0, 0, 0x00ABCDEFu);
+    dst.SetPixel(1, 0, 0x80ABCDEFu);
+    TGPBitmap mask = Filled(4, 4, 0xFF00FFFFu); // red 0, the other bytes are ignored
+    TGDIBitmap::BlendMask(src, dst, mask, 0, 0, NormalBlend, 100);
+    EXPECT_EQ(dst.GetPixel(0, 0), 0u);
+    EXPECT_EQ(dst.GetPixel(1, 0), 0x80ABCDEFu);
+}
+
+TEST(GDIUtils, AMaskTooSmallChangesNothing)
+{
+    TGPBitmap src = Filled(4, 4, 0xFF336699u);
+    const TGPBitmap before = test::RandomBitmap(6, 6, 5);
+    TGPBitmap dst = before.Clone();
+    TGPBitmap mask = Filled(5, 5, 0xFFFFFFFFu);
+    TGDIBitmap::BlendMask(src, dst, mask, 2, 2, NormalBlend, 100);
+    TGDIBitmap::MergeMask(src, dst, mask, 2, 2, 4, 4, NormalBlend, 100);
+    TGDIBitmap::FadeOutMask(src, dst, mask, 2, 2, 4, 4, TFadePixel());
+    TGDIBitmap::BlendMask(src, dst, TGPBitmap(), 0, 0, NormalBlend, 100);
+    EXPECT_TRUE(test::SameArgb(dst, before));
+}
+
+TEST(GDIUtils, FadeOutPassesTheAmount)
+{
+    TGPBitmap src = Coordinates(4, 4);
+    TGPBitmap dst(4, 4);
+    TGPBitmap mask(4, 4);
+    for (int i = 0; i < 16; ++i)
+        mask.SetPixel(i % 4, i / 4, 0xFF000000u | uint32_t(i * 17) << 16);
+    TGDIBitmap::FadeOutMask(src, dst, mask, 0, 0, 4, 4, TRecord(true));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(dst.GetPixel(i % 4, i / 4) >> 24, uint32_t(i * 17)) << "the mask value itself, not a percentage";
+    TGDIBitmap::FadeOut(src, dst, 1, 1, 2, 2, TRecord(true));
+    EXPECT_EQ(dst.GetPixel(1, 1) >> 24, 255u);
+    EXPECT_EQ(dst.GetPixel(0, 0) >> 24, 0u);
+}
+
+TEST(GDIUtils, PaintingBehindWritesTheSource)
+{
+    TGPBitmap src = Filled(2, 2, 0xFF0000FFu);
+    const TGPBitmap shared = src; // shares pixels until written
+    TGPBitmap dst = Filled(2, 2, 0x80FF0000u);
+    TGDIBitmap::Blend(src, dst, 0, 0, TBlendBack(), 100);
+    EXPECT_EQ(src.GetPixel(0, 0), 0x80FF0000u);
+    EXPECT_EQ(shared.GetPixel(0, 0), 0xFF0000FFu) << "a copy of the source is not touched";
+    TRGBQuad want = Quad(0xFF0000FFu), over = Quad(0x80FF0000u);
+    NormalBlend.Blend(&want, &over, 100);
+    EXPECT_EQ(dst.GetPixel(1, 1), Word(want));
+}
+
+TEST(GDIUtils, BlendIntoASharedCopyLeavesTheOriginal)
+{
+    const TGPBitmap original = Filled(3, 3, 0xFF112233u);
+    TGPBitmap dst = original;
+    TGPBitmap src = Filled(3, 3, 0xFF445566u);
+    TGDIBitmap::Blend(src, dst, 0, 0, NormalBlend, 100);
+    EXPECT_EQ(dst.GetPixel(2, 2), 0xFF445566u);
+    EXPECT_EQ(original.GetPixel(2, 2), 0xFF112233u);
+}
+
+TEST(GDIUtils, CopiesAndColourReplacement)
+{
+    const TGPBitmap src = Coordinates(6, 5);
+    TGPBitmap dst = Filled(4, 4, 0x11111111u);
+    TGDIBitmap::Copy2(src, dst, 3, 2, 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dst.GetPixel(x, y), x < 3 && y < 3 ? src.GetPixel(3 + x, 2 + y) : 0x11111111u) << x << "," << y;
+    dst.Fill(0x11111111u);
+    TGDIBitmap::Copy2(src, dst, -1, 0, 3, 2); // the column left of the source has no pixels
+    EXPECT_EQ(dst.GetPixel(0, 0), 0x11111111u);
+    EXPECT_EQ(dst.GetPixel(1, 1), src.GetPixel(0, 1));
+    EXPECT_EQ(dst.GetPixel(2, 0), src.GetPixel(1, 0));
+    EXPECT_EQ(dst.GetPixel(3, 0), 0x11111111u);
+
+    TGPBitmap alpha = Filled(3, 6, 0x20000000u);
+    TGPBitmap target = Filled(5, 4, 0xFFABCDEFu);
+    TGDIBitmap::CopyAlpha(alpha, target);
+    EXPECT_EQ(target.GetPixel(2, 3), 0x20ABCDEFu);
+    EXPECT_EQ(target.GetPixel(3, 0), 0xFFABCDEFu);
+
+    TGPBitmap colours(3, 1);
+    colours.SetPixel(0, 0, 0xFF102030u);
+    colours.SetPixel(1, 0, 0xFE102030u);
+    colours.SetPixel(2, 0, 0xFF102030u);
+    TGDIBitmap::ReplaceColor(colours, 0xFF102030u, 0x80FFFFFFu);
+    EXPECT_EQ(colours.GetPixel(0, 0), 0x80FFFFFFu);
+    EXPECT_EQ(colours.GetPixel(1, 0), 0xFE102030u);
+    TGDIBitmap::MakeColorTransparent(colours, 0xFE102030u);
+    EXPECT_EQ(colours.GetPixel(1, 0), 0u);
+    EXPECT_EQ(colours.GetPixel(2, 0), 0x80FFFFFFu);
+}
+
+} // namespace velto

@@ -1,0 +1,330 @@
+#include "Platform/GPGraphics.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace velto {
+
+namespace {
+
+int Channel(uint32_t argb, int shift)
+{
+    return int((argb >> shift) & 0xFF);
+}
+
+int CountNonZero(const TGPBitmap& bitmap)
+{
+    int count = 0;
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+        for (int x = 0; x < bitmap.GetWidth(); ++x)
+            count += bitmap.GetPixel(x, y) != 0;
+    return count;
+}
+
+} // namespace
+
+TEST(GPGraphics, SourceOverKeepsUnpremultipliedColour)
+{
+    EXPECT_EQ(BlendSourceOver(0xFF102030u, 0x00FFFFFFu), 0xFF102030u);
+    EXPECT_EQ(BlendSourceOver(0xFF102030u, 0xFFA0B0C0u), 0xFFA0B0C0u);
+    EXPECT_EQ(BlendSourceOver(0xFF000000u, 0x80FF0000u), 0xFF800000u);
+    // A nearly transparent pixel over nothing keeps its exact colour.
+    EXPECT_EQ(BlendSourceOver(0x00000000u, 0x01C86432u), 0x01C86432u);
+    EXPECT_EQ(BlendSourceOver(0x00000000u, 0xFFC86432u, 128), 0x80C86432u);
+}
+
+TEST(GPGraphics, UnscaledWholePixelDrawsAreExact)
+{
+    const TGPBitmap source = test::RandomBitmap(16, 16, 11);
+    for (auto offset : {TPixelOffsetMode::PixelOffsetModeNone, TPixelOffsetMode::PixelOffsetModeHalf}) {
+        TGPBitmap target(20, 20);
+        target.Fill(0x12345678u);
+        TGPGraphics graphics(target);
+        graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+        graphics.SetInterpolationMode(TInterpolationMode::InterpolationModeHighQualityBicubic);
+        graphics.SetPixelOffsetMode(offset);
+        graphics.TranslateTransform(1, 0);
+        ASSERT_TRUE(graphics.DrawImage(source, 2, 3));
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool inside = x >= 3 && x < 19 && y >= 3 && y < 19;
+                ASSERT_EQ(target.GetPixel(x, y), inside ? source.GetPixel(x - 3, y - 3) : 0x12345678u) << x << "," << y;
+            }
+    }
+
+    // Source-over with a source rectangle, clipped, partly outside the target.
+    TGPBitmap target = test::RandomBitmap(10, 10, 5);
+    const TGPBitmap before = target.Clone();
+    TGPGraphics graphics(target);
+    graphics.SetClip({0, 0, 8, 10});
+    ASSERT_TRUE(graphics.DrawImage(source, TGPRectF{4, -2, 6, 6}, TGPRectF{5, 5, 6, 6}));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 4 && x < 8 && y < 4;
+            const uint32_t expected =
+                inside ? BlendSourceOver(before.GetPixel(x, y), source.GetPixel(x - 4 + 5, y + 2 + 5)) : before.GetPixel(x, y);
+            ASSERT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
+        }
+}
+
+TEST(GPGraphics, ClearFillsTheClipOnly)
+{
+    TGPBitmap target(6, 6);
+    TGPGraphics graphics(target);
+    graphics.SetClip({4, 4, 10, 10});
+    graphics.Clear(0x80FF00FFu);
+    EXPECT_EQ(CountNonZero(target), 4);
+    EXPECT_EQ(target.GetPixel(5, 5), 0x80FF00FFu);
+}
+
+TEST(GPGraphics, AliasedRectangleFillCoversItsPixelsExactly)
+{
+    TGPBitmap target(8, 8);
+    TGPGraphics graphics(target);
+    graphics.FillRectangle(TGPSolidBrush(0x01C86432u), {2, 1, 3, 4});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(target.GetPixel(x, y), (x >= 2 && x < 5 && y >= 1 && y < 5) ? 0x01C86432u : 0u) << x << "," << y;
+}
+
+TEST(GPGraphics, AntiAliasedEllipseHasSoftEdges)
+{
+    TGPBitmap target(21, 21);
+    TGPGraphics graphics(target);
+    graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
+    graphics.FillEllipse(TGPSolidBrush(0xFF0000FFu), {0, 0, 20, 20});
+    EXPECT_EQ(target.GetPixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(target.GetPixel(0, 0), 0u);
+    EXPECT_EQ(target.GetPixel(20, 20), 0u);
+    int partial = 0;
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x) {
+            const uint32_t a = target.GetPixel(x, y) >> 24;
+            partial += a > 0 && a < 255;
+            if (a > 0) {
+                ASSERT_EQ(target.GetPixel(x, y) & 0xFFFFFF, 0x0000FFu);
+            }
+        }
+    EXPECT_GT(partial, 20);
+    // Pixel centres on integers: the ellipse is symmetric about pixel 10.
+    EXPECT_EQ(target.GetPixel(10, 0), target.GetPixel(10, 20));
+    EXPECT_EQ(target.GetPixel(0, 10), target.GetPixel(20, 10));
+}
+
+TEST(GPGraphics, LinesCapsAndDashes)
+{
+    TGPBitmap target(20, 5);
+    TGPGraphics graphics(target);
+    graphics.DrawLine(TGPPen(0xFFFFFFFFu, 1), 0, 2, 5, 2);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(target.GetPixel(x, 2), 0xFFFFFFFFu) << x;
+    EXPECT_EQ(CountNonZero(target), 5);
+
+    TGPBitmap dashed(20, 3);
+    TGPGraphics dashes(dashed);
+    TGPPen pen(0xFF000000u, 1);
+    ASSERT_TRUE(pen.SetDashPattern({2, 2}));
+    dashes.DrawLine(pen, 0, 1, 16, 1);
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(dashed.GetPixel(x, 1) != 0, (x / 2) % 2 == 0) << x;
+    EXPECT_FALSE(pen.SetDashPattern({1, 0}));
+    EXPECT_TRUE(pen.GetDashPattern().empty());
+
+    // A round cap reaches half the width past the end; a flat one does not.
+    for (auto cap : {TLineCap::LineCapFlat, TLineCap::LineCapRound, TLineCap::LineCapSquare}) {
+        TGPBitmap capped(20, 9);
+        TGPGraphics g(capped);
+        TGPPen wide(0xFF00FF00u, 4);
+        wide.SetLineCap(cap);
+        g.DrawLine(wide, 5, 4, 12, 4);
+        EXPECT_EQ(capped.GetPixel(4, 4) != 0, cap != TLineCap::LineCapFlat) << int(cap);
+        EXPECT_NE(capped.GetPixel(5, 4), 0u);
+    }
+}
+
+TEST(GPGraphics, GradientInterpolatesEachChannelUnpremultiplied)
+{
+    TGPBitmap target(256, 1);
+    TGPGraphics graphics(target);
+    graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    const TGPLinearGradientBrush brush({0, 0}, {255, 0}, 0x00FF0000u, 0xFF0000FFu);
+    graphics.FillRectangle(brush, {0, 0, 256, 1});
+    EXPECT_EQ(target.GetPixel(0, 0), 0x00FF0000u); // colour kept at alpha 0
+    for (int x : {51, 100, 128, 200, 254}) {
+        const double t = x / 255.0;
+        const uint32_t p = target.GetPixel(x, 0);
+        EXPECT_EQ(Channel(p, 24), int(std::nearbyint(255 * t))) << x;
+        EXPECT_EQ(Channel(p, 16), int(std::nearbyint(255 - 255 * t))) << x;
+        EXPECT_EQ(Channel(p, 0), int(std::nearbyint(255 * t))) << x;
+    }
+    // Beyond the second point the gradient starts again.
+    EXPECT_EQ(brush.ColorAt(255 + 51, 7), brush.ColorAt(51, 0));
+}
+
+TEST(GPGraphics, TextureBrushTilesFromTheOrigin)
+{
+    TGPBitmap texture(2, 3);
+    for (int i = 0; i < 6; ++i)
+        texture.SetPixel(i % 2, i / 2, 0x10000000u * uint32_t(i + 1) + uint32_t(i));
+    TGPBitmap target(7, 7);
+    TGPGraphics graphics(target);
+    graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    graphics.FillRectangle(TGPTextureBrush(texture), {1, 1, 6, 6});
+    for (int y = 1; y < 7; ++y)
+        for (int x = 1; x < 7; ++x)
+            EXPECT_EQ(target.GetPixel(x, y), texture.GetPixel(x % 2, y % 3)) << x << "," << y;
+}
+
+TEST(GPGraphics, RotationAboutTheCentreWithHalfPixelOffsetIsAQuarterTurn)
+{
+    TGPBitmap source = test::RandomBitmap(6, 6, 9);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            source.SetPixel(x, y, source.GetPixel(x, y) | 0xFF000000u);
+    TGPBitmap target(6, 6);
+    TGPGraphics graphics(target);
+    graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHalf);
+    graphics.SetInterpolationMode(TInterpolationMode::InterpolationModeNearestNeighbor);
+    graphics.TranslateTransform(3, 3);
+    graphics.RotateTransform(90);
+    graphics.TranslateTransform(-3, -3);
+    ASSERT_TRUE(graphics.DrawImage(source, 0, 0));
+    TGPBitmap turned = source.Clone();
+    turned.RotateFlip(TRotateFlipType::Rotate90FlipNone);
+    EXPECT_TRUE(test::SameArgb(target, turned));
+}
+
+TEST(GPGraphics, NearestNeighbourDoubling)
+{
+    const TGPBitmap source = test::RandomBitmap(5, 4, 2);
+    TGPBitmap target(10, 8);
+    TGPGraphics graphics(target);
+    graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHalf);
+    graphics.SetInterpolationMode(TInterpolationMode::InterpolationModeNearestNeighbor);
+    ASSERT_TRUE(graphics.DrawImage(source, TGPRectF{0, 0, 10, 8}));
+    // Through Qt's premultiplied pipeline: colours of translucent pixels may move.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const uint32_t s = source.GetPixel(x / 2, y / 2);
+            const uint32_t d = target.GetPixel(x, y);
+            ASSERT_EQ(d >> 24, s >> 24) << x << "," << y;
+            if ((s >> 24) >= 128) {
+                for (int shift : {0, 8, 16})
+                    ASSERT_LE(std::abs(Channel(d, shift) - Channel(s, shift)), 1) << x << "," << y;
+            }
+        }
+}
+
+TEST(GPGraphics, HighQualityShrinkAveragesAndKeepsColourUnderTransparency)
+{
+    for (auto mode : {TInterpolationMode::InterpolationModeHighQualityBilinear,
+                      TInterpolationMode::InterpolationModeHighQualityBicubic}) {
+        // Black and white columns shrink to grey.
+        TGPBitmap stripes(64, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                stripes.SetPixel(x, y, x % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+        TGPBitmap small(8, 8);
+        TGPGraphics graphics(small);
+        graphics.SetInterpolationMode(mode);
+        graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
+        ASSERT_TRUE(graphics.DrawImage(stripes, TGPRectF{0, 0, 8, 8}));
+        for (int y = 1; y < 7; ++y)
+            for (int x = 1; x < 7; ++x) {
+                const uint32_t p = small.GetPixel(x, y);
+                EXPECT_EQ(p >> 24, 0xFFu);
+                EXPECT_NEAR(Channel(p, 8), 128, 3) << int(mode) << " " << x << "," << y;
+            }
+
+        // Transparent black next to opaque red must not darken the red.
+        TGPBitmap half(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 8; x < 16; ++x)
+                half.SetPixel(x, y, 0xFFFF0000u);
+        TGPBitmap shrunk(4, 4);
+        TGPGraphics g(shrunk);
+        g.SetInterpolationMode(mode);
+        g.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHalf);
+        ASSERT_TRUE(g.DrawImage(half, TGPRectF{0, 0, 4, 4}));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const uint32_t p = shrunk.GetPixel(x, y);
+                if (p >> 24) {
+                    EXPECT_EQ(p & 0xFFFFFF, 0xFF0000u) << int(mode) << " " << x << "," << y;
+                }
+            }
+        EXPECT_EQ(shrunk.GetPixel(3, 2), 0xFFFF0000u);
+        EXPECT_EQ(shrunk.GetPixel(0, 2), 0u);
+    }
+}
+
+TEST(GPGraphics, ScaledUniformPictureStaysUniform)
+{
+    TGPBitmap flat(7, 5);
+    flat.Fill(0x80336699u);
+    for (auto mode : {TInterpolationMode::InterpolationModeHighQualityBilinear,
+                      TInterpolationMode::InterpolationModeHighQualityBicubic}) {
+        TGPBitmap target(23, 17);
+        TGPGraphics graphics(target);
+        graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+        graphics.SetInterpolationMode(mode);
+        graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHalf);
+        ASSERT_TRUE(graphics.DrawImage(flat, TGPRectF{0, 0, 23, 17}));
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 23; ++x)
+                ASSERT_EQ(target.GetPixel(x, y), 0x80336699u) << x << "," << y;
+    }
+}
+
+TEST(GPGraphics, TextIsDrawnInsideItsMeasuredBox)
+{
+    const TGPFont font("DejaVu Sans", 16);
+    const TGPRectF box = font.MeasureString("Velto");
+    EXPECT_GT(box.Width, 20);
+    EXPECT_GE(box.Height, 16);
+    EXPECT_GT(font.MeasureString("Velto Velto").Width, box.Width * 1.5f);
+    EXPECT_GT(font.MeasureString("a\nb").Height, box.Height * 1.5f);
+
+    TGPBitmap target(80, 40);
+    TGPGraphics graphics(target);
+    graphics.DrawString("Velto", font, {5, 5}, TGPSolidBrush(0xFF000000u));
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x)
+            if (target.GetPixel(x, y)) {
+                ++drawn;
+                EXPECT_GE(x, 5);
+                EXPECT_LE(x, 5 + int(box.Width) + 1);
+                EXPECT_GE(y, 5);
+                EXPECT_LE(y, 5 + int(box.Height) + 1);
+            }
+    EXPECT_GT(drawn, 40);
+}
+
+TEST(GPGraphicsPath, LinesJoinIntoOneFigure)
+{
+    TGPGraphicsPath path;
+    path.AddLine(0, 0, 10, 0);
+    path.AddLine(10, 10, 0, 10);
+    path.CloseFigure();
+    EXPECT_EQ(path.Path().elementCount(), 5);
+    const TGPRectF bounds = path.GetBounds();
+    EXPECT_EQ(bounds, (TGPRectF{0, 0, 10, 10}));
+
+    TGPBitmap target(12, 12);
+    TGPGraphics graphics(target);
+    graphics.FillPath(TGPSolidBrush(0xFFFFFFFFu), path);
+    EXPECT_EQ(CountNonZero(target), 100);
+
+    TGPGraphicsPath arc;
+    arc.AddArc({0, 0, 10, 10}, 0, 90); // clockwise on screen: from the right to the bottom
+    const TGPRectF arcBounds = arc.GetBounds();
+    EXPECT_NEAR(arcBounds.X, 5, 0.01);
+    EXPECT_NEAR(arcBounds.Y, 5, 0.01);
+    EXPECT_NEAR(arcBounds.Width, 5, 0.01);
+}
+
+} // namespace velto

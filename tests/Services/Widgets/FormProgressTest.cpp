@@ -1,0 +1,79 @@
+#include "Services/Widgets/FormProgress.h"
+#include "Services/Widgets/TaskbarProgress.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+
+namespace {
+
+struct TRecord {
+    std::vector<TTaskBarProgressState> States;
+    std::vector<std::pair<uint64_t, uint64_t>> Values;
+};
+
+class TTaskbarRecorder : public ITaskbarProgress {
+public:
+    explicit TTaskbarRecorder(TRecord& record) : FRecord(record) {}
+    bool SetState(TTaskBarProgressState state) override
+    {
+        FRecord.States.push_back(state);
+        return true;
+    }
+    bool SetValue(uint64_t completed, uint64_t total) override
+    {
+        FRecord.Values.emplace_back(completed, total);
+        return true;
+    }
+
+private:
+    TRecord& FRecord;
+};
+
+} // namespace
+
+TEST(FormProgress, StepsCancelAndMirrorsOnTheTaskbar)
+{
+    TRecord record;
+    SetTaskbarProgress(std::make_unique<TTaskbarRecorder>(record));
+    std::unique_ptr<TfrmProgress> progress(CreateForm<TfrmProgress>());
+    EXPECT_EQ(progress->windowTitle(), "Progress");
+    EXPECT_EQ(progress->lblText->text(), "Extracting frames...");
+    EXPECT_EQ(record.States, std::vector<TTaskBarProgressState>({TTaskBarProgressState::tbpsNormal}));
+
+    progress->SetMax(10);
+    EXPECT_EQ(progress->GetMax(), 10);
+    progress->show();
+    for (int i = 0; i < 3; ++i)
+        progress->StepIt();
+    EXPECT_EQ(progress->ProgressBar1->value(), 3);
+    ASSERT_EQ(record.Values.size(), 3u);
+    EXPECT_EQ(record.Values.back(), std::make_pair(uint64_t(3), uint64_t(10)));
+
+    EXPECT_FALSE(progress->IsCanceled());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(progress.get(), &escape);
+    EXPECT_TRUE(progress->IsCanceled());
+    EXPECT_TRUE(progress->isVisible());
+    progress->close();
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(record.States.back(), TTaskBarProgressState::tbpsNone);
+
+    // Shown again, it starts without the cancel of the last run.
+    progress->show();
+    EXPECT_FALSE(progress->IsCanceled());
+    progress->btnCancel->click();
+    EXPECT_TRUE(progress->IsCanceled());
+    progress->ResetCanceled();
+    EXPECT_FALSE(progress->IsCanceled());
+    progress->close();
+    SetTaskbarProgress(nullptr);
+}
+
+} // namespace velto
