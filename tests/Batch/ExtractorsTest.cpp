@@ -374,6 +374,32 @@ TEST(Extractors, FailedExtractionLeavesNoFile)
     EXPECT_EQ(leftovers, QStringList{"kept.ico"});
 }
 
+TEST(Extractors, MembersFallBackToTheirFirstLanguage)
+{
+    if (!HaveFixtureTools())
+        GTEST_SKIP() << "mingw-w64 or icoutils missing";
+    const QString folder = test::NewTempFolder();
+    const QString icon = MakeIcon(folder, "l", 4, false);
+    // Group 1 of icon "l" names members 1 to 4, which windres stores in English; a
+    // German copy of that group finds them only through the fallback.
+    const QString english = test::BuildResourceDll(folder, "english", QString("1 ICON \"%1\"\n").arg(icon), true);
+    ASSERT_FALSE(english.isEmpty());
+    QByteArray group;
+    ASSERT_EQ(test::RunTool("wrestool", {"-x", "--raw", "--type=14", "--name=1", english}, &group), 0);
+    test::WriteAll(folder + "/group.bin", group);
+    const QString dll = test::BuildResourceDll(
+        folder, "mixed",
+        QString("LANGUAGE 9, 1\n1 ICON \"%1\"\nLANGUAGE 7, 1\n2 14 \"%2\"\n").arg(icon, folder + "/group.bin"), true);
+    ASSERT_FALSE(dll.isEmpty());
+    TIcoExtract icons(dll, false);
+    ASSERT_EQ(icons.IconNumber(), 2);
+    EXPECT_EQ(icons.GetLangID(1), 1031);
+    const QString out = folder + "/german.ico";
+    ASSERT_TRUE(icons.Extract(1, out));
+    EXPECT_EQ(IcotoolList(out), IcotoolList(icon));
+    EXPECT_TRUE(SamePixels(IcotoolPixels(out), IcotoolPixels(icon)));
+}
+
 TEST(Extractors, TruncatedAndDamagedLibrariesFailCleanly)
 {
     if (!HaveFixtureTools())
