@@ -1,9 +1,17 @@
 #include "Batch/Extractors.h"
 
 #include "Batch/MyExtract.h"
+#include "Formats/IcoIO.h"
+#include "Model/FileTypes.h"
+#include "Model/VTIcon.h"
 #include "Platform/ResourceGroup.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/Language.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstring>
@@ -47,29 +55,44 @@ bool ReadAt(QFile& file, uint64_t offset, void* dst, qint64 count)
            file.read(static_cast<char*>(dst), count) == count;
 }
 
-enum class TMacContainer { None, MacBinary, AppleSingle, RawResourceFork };
-
-// The Macintosh containers, told apart by content the way the open dispatcher does.
-TMacContainer DetectMacContainer(QFile& file)
+// Loads the bytes of an icon or cursor file into a fresh document of the document's
+// kind, which replaces the document's frames only when it loaded.
+bool LoadIconBytes(const QByteArray& bytes, TVTMultiImage& doc)
 {
-    const uint64_t size = uint64_t(file.size());
-    uint8_t head[16] = {};
-    if (!file.seek(0) || file.read(reinterpret_cast<char*>(head), 16) < 0)
-        return TMacContainer::None;
-    const uint64_t dataOffset = BigU32(head), mapOffset = BigU32(head + 4);
-    const uint64_t dataLength = BigU32(head + 8), mapLength = BigU32(head + 12);
-    if (size >= 16 && mapOffset + mapLength == size && dataOffset + dataLength == mapOffset)
-        return TMacContainer::RawResourceFork;
-    if (BigU32(head) == 0x00051600u || BigU32(head) == 0x00051607u)
-        return TMacContainer::AppleSingle;
-    uint8_t type[4];
-    if (size > 128 && ((ReadAt(file, 65, type, 4) && std::memcmp(type, "mBIN", 4) == 0) ||
-                       (ReadAt(file, 102, type, 4) && std::memcmp(type, "mBIN", 4) == 0)))
-        return TMacContainer::MacBinary;
-    return TMacContainer::None;
+    auto* icon = dynamic_cast<TVTIcon*>(&doc);
+    if (!icon)
+        return false;
+    std::unique_ptr<TVTIcon> loaded =
+        dynamic_cast<TVTCursor*>(icon) ? std::make_unique<TVTCursor>() : std::make_unique<TVTIcon>();
+    loaded->FVerbose = false;
+    loaded->FAutoOrderIconImages = icon->FAutoOrderIconImages;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly) || !TIcoIO(false).LoadFromStream(buffer, *loaded) ||
+        loaded->GetImageCount() == 0)
+        return false;
+    doc.SwapContents(*loaded);
+    doc.ImageSelected();
+    return true;
+}
+
+// One image block, after the hot spot for cursor members, as a new frame.
+bool LoadImageBytes(const QByteArray& member, bool isCursor, int bitCount, TVTMultiImage& doc)
+{
+    QBuffer buffer;
+    buffer.setData(isCursor ? member.mid(HotSpotSize) : member);
+    return buffer.open(QIODevice::ReadOnly) && TIcoIO(false).LoadImageFromStream(doc, bitCount, buffer);
 }
 
 } // namespace
+
+int ThumbnailIndex(const std::vector<int>& widths)
+{
+    int index = int(widths.size()) - 1;
+    while (index > 0 && widths[size_t(index) - 1] > widths[size_t(index)])
+        --index;
+    return index;
+}
 
 TMultiImageExrtactor::TMultiImageExrtactor(const QString& fileName, bool verbose)
     : FFileName(fileName), FVerbose(verbose)
@@ -91,6 +114,11 @@ QString TMultiImageExrtactor::GetResName(int) const
 uint16_t TMultiImageExrtactor::GetLangID(int) const
 {
     return 0;
+}
+
+bool TMultiImageExrtactor::LoadThumbnail(int index, TVTMultiImage& doc)
+{
+    return Load(index, doc);
 }
 
 TIcoExtract::TIcoExtract(const QString& fileName, bool verbose) : TIcoExtract(fileName, verbose, IconKind) {}
@@ -139,6 +167,58 @@ void TIcoExtract::EnumNames(const TPEResourceReader& reader)
         return;
     for (size_t k = 1; k < strings.size() && k - 1 < ResInfo.size(); ++k)
         ResInfo[k - 1].Name = DecodeWindows1252(strings[k]);
+}
+
+bool TIcoExtract::Load(int index, TVTMultiImage& doc)
+{
+    if (!IsIndexValid(index))
+        return false;
+    const TResInfo& info = ResInfo[size_t(index)];
+    const auto bytes = ExtractGroupBytes(FFileName, info.ResName, info.LangID, FKind.GroupType == 2);
+    return bytes && LoadIconBytes(*bytes, doc);
+}
+
+bool TIcoExtract::LoadThumbnail(int index, TVTMultiImage& doc)
+{
+    if (!IsIndexValid(index))
+        return false;
+    const TResInfo& info = ResInfo[size_t(index)];
+    const auto name = CheckResName(info.ResName);
+    TPEResourceReader reader;
+    if (!name || !reader.Open(FFileName))
+        return false;
+    const auto group = reader.Load(TResId::Number(FKind.RtGroupIcon), *name, info.LangID);
+    if (!group)
+        return false;
+    const bool isCursor = FKind.GroupType == 2;
+    std::vector<int> widths;
+    std::vector<std::pair<uint16_t, int>> members; // identifier and bit count
+    if (isCursor) {
+        const auto entries = ReadCursorGroup(*group);
+        if (!entries)
+            return false;
+        for (const TCursorGroupEntry& entry : *entries) {
+            widths.push_back(entry.Width & 0xFF);
+            members.push_back({entry.Id, entry.BitCount});
+        }
+    } else {
+        const auto entries = ReadIconGroup(*group);
+        if (!entries)
+            return false;
+        for (const TIconGroupEntry& entry : *entries) {
+            widths.push_back(entry.Width);
+            members.push_back({entry.Id, entry.BitCount});
+        }
+    }
+    const int chosen = ThumbnailIndex(widths);
+    if (chosen < 0)
+        return false;
+    const TResId memberType = TResId::Number(FKind.RtIcon);
+    const TResId memberName = TResId::Number(members[size_t(chosen)].first);
+    auto member = reader.Load(memberType, memberName, info.LangID);
+    if (!member)
+        member = reader.Load(memberType, memberName);
+    return member && LoadImageBytes(*member, isCursor, members[size_t(chosen)].second, doc);
 }
 
 bool TIcoExtract::Extract(int index, const QString& fileName)
@@ -235,27 +315,54 @@ TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const 
     FIconNumber = int(VirtualIcon.size());
 }
 
-bool TWin16IcoExtract::Extract(int index, const QString& fileName)
+std::optional<QByteArray> TWin16IcoExtract::GroupBytes(int index) const
 {
     if (!IsIndexValid(index))
-        return false;
+        return std::nullopt;
     TPEResourceReader reader;
     if (!reader.Open(FFileName) || reader.GetFormat() != TPEResourceReader::efNE)
-        return false;
+        return std::nullopt;
     const auto group = reader.ReadData(VirtualIcon[size_t(index)].Group);
     if (!group)
-        return false;
+        return std::nullopt;
     const TResId memberType = TResId::Number(FKind.RtIcon);
     // Stored lengths are rounded up to the file's alignment; the group entry gives the
     // member's true size.
-    const auto file =
-        BuildIconFile(*group, FKind.GroupType == 2, [&](uint16_t id, uint32_t bytesInRes) -> std::optional<QByteArray> {
-            auto member = reader.Load(memberType, TResId::Number(id));
-            if (member && bytesInRes > 0 && bytesInRes < uint32_t(member->size()))
-                member->truncate(qsizetype(bytesInRes));
-            return member;
-        });
-    return file && WriteIconFile(fileName, *file);
+    return BuildIconFile(*group, FKind.GroupType == 2,
+                         [&](uint16_t id, uint32_t bytesInRes) -> std::optional<QByteArray> {
+                             auto member = reader.Load(memberType, TResId::Number(id));
+                             if (member && bytesInRes > 0 && bytesInRes < uint32_t(member->size()))
+                                 member->truncate(qsizetype(bytesInRes));
+                             return member;
+                         });
+}
+
+bool TWin16IcoExtract::Load(int index, TVTMultiImage& doc)
+{
+    const auto bytes = GroupBytes(index);
+    return bytes && LoadIconBytes(*bytes, doc);
+}
+
+bool TWin16IcoExtract::LoadThumbnail(int index, TVTMultiImage& doc)
+{
+    if (!IsIndexValid(index))
+        return false;
+    const std::vector<TImageData>& images = VirtualIcon[size_t(index)].Images;
+    std::vector<int> widths;
+    for (const TImageData& image : images)
+        widths.push_back(image.Width & 0xFF);
+    const int chosen = ThumbnailIndex(widths);
+    TPEResourceReader reader;
+    if (chosen < 0 || images[size_t(chosen)].Offset == 0 || !reader.Open(FFileName))
+        return false;
+    const auto member = reader.Load(TResId::Number(FKind.RtIcon), TResId::Number(images[size_t(chosen)].Id));
+    return member && LoadImageBytes(*member, FKind.GroupType == 2, images[size_t(chosen)].BitCount, doc);
+}
+
+bool TWin16IcoExtract::Extract(int index, const QString& fileName)
+{
+    const auto bytes = GroupBytes(index);
+    return bytes && WriteIconFile(fileName, *bytes);
 }
 
 QString TWin16IcoExtract::GetName(int index) const
@@ -275,47 +382,56 @@ TWin16CursorExtract::TWin16CursorExtract(const QString& fileName, bool verbose)
 
 TMacIcoExtract::TMacIcoExtract(const QString& fileName, bool verbose) : TMultiImageExrtactor(fileName, verbose)
 {
+    const std::optional<TFileTypes> type = GetFileType(fileName);
+    if (!type || (*type != ftMacBinary && *type != ftAppleSingle && *type != ftAppleDouble && *type != ftRawRes))
+        return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const uint64_t size = uint64_t(file.size());
-    switch (DetectMacContainer(file)) {
-    case TMacContainer::MacBinary: {
+    switch (*type) {
+    case ftMacBinary: {
         uint8_t lengths[8];
-        if (!ReadAt(file, 83, lengths, 8))
-            return;
         // The data fork is padded to whole 128-byte blocks.
-        const uint64_t forkStart = 128 + ((uint64_t(BigU32(lengths)) + 127) / 128) * 128;
-        const uint64_t forkLength = BigU32(lengths + 4);
-        if (forkStart > size)
-            return;
-        ParseResourceFork(file, forkStart, std::min(forkLength, size - forkStart));
+        const uint64_t forkStart =
+            ReadAt(file, 83, lengths, 8) ? 128 + ((uint64_t(BigU32(lengths)) + 127) / 128) * 128 : size + 1;
+        if (forkStart > size ||
+            !ParseResourceFork(file, forkStart, std::min<uint64_t>(BigU32(lengths + 4), size - forkStart)))
+            ShowMessage("msgNotMacBinary", "Invalid MacBinary file.");
         break;
     }
-    case TMacContainer::AppleSingle: {
+    case ftAppleSingle:
+    case ftAppleDouble: {
         uint8_t header[26];
-        if (!ReadAt(file, 0, header, sizeof header))
+        if (!ReadAt(file, 0, header, sizeof header)) {
+            ShowMessage("msgNotAppleSingle", "Invalid AppleSingle or AppleDouble file.");
             return;
+        }
         const uint16_t count = BigU16(header + 24);
         for (uint32_t i = 0; i < count; ++i) {
             uint8_t entry[12];
             if (!ReadAt(file, 26 + uint64_t(i) * 12, entry, sizeof entry))
-                return;
+                break;
             if (BigU32(entry) != 2)
                 continue;
             const uint64_t offset = BigU32(entry + 4);
-            if (offset <= size)
-                ParseResourceFork(file, offset, std::min<uint64_t>(BigU32(entry + 8), size - offset));
+            if (offset > size || !ParseResourceFork(file, offset, std::min<uint64_t>(BigU32(entry + 8), size - offset)))
+                ShowMessage("msgNotAppleSingle", "Invalid AppleSingle or AppleDouble file.");
             return;
         }
         break;
     }
-    case TMacContainer::RawResourceFork:
-        ParseResourceFork(file, 0, size);
-        break;
-    case TMacContainer::None:
+    default:
+        if (!ParseResourceFork(file, 0, size))
+            ShowMessage("msgNotResFork", "Invalid resource fork.");
         break;
     }
+}
+
+void TMacIcoExtract::ShowMessage(const QString& key, const QString& defaultText) const
+{
+    if (FVerbose)
+        ShowMessageDlg(Lang.ReadMessage(key, defaultText), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
 }
 
 bool TMacIcoExtract::ParseResourceFork(QFile& file, uint64_t start, uint64_t length)
@@ -364,18 +480,42 @@ bool TMacIcoExtract::ParseResourceFork(QFile& file, uint64_t start, uint64_t len
     return true;
 }
 
-bool TMacIcoExtract::Extract(int index, const QString& fileName)
+std::optional<QByteArray> TMacIcoExtract::IconBytes(int index) const
 {
     if (!IsIndexValid(index))
-        return false;
+        return std::nullopt;
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return std::nullopt;
     const TResourceData& icon = FIcons[size_t(index)];
     QByteArray bytes(qsizetype(icon.Size), Qt::Uninitialized);
     if (!ReadAt(file, icon.Offset, bytes.data(), bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+bool TMacIcoExtract::Load(int index, TVTMultiImage& doc)
+{
+    const auto bytes = IconBytes(index);
+    if (!bytes)
         return false;
-    return WriteIconFile(fileName, bytes);
+    // Documents read Apple icons from files only: a private temporary file of a
+    // name of its own, removed when done.
+    QTemporaryFile file(QDir::tempPath() + "/velto-icns-XXXXXX.icns");
+    if (!file.open() || file.write(*bytes) != bytes->size() || !file.flush())
+        return false;
+    file.close();
+    const bool verbose = doc.FVerbose;
+    doc.FVerbose = FVerbose;
+    const bool loaded = doc.LoadFromFile(file.fileName());
+    doc.FVerbose = verbose;
+    return loaded;
+}
+
+bool TMacIcoExtract::Extract(int index, const QString& fileName)
+{
+    const auto bytes = IconBytes(index);
+    return bytes && WriteIconFile(fileName, *bytes);
 }
 
 int TMacIcoExtract::GetResCount(int) const

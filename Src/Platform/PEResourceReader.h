@@ -74,7 +74,8 @@ struct TResourceType {
 // and name is checked against the file before it is read; the directory is walked
 // to the depth of type, name and language only, and no directory is read twice,
 // so a hostile file costs at most a pass over its own bytes. NE resources have no
-// language: they are listed with language 0.
+// language: they are listed with language 0. Reading keeps a block cache, so one
+// reader serves one thread at a time.
 class TPEResourceReader {
 public:
     enum TExeFormat { efNone, efPE32, efPE64, efNE };
@@ -86,10 +87,9 @@ public:
 
     // True when the file is a PE or NE executable; its resources are then listed,
     // skipping any part of the directory that is damaged. The file stays open for
-    // reading resource data until Close or destruction. A file up to memoryLimit
-    // bytes is read into memory at once, a larger one is read piecewise on demand.
-    static constexpr qint64 DefaultMemoryLimit = qint64(64) << 20;
-    bool Open(const QString& fileName, qint64 memoryLimit = DefaultMemoryLimit);
+    // reading resource data until Close or destruction; only the parts that are
+    // needed are read.
+    bool Open(const QString& fileName);
     bool OpenData(const QByteArray& data);
     void Close();
 
