@@ -425,3 +425,28 @@ TEST(GPGraphics, HighQualityResamplingAgreesWithPillow)
 }
 
 } // namespace velto
+
+namespace velto {
+
+TEST(GPGraphics, ExtremeDrawsStayBounded)
+{
+    TGPBitmap tall(4, 30000);
+    tall.Fill(0xFF102030u);
+    TGPBitmap target(600, 600);
+    TGPGraphics graphics(target);
+    graphics.SetInterpolationMode(TInterpolationMode::InterpolationModeHighQualityBicubic);
+    // A 30000-row reduction onto 600 columns, a sliver of a pixel, non-finite and
+    // enormous rectangles: all return without a huge allocation or a crash.
+    graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHalf);
+    EXPECT_TRUE(graphics.DrawImage(tall, TGPRectF{0, 0, 600, 2}));
+    EXPECT_EQ(target.GetPixel(300, 0) >> 24, 0xFFu);
+    EXPECT_EQ(target.GetPixel(300, 1) >> 24, 0xFFu);
+    EXPECT_TRUE(graphics.DrawImage(tall, TGPRectF{10, 10, 0.01f, 0.01f}));
+    EXPECT_FALSE(graphics.DrawImage(tall, TGPRectF{std::nanf(""), 0, 5, 5}));
+    EXPECT_TRUE(graphics.DrawImage(tall, TGPRectF{-1e30f, -1e30f, 2e30f, 2e30f}));
+    graphics.FillRectangle(TGPSolidBrush(0xFFFFFFFFu), {-1e30f, -1e30f, 2e30f, 2e30f});
+    graphics.FillEllipse(TGPSolidBrush(0xFFFFFFFFu), {std::nanf(""), 0, 5, 5});
+    EXPECT_EQ(target.GetPixel(599, 599), 0xFFFFFFFFu);
+}
+
+} // namespace velto
