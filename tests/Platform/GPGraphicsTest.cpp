@@ -74,6 +74,18 @@ TEST(GPGraphics, UnscaledWholePixelDrawsAreExact)
         }
 }
 
+TEST(GPGraphics, DrawingABitmapOntoItselfUsesItsOldPixels)
+{
+    TGPBitmap bitmap = test::RandomBitmap(9, 7, 12);
+    const TGPBitmap before = bitmap.Clone();
+    TGPGraphics graphics(bitmap);
+    graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    ASSERT_TRUE(graphics.DrawImage(bitmap, 2, 1));
+    for (int y = 1; y < 7; ++y)
+        for (int x = 2; x < 9; ++x)
+            ASSERT_EQ(bitmap.GetPixel(x, y), before.GetPixel(x - 2, y - 1)) << x << "," << y;
+}
+
 TEST(GPGraphics, ClearFillsTheClipOnly)
 {
     TGPBitmap target(6, 6);
