@@ -245,6 +245,8 @@ TPoint TConvertCoordinate::GetImportedSize2(int W, int H, int MaxW, int MaxH)
     if (W < MaxW && H < MaxH)
         return {W, H};
     if (H < W) {
+        if (W <= 0)
+            return {W, H};
         const float p = float(double(MaxW) * 100 / W);
         return {MaxW, RoundToInt(float(H) * p / 100)};
     }

@@ -345,6 +345,9 @@ bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest, const 
         return false;
     if (dest.Width == 0 || dest.Height == 0)
         return true;
+    // Drawing a bitmap onto itself would read pixels already overwritten.
+    if (&image == &FTarget)
+        return DrawImage(image.Clone(), dest, source);
     const QTransform& t = FTransform;
     const bool translationOnly = t.type() <= QTransform::TxTranslate;
     // Whole-pixel offsets without scaling copy pixel for pixel, whatever the modes.

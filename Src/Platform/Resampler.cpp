@@ -8,6 +8,9 @@ namespace velto {
 
 namespace {
 
+// Entries of the intermediate buffer (four floats each): 256 MiB.
+constexpr int64_t MaxPassPixels = int64_t(1) << 24;
+
 struct TTap {
     int First = 0;
     std::vector<float> Weights;
@@ -68,7 +71,7 @@ bool TResampler::Resample(const TGPBitmap& Source, const QRectF& SourceRect, con
                           const TGPRect& Area, TResampleFilter Filter, TGPBitmap& Result, std::vector<uint8_t>& Covered)
 {
     if (Source.IsNull() || Area.IsEmpty() || !Finite(SourceRect) || !Finite(DeviceRect) || !(SourceRect.width() > 0) ||
-        !(SourceRect.height() > 0) || !(DeviceRect.width() > 0) || !(DeviceRect.height() > 0))
+        !(SourceRect.height() > 0) || !(DeviceRect.width() >= 1) || !(DeviceRect.height() >= 1))
         return false;
     const int lox = std::clamp(int(std::floor(SourceRect.left())), 0, Source.GetWidth() - 1);
     const int hix = std::clamp(int(std::ceil(SourceRect.right())), lox + 1, Source.GetWidth());
@@ -82,11 +85,19 @@ bool TResampler::Resample(const TGPBitmap& Source, const QRectF& SourceRect, con
     const std::vector<TTap> rows = MakeTaps(Filter, Area.Y, Area.Height, DeviceRect.top(), DeviceRect.height(),
                                             SourceRect.top(), SourceRect.height(), loy, hiy);
 
-    // Horizontal pass over the source rows, premultiplied, in floating point.
-    const int sourceRows = hiy - loy;
+    // Only the source rows the output rows reach go through the horizontal pass; its
+    // buffer is capped so that a huge reduction fails instead of allocating gigabytes.
+    int firstRow = hiy, lastRow = loy;
+    for (const TTap& tap : rows) {
+        firstRow = std::min(firstRow, tap.First);
+        lastRow = std::max(lastRow, tap.First + int(tap.Weights.size()));
+    }
+    const int sourceRows = lastRow - firstRow;
+    if (sourceRows <= 0 || int64_t(sourceRows) * Area.Width > MaxPassPixels)
+        return false;
     std::vector<float> pass(size_t(sourceRows) * size_t(Area.Width) * 4);
     for (int sy = 0; sy < sourceRows; ++sy) {
-        const uint32_t* src = Source.ScanLine(loy + sy);
+        const uint32_t* src = Source.ScanLine(firstRow + sy);
         float* out = &pass[size_t(sy) * size_t(Area.Width) * 4];
         for (int x = 0; x < Area.Width; ++x) {
             const TTap& tap = columns[size_t(x)];
@@ -120,7 +131,7 @@ bool TResampler::Resample(const TGPBitmap& Source, const QRectF& SourceRect, con
             Covered[size_t(y) * size_t(Area.Width) + size_t(x)] = 1;
             float acc[4] = {0, 0, 0, 0};
             for (size_t k = 0; k < tap.Weights.size(); ++k) {
-                const float* p = &pass[(size_t(tap.First - loy + int(k)) * size_t(Area.Width) + size_t(x)) * 4];
+                const float* p = &pass[(size_t(tap.First - firstRow + int(k)) * size_t(Area.Width) + size_t(x)) * 4];
                 for (int c = 0; c < 4; ++c)
                     acc[c] += p[c] * tap.Weights[k];
             }

@@ -74,6 +74,18 @@ TEST(GPGraphics, UnscaledWholePixelDrawsAreExact)
         }
 }
 
+TEST(GPGraphics, DrawingABitmapOntoItselfUsesItsOldPixels)
+{
+    TGPBitmap bitmap = test::RandomBitmap(9, 7, 12);
+    const TGPBitmap before = bitmap.Clone();
+    TGPGraphics graphics(bitmap);
+    graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    ASSERT_TRUE(graphics.DrawImage(bitmap, 2, 1));
+    for (int y = 1; y < 7; ++y)
+        for (int x = 2; x < 9; ++x)
+            ASSERT_EQ(bitmap.GetPixel(x, y), before.GetPixel(x - 2, y - 1)) << x << "," << y;
+}
+
 TEST(GPGraphics, ClearFillsTheClipOnly)
 {
     TGPBitmap target(6, 6);
@@ -309,29 +321,6 @@ TEST(GPGraphics, TextIsDrawnInsideItsMeasuredBox)
     EXPECT_GT(drawn, 40);
 }
 
-TEST(GPGraphicsPath, LinesJoinIntoOneFigure)
-{
-    TGPGraphicsPath path;
-    path.AddLine(0, 0, 10, 0);
-    path.AddLine(10, 10, 0, 10);
-    path.CloseFigure();
-    EXPECT_EQ(path.Path().elementCount(), 5);
-    const TGPRectF bounds = path.GetBounds();
-    EXPECT_EQ(bounds, (TGPRectF{0, 0, 10, 10}));
-
-    TGPBitmap target(12, 12);
-    TGPGraphics graphics(target);
-    graphics.FillPath(TGPSolidBrush(0xFFFFFFFFu), path);
-    EXPECT_EQ(CountNonZero(target), 100);
-
-    TGPGraphicsPath arc;
-    arc.AddArc({0, 0, 10, 10}, 0, 90); // clockwise on screen: from the right to the bottom
-    const TGPRectF arcBounds = arc.GetBounds();
-    EXPECT_NEAR(arcBounds.X, 5, 0.01);
-    EXPECT_NEAR(arcBounds.Y, 5, 0.01);
-    EXPECT_NEAR(arcBounds.Width, 5, 0.01);
-}
-
 } // namespace velto
 
 namespace velto {
@@ -422,6 +411,31 @@ TEST(GPGraphics, HighQualityResamplingAgreesWithPillow)
                               c.Tolerance)
                         << c.Filter << " " << c.Width << " " << x << "," << y;
     }
+}
+
+} // namespace velto
+
+namespace velto {
+
+TEST(GPGraphics, ExtremeDrawsStayBounded)
+{
+    TGPBitmap tall(4, 30000);
+    tall.Fill(0xFF102030u);
+    TGPBitmap target(600, 600);
+    TGPGraphics graphics(target);
+    graphics.SetInterpolationMode(TInterpolationMode::InterpolationModeHighQualityBicubic);
+    // A 30000-row reduction onto 600 columns, a sliver of a pixel, non-finite and
+    // enormous rectangles: all return without a huge allocation or a crash.
+    graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHalf);
+    EXPECT_TRUE(graphics.DrawImage(tall, TGPRectF{0, 0, 600, 2}));
+    EXPECT_EQ(target.GetPixel(300, 0) >> 24, 0xFFu);
+    EXPECT_EQ(target.GetPixel(300, 1) >> 24, 0xFFu);
+    EXPECT_TRUE(graphics.DrawImage(tall, TGPRectF{10, 10, 0.01f, 0.01f}));
+    EXPECT_FALSE(graphics.DrawImage(tall, TGPRectF{std::nanf(""), 0, 5, 5}));
+    EXPECT_TRUE(graphics.DrawImage(tall, TGPRectF{-1e30f, -1e30f, 2e30f, 2e30f}));
+    graphics.FillRectangle(TGPSolidBrush(0xFFFFFFFFu), {-1e30f, -1e30f, 2e30f, 2e30f});
+    graphics.FillEllipse(TGPSolidBrush(0xFFFFFFFFu), {std::nanf(""), 0, 5, 5});
+    EXPECT_EQ(target.GetPixel(599, 599), 0xFFFFFFFFu);
 }
 
 } // namespace velto

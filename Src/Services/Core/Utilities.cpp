@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QTemporaryFile>
 
@@ -340,8 +341,16 @@ void TPathUtilities::DerefereceLink(QString& FileName, QString& IconFile)
 
 QString TPathUtilities::GetURLIcon(const QString& FileName)
 {
-    const TIniFile file(FileName);
-    return file.ReadString("InternetShortcut", "IconFile", QString());
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > TIniFile::MaxFileSize)
+        return {};
+    const QByteArray data = file.readAll();
+    // Internet shortcuts are written in the ANSI code page unless they are UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(data);
+    TIniFile ini;
+    ini.LoadFromData(utf8.hasError() ? TCodePage::FromWindows1252(data).toUtf8() : text.toUtf8());
+    return ini.ReadString("InternetShortcut", "IconFile", QString());
 }
 
 // ---------------------------------------------------------------- TVersionUtilities

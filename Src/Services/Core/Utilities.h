@@ -132,7 +132,8 @@ public:
 
 class TWinVersionUtilities {
 public:
-    // The code of the most recent system the design knows, whatever runs below us.
+    // Always 18 (Windows 10), the newest system the codes name: callers only tell old
+    // systems apart. GetOSName gives the real system's name for the about box.
     static int GetOSType();
     static QString GetOSName();
 };

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace velto {
@@ -243,6 +244,10 @@ TEST(PathUtilities, InternetShortcutIcon)
     test::WriteAll(folder + "/b.url", "[InternetShortcut]\nURL=https://example.org/\n");
     EXPECT_EQ(TPathUtilities::GetURLIcon(folder + "/a.url"), "C:\\x\\site.ico");
     EXPECT_EQ(TPathUtilities::GetURLIcon(folder + "/b.url"), QString());
+    test::WriteAll(folder + "/c.url", "[InternetShortcut]\r\nIconFile=C:\\Caf\xe9\\s.ico\r\n"); // Windows-1252
+    EXPECT_EQ(TPathUtilities::GetURLIcon(folder + "/c.url"), QString::fromUtf16(u"C:\\Caf\u00e9\\s.ico"));
+    test::WriteAll(folder + "/d.url", "\xef\xbb\xbf[InternetShortcut]\r\nIconFile=/x/\xe4\xb8\xad.ico\r\n");
+    EXPECT_EQ(TPathUtilities::GetURLIcon(folder + "/d.url"), QString::fromUtf16(u"/x/\u4e2d.ico"));
     EXPECT_EQ(TPathUtilities::GetURLIcon(folder + "/missing.url"), QString());
 }
 
@@ -414,6 +419,25 @@ TEST(WebUtilities, DownloadSucceedsOnlyForWholeSuccessfulBodies)
     }
     EXPECT_FALSE(TWebUtilities::DownloadFile("file://" + file, folder + "/copy.txt"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/copy.txt"));
+    TWebUtilities::SetBaseAddress(original);
+}
+
+TEST(WebUtilities, DownloadRunsOnAWorkerThread)
+{
+    const QUrl original = TWebUtilities::GetBaseAddress();
+    const QString file = test::NewTempFolder() + "/lang.ini";
+    TinyServer server(Http("200 OK", "[Language]\r\n"));
+    TWebUtilities::SetBaseAddress(server.Base());
+    bool result = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = TWebUtilities::DownloadFile("lang.ini", file); }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_TRUE(worker->wait(1000));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(test::ReadAll(file), "[Language]\r\n");
     TWebUtilities::SetBaseAddress(original);
 }
 
