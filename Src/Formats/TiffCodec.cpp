@@ -136,7 +136,10 @@ bool ReadRgba(TIFF* tiff, TGPBitmap& bitmap)
     const int width = bitmap.GetWidth();
     const int height = bitmap.GetHeight();
     std::vector<uint32_t> raster(size_t(width) * size_t(height));
-    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(), ORIENTATION_TOPLEFT, 0))
+    // Rows as stored, the orientation tag not applied, as the sample road reads them.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (!TIFFReadRGBAImageOriented(tiff, uint32_t(width), uint32_t(height), raster.data(), orientation, 0))
         return false;
     for (int y = 0; y < height; ++y) {
         const uint32_t* src = raster.data() + size_t(y) * size_t(width);

@@ -10,7 +10,8 @@ namespace velto {
 
 // TIFF through libtiff, first directory only. 8-bit RGB, RGBA and grey strips are
 // read sample by sample, so stored alpha comes back unchanged; every other layout
-// goes through libtiff's RGBA conversion.
+// goes through libtiff's RGBA conversion. Rows come as stored: the orientation tag is
+// not applied.
 class TTiffCodec {
 public:
     static bool IsTiff(const QByteArray& data);

@@ -53,6 +53,25 @@ TEST(TiffCodec, DecodesLikePillowInBothByteOrders)
     }
 }
 
+TEST(TiffCodec, TheOrientationTagIsNotAppliedOnEitherRoad)
+{
+    const QString folder = test::NewTempFolder();
+    const QString source = folder + "/source.png";
+    const TGPBitmap original = Opaque(test::RandomBitmap(23, 17, 2));
+    ASSERT_TRUE(test::SavePng(original, source));
+    const QStringList variants[] = {{"-orient", "BottomRight"},
+                                    {"-orient", "BottomRight", "-define", "tiff:tile-geometry=16x16"},
+                                    {"-orient", "LeftTop", "-compress", "Zip", "-define", "tiff:tile-geometry=16x16"}};
+    for (const QStringList& options : variants) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const QString path = folder + "/oriented.tif";
+        ASSERT_EQ(test::RunTool("convert", QStringList{source, "-alpha", "off"} + options + QStringList{path}), 0);
+        const auto ours = TTiffCodec::Decode(test::ReadAll(path));
+        ASSERT_TRUE(ours);
+        EXPECT_TRUE(test::SameArgb(*ours, original));
+    }
+}
+
 TEST(TiffCodec, PillowWrittenAlphaComesBackAsStored)
 {
     const QString folder = test::NewTempFolder();
