@@ -511,8 +511,6 @@ TGPRect TGDIBitmap::GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor)
     return box.value_or(Bitmap.Bounds());
 }
 
-namespace {
-
 TInterpolationMode InterpolationSetting()
 {
     const int mode = Setting ? Setting->GetInterpolationMode() : 6;
@@ -521,6 +519,8 @@ TInterpolationMode InterpolationSetting()
         return TInterpolationMode::InterpolationModeHighQualityBilinear;
     return TInterpolationMode(mode);
 }
+
+namespace {
 
 // Draws the old picture at (left, top) of a cleared canvas of the given size, turned
 // about (cx, cy) of the canvas, and puts the canvas in its place.

@@ -4,6 +4,7 @@
 #include "Model/CommonTypes.h"
 #include "Platform/DIBitmap.h"
 #include "Platform/GPBitmap.h"
+#include "Platform/GPGraphics.h"
 #include "Platform/PngImage.h"
 
 #include <QIODevice>
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace velto {
+
+// The resampling mode pictures entering a frame are drawn with: the InterpolationMode
+// setting, high-quality bilinear when there are no settings or the value names no mode.
+TInterpolationMode InterpolationSetting();
 
 // Pixel loops over 32-bpp ARGB bitmaps. Placed functions put the whole source with its
 // top-left corner at (X, Y) of the destination; same-place functions take the

@@ -17,13 +17,6 @@ namespace velto {
 
 namespace {
 
-// The resampling mode of the settings; a value no mode has means the default, 6.
-TInterpolationMode InterpolationSetting()
-{
-    const int mode = Setting ? int(Setting->InterpolationMode) : 6;
-    return TInterpolationMode(mode >= 0 && mode <= 7 ? mode : 6);
-}
-
 TMaskFloodFillFactory& FloodFillFactory()
 {
     static TMaskFloodFillFactory factory;

@@ -17,13 +17,6 @@ namespace velto {
 
 namespace {
 
-// The resampling mode of the settings; a value no mode has means the default, 6.
-TInterpolationMode InterpolationSetting()
-{
-    const int mode = Setting ? int(Setting->InterpolationMode) : 6;
-    return TInterpolationMode(mode >= 0 && mode <= 7 ? mode : 6);
-}
-
 // The source's pixels one to one with its top-left corner at (x, y) of the destination,
 // clipped to the destination; canvas changes never resample.
 void CopyPlaced(const TGPBitmap& source, TGPBitmap& destination, int x, int y)
