@@ -1,3 +1,5 @@
+#include "Services/Widgets/FormProgress.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -5,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velto2");
+    velto::TfrmProgress::InstallAsProgressWindow();
     QMainWindow window;
     window.setWindowTitle("Velto");
     window.resize(1024, 768);

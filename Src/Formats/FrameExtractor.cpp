@@ -1,8 +1,18 @@
 #include "Formats/FrameExtractor.h"
 
 #include "Formats/DecodeLimits.h"
+#include "Formats/IOManager.h"
+#include "Model/Convert.h"
+#include "Model/DataType.h"
+#include "Model/VTAni.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Language.h"
+#include "Services/Core/ProgressWindow.h"
+#include "Services/Core/Settings.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
 
 namespace velto {
 
@@ -54,6 +64,99 @@ std::optional<TGPBitmap> TPNGFrameExtractor::Extract(int index)
     if (index < 0 || index >= FFrameNumber)
         return std::nullopt;
     return Img.Composite(index);
+}
+
+namespace {
+
+// The frame loops process pending events; a command started from those events must
+// not begin a second loop over the same windows.
+bool BuildingAni = false;
+
+TPaletteMode PaletteModeFor(TBitCount BitCount)
+{
+    switch (BitCount) {
+    case bc1Bit:
+        return pmWindows;
+    case bc4Bits:
+        return Setting && Setting->UseOptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
+    default:
+        return pmOptimized;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TVTAni> TFrameExtractor::BuildAni(int EventsEvery, const TAddFrame& AddFrame)
+{
+    if (BuildingAni)
+        return nullptr;
+    BuildingAni = true;
+    struct TDone {
+        ~TDone() { BuildingAni = false; }
+    } done;
+
+    std::unique_ptr<IProgressWindow> progress = FVerbose ? CreateProgressWindow() : nullptr;
+    if (progress) {
+        progress->SetMax(FFrameNumber);
+        progress->ShowBlocking();
+    }
+    auto ani = std::make_unique<TVTAni>();
+    ani->FVerbose = FVerbose;
+    for (int index = 0; index < FFrameNumber; ++index) {
+        if (index % EventsEvery == 0)
+            QCoreApplication::processEvents();
+        if (progress && progress->IsCanceled())
+            return nullptr;
+        const std::optional<TGPBitmap> picture = Extract(index);
+        if (picture) {
+            const double seconds = size_t(index) < FrameRate.size() ? FrameRate[size_t(index)] : DefaultFrameRate;
+            AddFrame(*ani, *picture, seconds);
+        }
+        if (progress)
+            progress->StepIt();
+    }
+    if (ani->GetImageCount() == 0)
+        return nullptr;
+    ani->Select(0);
+    return ani;
+}
+
+std::unique_ptr<TVTAni> TFrameExtractor::ExtractToAni(int Width, int Height, TBitCount BitCount)
+{
+    const TResizeAction action =
+        Setting && Setting->ImportAction == TResizeAction::raCrop ? TResizeAction::raCrop : TResizeAction::raResize;
+    return BuildAni(1, [&](TVTAni& Ani, const TGPBitmap& Picture, double Seconds) {
+        int w = std::min(Width, 256);
+        int h = std::min(Height, 256);
+        if (Width == 0 || Height == 0)
+            w = h = std::min(std::max(Picture.GetWidth(), Picture.GetHeight()), 256);
+        const int index = Ani.AddNewImage(w, h, BitCount);
+        if (index < 0)
+            return false;
+        auto& frame = static_cast<TVTImageAni&>(*Ani.GetImage(index));
+        frame.SetFrameRate(Seconds);
+        TIOManager::ImageToImage(Picture, frame.FBitmap, action);
+        TDataType().Change(frame, BitCount, PaletteModeFor(BitCount));
+        return true;
+    });
+}
+
+std::unique_ptr<TVTAni> TFrameExtractor::OpenAnimation(bool& WasChanged)
+{
+    WasChanged = false;
+    return BuildAni(5, [&](TVTAni& Ani, const TGPBitmap& Picture, double Seconds) {
+        TPoint size{Picture.GetWidth(), Picture.GetHeight()};
+        if (size.X >= 1024 || size.Y >= 1024)
+            size = TConvertCoordinate::GetImportedSize(size.X, size.Y, 1024);
+        WasChanged = size.X != Picture.GetWidth() || size.Y != Picture.GetHeight();
+        const int index = Ani.AddNewImage(size.X, size.Y, bc32Bits);
+        if (index < 0)
+            return false;
+        auto& frame = static_cast<TVTImageAni&>(*Ani.GetImage(index));
+        frame.SetFrameRate(Seconds);
+        TIOManager::ImageToImage(Picture, frame.FBitmap, TResizeAction::raResize);
+        return true;
+    });
 }
 
 } // namespace velto

@@ -1,15 +1,20 @@
 #pragma once
 
 #include "Formats/GifCodec.h"
+#include "Model/VTPalette.h"
 #include "Platform/ApngCodec.h"
 #include "Platform/GPBitmap.h"
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace velto {
+
+class TVTAni;
 
 // Opens an animated picture once and hands out its frames, their display times and
 // the loop count. An unreadable file gives an extractor with no frames and, when
@@ -31,6 +36,15 @@ public:
     bool Verbose() const { return FVerbose; }
     int FrameNumber() const { return FFrameNumber; }
 
+    // A new animated-cursor document of every frame, each Width x Height (at most 256)
+    // or, when either is 0, a square of the frame's larger side (at most 256), drawn
+    // fitted (cropped with the crop import option) and reduced to BitCount. None when the
+    // user cancelled the progress window or no frame could be extracted.
+    std::unique_ptr<TVTAni> ExtractToAni(int Width, int Height, TBitCount BitCount);
+    // The same with 32-bit frames of the picture's size, shrunk to 1024 on the larger
+    // side; WasChanged tells whether they had to be shrunk.
+    std::unique_ptr<TVTAni> OpenAnimation(bool& WasChanged);
+
     // One display time per frame, in seconds.
     std::vector<double> FrameRate;
     // How often the animation repeats as the file stores it; 0 means forever or not stored.
@@ -38,6 +52,12 @@ public:
 
 protected:
     TFrameExtractor(const QString& fileName, bool verbose) : FFileName(fileName), FVerbose(verbose) {}
+
+    // Adds one extracted frame to the document; false when the document refused it.
+    using TAddFrame = std::function<bool(TVTAni& Ani, const TGPBitmap& Picture, double Seconds)>;
+    // The frame loop of both document builders: pending events are processed before every
+    // EventsEvery-th frame, and the progress window can cancel.
+    std::unique_ptr<TVTAni> BuildAni(int EventsEvery, const TAddFrame& AddFrame);
 
     QString FFileName;
     bool FVerbose = true;

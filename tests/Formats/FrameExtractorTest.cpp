@@ -1,7 +1,10 @@
 #include "Formats/FrameExtractor.h"
+#include "Model/VTAni.h"
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
 #include "Services/Core/DialogService.h"
+#include "Services/Core/ProgressWindow.h"
+#include "Services/Core/Settings.h"
 #include "Support/TestSupport.h"
 
 #include <QJsonArray>
@@ -171,6 +174,125 @@ TEST(FrameExtractor, LoadsOnSeveralThreadsKeepTheirOwnTimes)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+// An animated PNG of opaque frames of one colour each, 0.1 s, 0.2 s, ... apart.
+QString WriteAnimation(int width, int height, int frames)
+{
+    std::vector<TGPBitmap> pictures;
+    TApngTiming timing;
+    for (int i = 0; i < frames; ++i) {
+        TGPBitmap picture(width, height);
+        picture.Fill(0xFF000000u | uint32_t(40 * i) << 16 | uint32_t(255 - 40 * i));
+        pictures.push_back(picture);
+        timing.FrameRate.push_back(0.1 * (i + 1));
+    }
+    QByteArray png;
+    EXPECT_TRUE(TApngCodec::Save(pictures, timing, png));
+    const QString path = test::NewTempFolder() + "/anim.png";
+    EXPECT_TRUE(test::WriteAll(path, png));
+    return path;
+}
+
+// A progress window that cancels after a number of steps, and can run work while it
+// is shown (as events processed by the frame loop would).
+class TFakeProgress : public IProgressWindow {
+public:
+    TFakeProgress(int cancelAfter, std::function<void()> onShow) : FCancelAfter(cancelAfter), FOnShow(onShow) {}
+    void SetMax(int value) override { Max = value; }
+    void StepIt() override { ++Steps; }
+    bool IsCanceled() const override { return FCancelAfter >= 0 && Steps >= FCancelAfter; }
+    void ShowBlocking() override
+    {
+        if (FOnShow)
+            FOnShow();
+    }
+    static inline int Max = 0;
+    static inline int Steps = 0;
+
+private:
+    int FCancelAfter;
+    std::function<void()> FOnShow;
+};
+
+} // namespace
+
+TEST(FrameExtractor, ExtractToAniFitsEveryFrameIntoItsCell)
+{
+    TPNGFrameExtractor extractor(WriteAnimation(300, 200, 3), false);
+    const std::unique_ptr<TVTAni> ani = extractor.ExtractToAni(0, 0, bc32Bits);
+    ASSERT_TRUE(ani);
+    ASSERT_EQ(ani->GetImageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto& frame = static_cast<const TVTImageAni&>(*ani->GetImage(i));
+        ASSERT_EQ(frame.GetWidth(), 256);
+        ASSERT_EQ(frame.GetHeight(), 256);
+        EXPECT_NEAR(frame.GetFrameRate(), 0.1 * (i + 1), 1e-9);
+        // 300 x 200 shrinks to 256 x 171, centred: rows 42 .. 212 hold the picture.
+        EXPECT_EQ(frame.FBitmap.GetPixel(128, 40) >> 24, 0u);
+        EXPECT_EQ(frame.FBitmap.GetPixel(128, 44), 0xFF000000u | uint32_t(40 * i) << 16 | uint32_t(255 - 40 * i));
+        EXPECT_EQ(frame.FBitmap.GetPixel(128, 215) >> 24, 0u);
+    }
+
+    TGlobalSetting settings;
+    TGlobalSetting* saved = Setting;
+    Setting = &settings;
+    settings.ImportAction = TResizeAction::raCrop;
+    const std::unique_ptr<TVTAni> cropped = extractor.ExtractToAni(64, 48, bc8Bits);
+    Setting = saved;
+    ASSERT_TRUE(cropped);
+    const TVTImage& frame = *cropped->GetImage(0);
+    EXPECT_EQ(frame.GetWidth(), 64);
+    EXPECT_EQ(frame.GetHeight(), 48);
+    EXPECT_EQ(frame.FDataType, bc8Bits);
+    EXPECT_EQ(frame.FBitmap.GetPixel(63, 47), 0xFF0000FFu); // the top-left part at full size
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_GE(frame.FPalette->GetPaletteIndex(frame.FBitmap.GetPixel(x, y)), 0);
+}
+
+TEST(FrameExtractor, OpenAnimationShrinksOnlyLargePictures)
+{
+    bool changed = true;
+    TPNGFrameExtractor small(WriteAnimation(40, 30, 2), false);
+    const auto kept = small.OpenAnimation(changed);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(kept->GetImage(1)->GetWidth(), 40);
+    EXPECT_EQ(kept->GetImage(1)->FBitmap.GetPixel(39, 29), 0xFF2800D7u);
+
+    TPNGFrameExtractor large(WriteAnimation(2000, 1000, 2), false);
+    const auto shrunk = large.OpenAnimation(changed);
+    ASSERT_TRUE(shrunk);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(shrunk->GetImage(0)->GetWidth(), 1024);
+    EXPECT_EQ(shrunk->GetImage(0)->GetHeight(), 512);
+    EXPECT_EQ(shrunk->GetImage(0)->FDataType, bc32Bits);
+}
+
+TEST(FrameExtractor, ProgressWindowCancelsAndASecondRunIsRefused)
+{
+    const QString path = WriteAnimation(16, 16, 4);
+    TPNGFrameExtractor extractor(path, true);
+    std::unique_ptr<TVTAni> nested = std::make_unique<TVTAni>();
+    SetProgressWindowFactory([&] {
+        return std::make_unique<TFakeProgress>(2, [&] { nested = extractor.ExtractToAni(0, 0, bc32Bits); });
+    });
+    EXPECT_FALSE(extractor.ExtractToAni(0, 0, bc32Bits)); // cancelled after two frames
+    EXPECT_EQ(TFakeProgress::Max, 4);
+    EXPECT_EQ(TFakeProgress::Steps, 2);
+    EXPECT_FALSE(nested); // started while the first run was busy
+
+    SetProgressWindowFactory([] { return std::make_unique<TFakeProgress>(-1, nullptr); });
+    const auto ani = extractor.ExtractToAni(0, 0, bc32Bits);
+    SetProgressWindowFactory(nullptr);
+    ASSERT_TRUE(ani);
+    EXPECT_EQ(ani->GetImageCount(), 4);
+
+    TPNGFrameExtractor missing(test::NewTempFolder() + "/none.png", false);
+    EXPECT_FALSE(missing.ExtractToAni(0, 0, bc32Bits));
 }
 
 } // namespace velto

@@ -1,4 +1,5 @@
 #include "Formats/Importers.h"
+#include "Model/VTAni.h"
 #include "Formats/MultiImageIO.h"
 #include "Formats/VelIO.h"
 #include "PeerDecode.h"
@@ -368,6 +369,14 @@ TEST(Importers, IconsAndCursorsImportTheirFirstFrame)
     const auto cursor = TImportCur().Import(folder + "/a.cur");
     ASSERT_TRUE(cursor);
     EXPECT_EQ(test::MaxChannelDifference(*cursor, small), 0);
+
+    TVTAni ani;
+    ani.GetImage(ani.AddNewImage(16, 16, bc32Bits))->FBitmap = small;
+    ani.GetImage(ani.AddNewImage(16, 16, bc32Bits))->FBitmap = test::RandomBitmap(16, 16, 23);
+    ASSERT_TRUE(ani.SaveToFile(folder + "/a.ani"));
+    const auto first = TImportAni().Import(folder + "/a.ani");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(test::MaxChannelDifference(*first, small), 0);
 
     TScriptedDialogService dialogs;
     EXPECT_FALSE(TImportIco().Import(folder + "/16.png"));

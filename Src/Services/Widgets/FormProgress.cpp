@@ -35,6 +35,17 @@ TfrmProgress::TfrmProgress(QWidget* parent) : TfrmBase(QStringLiteral("frmProgre
     SetTaskbarProgressState(TTaskBarProgressState::tbpsNormal);
 }
 
+void TfrmProgress::InstallAsProgressWindow()
+{
+    SetProgressWindowFactory([] { return std::make_unique<TfrmProgress>(); });
+}
+
+void TfrmProgress::ShowBlocking()
+{
+    setWindowModality(Qt::ApplicationModal);
+    show();
+}
+
 void TfrmProgress::SetMax(int value)
 {
     ProgressBar1->setMaximum(value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Core/ProgressWindow.h"
 #include "Services/Widgets/BaseForm.h"
 
 class QLabel;
@@ -11,16 +12,21 @@ namespace velto {
 // A cancellable progress dialog, shown modelessly: the caller steps it once per unit of
 // work and tests IsCanceled between units. The taskbar button shows normal progress
 // from its creation to its close.
-class TfrmProgress : public TfrmBase {
+class TfrmProgress : public TfrmBase, public IProgressWindow {
     Q_OBJECT
 public:
     explicit TfrmProgress(QWidget* parent = nullptr);
 
-    void SetMax(int value);
+    // Lets long work in the lower layers show this window.
+    static void InstallAsProgressWindow();
+
+    void SetMax(int value) override;
     int GetMax() const;
     // Advances the bar by one step and mirrors it on the taskbar.
-    void StepIt();
-    bool IsCanceled() const { return FCanceled; }
+    void StepIt() override;
+    bool IsCanceled() const override { return FCanceled; }
+    // Application-modal, so the main window takes no commands while the work runs.
+    void ShowBlocking() override;
     void ResetCanceled() { FCanceled = false; }
 
     void FormClose(TCloseAction& action) override;

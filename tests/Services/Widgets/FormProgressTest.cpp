@@ -76,4 +76,22 @@ TEST(FormProgress, StepsCancelAndMirrorsOnTheTaskbar)
     SetTaskbarProgress(nullptr);
 }
 
+TEST(FormProgress, ServesAsTheProgressWindowOfLowerLayers)
+{
+    EXPECT_FALSE(CreateProgressWindow());
+    TfrmProgress::InstallAsProgressWindow();
+    std::unique_ptr<IProgressWindow> window = CreateProgressWindow();
+    SetProgressWindowFactory(nullptr);
+    auto* form = dynamic_cast<TfrmProgress*>(window.get());
+    ASSERT_TRUE(form);
+    window->SetMax(3);
+    window->ShowBlocking();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowModality(), Qt::ApplicationModal);
+    window->StepIt();
+    EXPECT_EQ(form->ProgressBar1->value(), 1);
+    form->btnCancel->click();
+    EXPECT_TRUE(window->IsCanceled());
+}
+
 } // namespace velto
