@@ -1,3 +1,5 @@
+#include "Formats/MultiImageIO.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -5,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velto2");
+    velto::RegisterDocumentFormats();
     QMainWindow window;
     window.setWindowTitle("Velto");
     window.resize(1024, 768);
