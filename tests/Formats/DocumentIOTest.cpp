@@ -276,8 +276,13 @@ TEST_F(DocumentIO, LayeredUndoBringsBackADeletedLayerWithItsPropertiesAndTheMask
     EXPECT_EQ(state.FHeight, 10);
     EXPECT_FALSE(state.FSelectionFileName.isEmpty());
     // The snapshot is a layered file without preview.
-    const QByteArray snapshot = test::ReadAll(state.FFileName);
-    ASSERT_GE(snapshot.size(), 20);
+    QFile snapshot(state.FFileName);
+    ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
+    TVelHeader header;
+    ASSERT_EQ(TVelIO::ReadHeader(snapshot, header), TVelIO::vrOk);
+    EXPECT_FALSE(header.HasPreview);
+    EXPECT_EQ(header.PreviewSize, 0u);
+    EXPECT_TRUE(doc->FSavePreview);
 
     doc->DeleteImage(1);
     doc->FSelection->Deselect();
