@@ -1,3 +1,4 @@
+#include "Formats/MultiImageIO.h"
 #include "Services/Widgets/FormProgress.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velto2");
+    velto::RegisterDocumentFormats();
     velto::TfrmProgress::InstallAsProgressWindow();
     QMainWindow window;
     window.setWindowTitle("Velto");

@@ -1,7 +1,9 @@
 #include "Formats/IcoIO.h"
 #include "Formats/MultiImageIO.h"
 #include "Formats/VelIO.h"
+#include "Model/History.h"
 #include "Model/VTIcon.h"
+#include "Model/VTLayeredImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,7 +77,10 @@ std::vector<TIcoImage> NineFrames()
     return images;
 }
 
-QString BenchFile(const QString& name) { return QDir::tempPath() + "/" + name; }
+QString BenchFile(const QString& name)
+{
+    return QDir::tempPath() + "/" + name;
+}
 
 bool SaveIcon(const std::vector<TIcoImage>& images, const QString& path)
 {
@@ -207,5 +212,23 @@ void BM_VelLoad10Layers1024(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VelLoad10Layers1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One layered undo step: the whole document written as a snapshot, then restored from it.
+void BM_LayeredUndoStep10Layers1024(benchmark::State& state)
+{
+    RegisterDocumentFormats();
+    TVTLayeredImage doc;
+    for (int i = 0; i < 10; ++i) {
+        doc.AddNewImage(1024, 1024, bc32Bits);
+        doc.Layer(i)->FBitmap = Picture(1024, uint32_t(i));
+    }
+    THistory& history = *doc.GetHistory();
+    for (auto _ : state) {
+        if (!doc.SaveHistoryState(history.FSelected, 2, "frmLayers", "actNewLayer", htLayer))
+            state.SkipWithError("snapshot failed");
+        doc.LoadHistoryState(history.FSelected);
+    }
+}
+BENCHMARK(BM_LayeredUndoStep10Layers1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -12,8 +12,7 @@ namespace velto {
 // only ever holds items of the list; removing, replacing or deleting an item unselects
 // it first. An index outside the list throws std::out_of_range, as the object list's
 // index error does.
-template <typename T>
-class TSelectableContainer {
+template <typename T> class TSelectableContainer {
 public:
     TSelectableContainer() = default;
     TSelectableContainer(const TSelectableContainer&) = delete;
@@ -81,16 +80,22 @@ public:
 
     int GetSelectedCount() const { return int(FSelected.size()); }
     T* GetSelectedItem(int Index) const { return FSelected.at(size_t(Index)); }
-    // Adds Item to the selected list when it is not there; its index in that list.
+    // Adds Item to the selected list when it is not there; its index in that list, or -1
+    // for an item that is not in the list.
     int Select(T* Item)
     {
+        if (IndexOf(Item) < 0)
+            return -1;
         const auto it = std::find(FSelected.begin(), FSelected.end(), Item);
         if (it != FSelected.end())
             return int(it - FSelected.begin());
         FSelected.push_back(Item);
         return int(FSelected.size()) - 1;
     }
-    bool IsSelected(const T* Item) const { return std::find(FSelected.begin(), FSelected.end(), Item) != FSelected.end(); }
+    bool IsSelected(const T* Item) const
+    {
+        return std::find(FSelected.begin(), FSelected.end(), Item) != FSelected.end();
+    }
     void UnSelect(const T* Item)
     {
         const auto it = std::find(FSelected.begin(), FSelected.end(), Item);

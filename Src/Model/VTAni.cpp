@@ -12,31 +12,70 @@ TVTAni::TVTAni()
     FSameSizeOnAllImages = true;
 }
 
-bool TVTAni::IsImageType(const TVTImage& Frame) const { return dynamic_cast<const TVTImageAni*>(&Frame) != nullptr; }
+bool TVTAni::IsImageType(const TVTImage& Frame) const
+{
+    return dynamic_cast<const TVTImageAni*>(&Frame) != nullptr;
+}
 
-int TVTAni::GetPosition(int, int, TBitCount) { return GetImageCount(); }
+int TVTAni::GetPosition(int, int, TBitCount)
+{
+    return GetImageCount();
+}
 
-bool TVTAni::CanInsertImage(int W, int H, TBitCount Bits) const { return CanInsertLikeFirst(W, H, Bits); }
+bool TVTAni::CanInsertImage(int W, int H, TBitCount Bits) const
+{
+    return CanInsertLikeFirst(W, H, Bits);
+}
 
-bool TVTAni::ResolutionsAreCorrect(const std::vector<TImageParam>& Params) const { return AllResolutionsEqual(Params); }
+bool TVTAni::ResolutionsAreCorrect(const std::vector<TImageParam>& Params) const
+{
+    return AllResolutionsEqual(Params);
+}
 
-void TVTAni::SetZoom(int Value) { SetZoomOnAll(Value); }
+void TVTAni::SetZoom(int Value)
+{
+    SetZoomOnAll(Value);
+}
 
-void TVTAni::DeleteImage(int Index) { DeleteKeepingSelection(Index); }
+void TVTAni::DeleteImage(int Index)
+{
+    DeleteKeepingSelection(Index);
+}
 
-bool TVTAni::BitCount(TBitCount Bits, TPaletteMode PaletteMode) { return BitCountOnAll(Bits, PaletteMode); }
+bool TVTAni::BitCount(TBitCount Bits, TPaletteMode PaletteMode)
+{
+    return BitCountOnAll(Bits, PaletteMode);
+}
 
-bool TVTAni::Resize(int Width, int Height, bool ResizeImage) { return ResizeAll(Width, Height, ResizeImage); }
+bool TVTAni::Resize(int Width, int Height, bool ResizeImage)
+{
+    return ResizeAll(Width, Height, ResizeImage);
+}
 
-bool TVTAni::Expand(int X, int Y, int Width, int Height) { return ExpandAll(X, Y, Width, Height); }
+bool TVTAni::Expand(int X, int Y, int Width, int Height)
+{
+    return ExpandAll(X, Y, Width, Height);
+}
 
-bool TVTAni::Crop(const TRect& Rect) { return CropAll(Rect); }
+bool TVTAni::Crop(const TRect& Rect)
+{
+    return CropAll(Rect);
+}
 
-bool TVTAni::RotateLeft(bool All) { return RotateAllOrSelected(true, All); }
+bool TVTAni::RotateLeft(bool All)
+{
+    return RotateAllOrSelected(true, All);
+}
 
-bool TVTAni::RotateRight(bool All) { return RotateAllOrSelected(false, All); }
+bool TVTAni::RotateRight(bool All)
+{
+    return RotateAllOrSelected(false, All);
+}
 
-void TVTAni::ReverseFrames() { ReverseItems(); }
+void TVTAni::ReverseFrames()
+{
+    ReverseItems();
+}
 
 bool TVTAni::LoadFromFile(const QString& FileName)
 {

@@ -6,6 +6,9 @@
 #include "Model/History.h"
 #include "Model/Selection.h"
 #include "Platform/GPGraphics.h"
+#include "Platform/PngCodec.h"
+
+#include <QFile>
 
 namespace velto {
 
@@ -16,8 +19,8 @@ namespace {
 void MergeLayer(TVTImageLayer& layer, TGPBitmap& dst, const TRect& rect)
 {
     const TBlend* blend = layer.GetBlendObject();
-    TGDIBitmap::Merge(layer.FBitmap, dst, rect.Left, rect.Top, rect.Width(), rect.Height(), blend ? *blend : NormalBlend,
-                      layer.GetOpacity());
+    TGDIBitmap::Merge(layer.FBitmap, dst, rect.Left, rect.Top, rect.Width(), rect.Height(),
+                      blend ? *blend : NormalBlend, layer.GetOpacity());
 }
 
 } // namespace
@@ -38,37 +41,38 @@ bool TVTLayeredImage::IsImageType(const TVTImage& Frame) const
     return dynamic_cast<const TVTImageLayer*>(&Frame) != nullptr;
 }
 
-int TVTLayeredImage::GetPosition(int, int, TBitCount) { return GetImageCount(); }
+int TVTLayeredImage::GetPosition(int, int, TBitCount)
+{
+    return GetImageCount();
+}
 
 bool TVTLayeredImage::CanInsertImage(int W, int H, TBitCount Bits) const
 {
-    if (GetImageCount() == 0)
-        return true;
-    const TVTImage* first = GetImage(0);
-    return first->GetWidth() == W && first->GetHeight() == H && first->FDataType == Bits;
+    return CanInsertLikeFirst(W, H, Bits);
 }
 
 bool TVTLayeredImage::ResolutionsAreCorrect(const std::vector<TImageParam>& Params) const
 {
-    for (const TImageParam& p : Params)
-        if (p.Width != Params[0].Width || p.Height != Params[0].Height || p.BitCount != Params[0].BitCount)
-            return false;
-    return true;
+    return AllResolutionsEqual(Params);
 }
 
 void TVTLayeredImage::SetZoom(int Value)
 {
-    for (const auto& layer : FItems)
-        layer->SetZoom(Value);
+    SetZoomOnAll(Value);
 }
 
 void TVTLayeredImage::DeleteImage(int Index)
 {
-    if (Index < 0 || Index >= GetImageCount())
-        return;
-    FItems.Delete(Index);
-    if (!Selected() && GetImageCount() > 0)
-        Select(0);
+    DeleteKeepingSelection(Index);
+}
+
+bool TVTLayeredImage::BitCount(TBitCount Bits, TPaletteMode PaletteMode)
+{
+    if (GetImageCount() == 0)
+        return false;
+    BitCountOnAll(Bits, PaletteMode);
+    CreatePreRenders();
+    return true;
 }
 
 void TVTLayeredImage::CreatePreRenders()
@@ -102,7 +106,8 @@ void TVTLayeredImage::CopyRender(const TVTLayeredImage& From)
         return;
     if (!BGPreRender)
         BGPreRender = std::make_unique<TGPBitmap>(From.BGPreRender->GetWidth(), From.BGPreRender->GetHeight());
-    TGDIBitmap::Copy(*From.BGPreRender, *BGPreRender, 0, 0, From.BGPreRender->GetWidth(), From.BGPreRender->GetHeight());
+    TGDIBitmap::Copy(*From.BGPreRender, *BGPreRender, 0, 0, From.BGPreRender->GetWidth(),
+                     From.BGPreRender->GetHeight());
 }
 
 void TVTLayeredImage::RenderToBitmap(TGPBitmap& Bitmap) const
@@ -265,7 +270,8 @@ std::unique_ptr<TVTMultiImage> TVTLayeredImage::Clone() const
     clone->FSavePreview = FSavePreview;
     CopyItemsTo(*clone);
     if (BGPreRender && clone->GetImageCount() > 0) {
-        clone->BGPreRender = std::make_unique<TGPBitmap>(clone->GetImage(0)->GetWidth(), clone->GetImage(0)->GetHeight());
+        clone->BGPreRender =
+            std::make_unique<TGPBitmap>(clone->GetImage(0)->GetWidth(), clone->GetImage(0)->GetHeight());
         TGDIBitmap::Copy(*BGPreRender, *clone->BGPreRender, 0, 0, BGPreRender->GetWidth(), BGPreRender->GetHeight());
     }
     clone->FAllowPreRender = true;
@@ -273,7 +279,85 @@ std::unique_ptr<TVTMultiImage> TVTLayeredImage::Clone() const
     return clone;
 }
 
-void TVTLayeredImage::ClearHistory() { FHistory->Clear(); }
+void TVTLayeredImage::ClearHistory()
+{
+    FHistory->Clear();
+}
+
+std::unique_ptr<TMemento> TVTLayeredImage::GetMemento(const QString& Section, const QString& Key, THistoryType HistType)
+{
+    const TVTImage* selected = Selected();
+    std::unique_ptr<TMemento> memento = selected ? TMemento::Create() : nullptr;
+    if (!memento)
+        return nullptr;
+    memento->FSection = Section;
+    memento->FKey = Key;
+    memento->FHistType = HistType;
+    memento->FWidth = selected->GetWidth();
+    memento->FHeight = selected->GetHeight();
+    memento->FBitCount = selected->FDataType;
+    const bool savePreview = FSavePreview;
+    FSavePreview = false;
+    const bool written = SaveDocument(dfVel, *this, memento->FFileName, false);
+    FSavePreview = savePreview;
+    if (!written)
+        return nullptr;
+    if (FSelection->HasMask()) {
+        const auto maskFile = THistoryFolder::ReserveFile();
+        if (!maskFile)
+            return nullptr;
+        memento->FSelectionFileName = *maskFile;
+        QByteArray png;
+        QFile file(*maskFile);
+        if (!TPngCodec::Encode(FSelection->FMask, png) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(png) != png.size())
+            return nullptr;
+    }
+    return memento;
+}
+
+bool TVTLayeredImage::SetMemento(const TMemento& Mem)
+{
+    const int zoom = GetZoom();
+    TVTLayeredImage loaded;
+    loaded.FVerbose = false;
+    loaded.FAllowPreRender = false;
+    if (!LoadDocument(dfVel, Mem.FFileName, loaded, false) || loaded.GetImageCount() == 0)
+        return false;
+    SwapLayers(loaded);
+    // Undo does not change how the document is shown.
+    SetZoomOnAll(zoom);
+    BGPreRender.reset();
+    SetFAllowPreRender(true);
+    RestoreSelection(Mem, zoom);
+    return true;
+}
+
+bool TVTLayeredImage::SaveHistoryState(int Idx, int Max, const QString& Section, const QString& Key,
+                                       THistoryType HistType)
+{
+    if (HistType == htNone)
+        return false;
+    std::unique_ptr<TMemento> memento = GetMemento(Section, Key, HistType);
+    if (!memento)
+        return false;
+    FHistory->AddMemento(Idx, Max, std::move(memento));
+    return true;
+}
+
+void TVTLayeredImage::LoadHistoryState(int Index)
+{
+    const TMemento* memento = FHistory->GetItem(Index);
+    if (memento && QFile::exists(memento->FFileName) && SetMemento(*memento))
+        FHistory->FSelected = Index;
+}
+
+void TVTLayeredImage::ChangeHistoryStateOnAll(bool Undo)
+{
+    const int target = FHistory->FSelected + (Undo ? -1 : 1);
+    if (target >= 0 && target < FHistory->GetCount())
+        LoadHistoryState(target);
+}
 
 bool TVTLayeredImage::CanOverwriteHistory(int Index) const
 {

@@ -7,6 +7,7 @@
 namespace velto {
 
 class THistory;
+class TMemento;
 
 // A stack of layers of one size and depth; layer 0 is the top. The backdrop caches the
 // composite of the visible layers below the selected one, so the window only draws the
@@ -23,6 +24,8 @@ public:
     void ImageSelected() override { CreatePreRenders(); }
     void ImageExchanged() override { CreatePreRenders(); }
     void DeleteImage(int Index) override;
+    // Every layer takes the depth, so that all layers keep one size and depth.
+    bool BitCount(TBitCount Bits, TPaletteMode PaletteMode) override;
     void RenderImage(TVTImage& Frame, IRenderTarget& Dst, const TRect& Rect) override;
     void RenderTo(IRenderTarget& Dst, const TRect& Rect) override;
     using TVTMultiImage::RenderTo;
@@ -37,6 +40,10 @@ public:
     std::unique_ptr<TVTMultiImage> Clone() const override;
     THistory* GetHistory() override { return FHistory.get(); }
     void ClearHistory() override;
+    // Every scope records the one snapshot of the whole document.
+    bool SaveHistoryState(int Idx, int Max, const QString& Section, const QString& Key, THistoryType HistType) override;
+    void LoadHistoryState(int Index) override;
+    void ChangeHistoryStateOnAll(bool Undo) override;
     bool CanOverwriteHistory(int Index) const override;
 
     void CreatePreRenders();
@@ -45,6 +52,11 @@ public:
     void CopyRender(const TVTLayeredImage& From);
     // Composites every visible layer, bottom first, onto Bitmap (not cleared first).
     void RenderToBitmap(TGPBitmap& Bitmap) const;
+    // The whole document as a layered file without preview, with the selection mask (of
+    // any size) beside it; none when a file could not be written.
+    std::unique_ptr<TMemento> GetMemento(const QString& Section, const QString& Key, THistoryType HistType);
+    // The document from a snapshot. A snapshot that does not read whole changes nothing.
+    bool SetMemento(const TMemento& Mem);
     // Replaces layers, selection and backdrop with Other's in one step.
     void SwapLayers(TVTLayeredImage& Other);
 

@@ -5,7 +5,12 @@
 #include "Model/History.h"
 #include "Model/Selection.h"
 #include "Platform/GPGraphics.h"
+#include "Platform/PngCodec.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/Language.h"
 #include "Services/Core/Settings.h"
+
+#include <QFile>
 
 namespace velto {
 
@@ -15,14 +20,23 @@ ISelectionManager* InstalledSelectionManager = nullptr;
 
 } // namespace
 
-ISelectionManager* SelectionManager() { return InstalledSelectionManager; }
-void SetSelectionManager(ISelectionManager* Manager) { InstalledSelectionManager = Manager; }
+ISelectionManager* SelectionManager()
+{
+    return InstalledSelectionManager;
+}
+void SetSelectionManager(ISelectionManager* Manager)
+{
+    InstalledSelectionManager = Manager;
+}
 
 TVTMultiImage::TVTMultiImage() : FSelection(std::make_unique<TSelection>()), ImageType(&TVTImage::Create) {}
 
 TVTMultiImage::~TVTMultiImage() = default;
 
-bool TVTMultiImage::IsImageType(const TVTImage&) const { return true; }
+bool TVTMultiImage::IsImageType(const TVTImage&) const
+{
+    return true;
+}
 
 void TVTMultiImage::DeselectAll()
 {
@@ -32,9 +46,15 @@ void TVTMultiImage::DeselectAll()
         FSelection->Deselect();
 }
 
-TVTImage* TVTMultiImage::Selected() const { return FItems.GetSelectedCount() > 0 ? FItems.GetSelectedItem(0) : nullptr; }
+TVTImage* TVTMultiImage::Selected() const
+{
+    return FItems.GetSelectedCount() > 0 ? FItems.GetSelectedItem(0) : nullptr;
+}
 
-int TVTMultiImage::SelectedIndex() const { return FItems.IndexOf(Selected()); }
+int TVTMultiImage::SelectedIndex() const
+{
+    return FItems.IndexOf(Selected());
+}
 
 void TVTMultiImage::Select(TVTImage* Frame)
 {
@@ -70,7 +90,10 @@ void TVTMultiImage::Exchange(int Index1, int Index2)
     ImageExchanged();
 }
 
-void TVTMultiImage::SwapImages(int Index1, int Index2) { FItems.Exchange(Index1, Index2); }
+void TVTMultiImage::SwapImages(int Index1, int Index2)
+{
+    FItems.Exchange(Index1, Index2);
+}
 
 void TVTMultiImage::CopyItemsTo(TVTMultiImage& Dest) const
 {
@@ -90,7 +113,10 @@ void TVTMultiImage::SwapContents(TVTMultiImage& Other)
     std::swap(FSelection, Other.FSelection);
 }
 
-int TVTMultiImage::GetZoom() const { return Selected() ? Selected()->FZoom : 100; }
+int TVTMultiImage::GetZoom() const
+{
+    return Selected() ? Selected()->FZoom : 100;
+}
 
 void TVTMultiImage::SetZoom(int Value)
 {
@@ -224,9 +250,127 @@ void TVTMultiImage::RenderTo(IRenderTarget& Dst)
         RenderTo(Dst, TRect{0, 0, frame->GetWidth(), frame->GetHeight()});
 }
 
-THistory* TVTMultiImage::GetHistory() { return Selected() ? Selected()->FHistory.get() : nullptr; }
+THistory* TVTMultiImage::GetHistory()
+{
+    return Selected() ? Selected()->FHistory.get() : nullptr;
+}
 
-bool TVTMultiImage::CanOverwriteHistory(int) const { return false; }
+bool TVTMultiImage::SaveHistoryState(int Idx, int Max, const QString& Section, const QString& Key,
+                                     THistoryType HistType)
+{
+    switch (HistType) {
+    case htAllImages: {
+        // Every snapshot first: a step is recorded on all frames or on none.
+        std::vector<std::unique_ptr<TMemento>> mementos;
+        for (const auto& frame : FItems) {
+            mementos.push_back(frame->GetMemento(Section, Key, HistType, FSelection.get()));
+            if (!mementos.back())
+                return false;
+        }
+        for (int i = 0; i < GetImageCount(); ++i) {
+            THistory& history = *GetImage(i)->FHistory;
+            history.AddMemento(history.FSelected, Max, std::move(mementos[size_t(i)]));
+        }
+        return !mementos.empty();
+    }
+    case htImage:
+    case htSelection: {
+        TVTImage* frame = Selected();
+        std::unique_ptr<TMemento> memento =
+            frame ? frame->GetMemento(Section, Key, HistType, FSelection.get()) : nullptr;
+        if (!memento)
+            return false;
+        frame->FHistory->AddMemento(Idx, Max, std::move(memento));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TVTMultiImage::RestoreSelection(const TMemento& Mem, int Zoom)
+{
+    if (!Mem.FSelectionFileName.isEmpty()) {
+        QFile file(Mem.FSelectionFileName);
+        const qint64 maxBytes = TGPBitmap::MaxPixels * 4 + (qint64(1) << 20);
+        if (file.open(QIODevice::ReadOnly) && file.size() <= maxBytes)
+            if (const auto mask = TPngCodec::Decode(file.readAll())) {
+                FSelection->SetMask(*mask);
+                FSelection->CreateMaskRegion(Zoom, true);
+                return;
+            }
+    }
+    FSelection->DeleteSelection();
+    FSelection->Deselect();
+}
+
+void TVTMultiImage::ShowNoUndo() const
+{
+    if (FVerbose)
+        ShowMessageDlg(
+            Lang.ReadMessage(QStringLiteral("msgNoUndo"),
+                             QStringLiteral("This operation was cancelled because it would create an invalid image.")),
+            TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+}
+
+void TVTMultiImage::LoadHistoryState(int Index)
+{
+    TVTImage* frame = Selected();
+    const TMemento* memento = frame ? frame->FHistory->GetItem(Index) : nullptr;
+    if (!memento || !QFile::exists(memento->FFileName))
+        return;
+    const bool same = memento->FWidth == frame->GetWidth() && memento->FHeight == frame->GetHeight() &&
+                      memento->FBitCount == frame->FDataType;
+    if (!same && !CanInsertImage(memento->FWidth, memento->FHeight, memento->FBitCount)) {
+        ShowNoUndo();
+        return;
+    }
+    if (!frame->SetMemento(*memento))
+        return;
+    frame->FHistory->FSelected = Index;
+    RestoreSelection(*memento, GetZoom());
+}
+
+void TVTMultiImage::ChangeHistoryStateOnAll(bool Undo)
+{
+    // A frame whose history holds no state takes part with its current size and depth
+    // and keeps its picture.
+    std::vector<TImageParam> params;
+    std::vector<int> targets;
+    for (const auto& frame : FItems) {
+        const THistory& history = *frame->FHistory;
+        const int current = history.FSelected;
+        int target = Undo ? current - 1 : current + 1;
+        const bool real = Undo ? target >= 0 : target < history.GetCount();
+        if (!real)
+            target = current;
+        const TMemento* state = history.GetItem(target);
+        params.push_back(state ? TImageParam{state->FWidth, state->FHeight, state->FBitCount}
+                               : TImageParam{frame->GetWidth(), frame->GetHeight(), frame->FDataType});
+        targets.push_back(real && state ? target : -1);
+        if (!ResolutionsAreCorrect(params)) {
+            ShowNoUndo();
+            return;
+        }
+    }
+    TVTImage* selected = Selected();
+    for (int i = 0; i < GetImageCount(); ++i) {
+        if (targets[size_t(i)] < 0)
+            continue;
+        TVTImage* frame = GetImage(i);
+        const TMemento& state = *frame->FHistory->GetItem(targets[size_t(i)]);
+        if (!QFile::exists(state.FFileName) || !frame->SetMemento(state))
+            continue;
+        frame->FHistory->FSelected = targets[size_t(i)];
+        if (frame == selected)
+            RestoreSelection(state, GetZoom());
+    }
+}
+
+bool TVTMultiImage::CanOverwriteHistory(int) const
+{
+    return false;
+}
 
 void TVTMultiImage::ClearHistory()
 {
@@ -240,8 +384,8 @@ bool TVTMultiImage::BitCount(TBitCount Bits, TPaletteMode PaletteMode)
     if (!frame)
         return false;
     for (const auto& other : FItems)
-        if (other.get() != frame && other->GetWidth() == frame->GetWidth() && other->GetHeight() == frame->GetHeight() &&
-            other->FDataType == Bits)
+        if (other.get() != frame && other->GetWidth() == frame->GetWidth() &&
+            other->GetHeight() == frame->GetHeight() && other->FDataType == Bits)
             return false;
     TDataType().Change(*frame, Bits, PaletteMode);
     return true;
@@ -277,7 +421,8 @@ bool TVTMultiImage::Crop(const TRect& Rect)
 
 bool TVTMultiImage::CanRotate(const TVTImage& Frame) const
 {
-    return Frame.GetWidth() == Frame.GetHeight() || CanInsertImage(Frame.GetHeight(), Frame.GetWidth(), Frame.FDataType);
+    return Frame.GetWidth() == Frame.GetHeight() ||
+           CanInsertImage(Frame.GetHeight(), Frame.GetWidth(), Frame.FDataType);
 }
 
 bool TVTMultiImage::RotateLeft(bool All)

@@ -15,7 +15,9 @@ namespace velto {
 
 class TGPGraphics;
 class THistory;
+class TMemento;
 class TSelection;
+enum THistoryType : int;
 
 // Width, height and depth of a frame, for the frame-rule checks.
 struct TImageParam {
@@ -77,6 +79,14 @@ public:
     virtual void RenderTo(IRenderTarget& Dst, const TRect& Rect);
     void RenderTo(IRenderTarget& Dst);
     virtual THistory* GetHistory();
+    // Records one undo step of the given scope; false when nothing could be recorded
+    // (a scope this kind does not record, or a snapshot that could not be written).
+    virtual bool SaveHistoryState(int Idx, int Max, const QString& Section, const QString& Key, THistoryType HistType);
+    // Restores state Index of the selected frame's history when its file still exists and
+    // the frame rules allow its size and depth.
+    virtual void LoadHistoryState(int Index);
+    // Undo (or redo) on every frame at once, or on none when the frame rules would break.
+    virtual void ChangeHistoryStateOnAll(bool Undo);
     virtual bool CanOverwriteHistory(int Index) const;
     virtual void ClearHistory();
     // Changes the depth of the selected frame, unless another frame of its size already
@@ -142,6 +152,9 @@ protected:
     // only the selected one.
     bool RotateAllOrSelected(bool Left, bool All);
     void ReverseItems();
+    // After a restore: the state's selection mask at Zoom, or no selection at all.
+    void RestoreSelection(const TMemento& Mem, int Zoom);
+    void ShowNoUndo() const;
 
     TSelectableContainer<TVTImage> FItems;
 };

@@ -111,7 +111,10 @@ bool TVTToolbar::IsImageType(const TVTImage& Frame) const
     return dynamic_cast<const TVTImageToolbar*>(&Frame) != nullptr;
 }
 
-int TVTToolbar::GetPosition(int, int, TBitCount) { return GetImageCount(); }
+int TVTToolbar::GetPosition(int, int, TBitCount)
+{
+    return GetImageCount();
+}
 
 bool TVTToolbar::FitsWidth(int FrameWidth) const
 {
@@ -130,20 +133,35 @@ bool TVTToolbar::ResolutionsAreCorrect(const std::vector<TImageParam>& Params) c
     return AllResolutionsEqual(Params);
 }
 
-void TVTToolbar::SetZoom(int Value) { SetZoomOnAll(Value); }
+void TVTToolbar::SetZoom(int Value)
+{
+    SetZoomOnAll(Value);
+}
 
-void TVTToolbar::DeleteImage(int Index) { DeleteKeepingSelection(Index); }
+void TVTToolbar::DeleteImage(int Index)
+{
+    DeleteKeepingSelection(Index);
+}
 
-bool TVTToolbar::BitCount(TBitCount Bits, TPaletteMode PaletteMode) { return BitCountOnAll(Bits, PaletteMode); }
+bool TVTToolbar::BitCount(TBitCount Bits, TPaletteMode PaletteMode)
+{
+    return BitCountOnAll(Bits, PaletteMode);
+}
 
 bool TVTToolbar::Resize(int Width, int Height, bool ResizeImage)
 {
     return FitsWidth(Width) && ResizeAll(Width, Height, ResizeImage);
 }
 
-bool TVTToolbar::Expand(int X, int Y, int Width, int Height) { return FitsWidth(Width) && ExpandAll(X, Y, Width, Height); }
+bool TVTToolbar::Expand(int X, int Y, int Width, int Height)
+{
+    return FitsWidth(Width) && ExpandAll(X, Y, Width, Height);
+}
 
-bool TVTToolbar::Crop(const TRect& Rect) { return CropAll(Rect); }
+bool TVTToolbar::Crop(const TRect& Rect)
+{
+    return CropAll(Rect);
+}
 
 bool TVTToolbar::RotateLeft(bool All)
 {
@@ -157,7 +175,10 @@ bool TVTToolbar::RotateRight(bool All)
     return (!selected || FitsWidth(selected->GetHeight())) && RotateAllOrSelected(false, All);
 }
 
-void TVTToolbar::ReverseFrames() { ReverseItems(); }
+void TVTToolbar::ReverseFrames()
+{
+    ReverseItems();
+}
 
 TBitCount TVTToolbar::GetBitCount(const TPictureFormat& Format)
 {

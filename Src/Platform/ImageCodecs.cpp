@@ -19,7 +19,10 @@ const QString BmpType = QStringLiteral("image/bmp");
 // uncompressed, plus headroom.
 constexpr qint64 MaxFileSize = TGPBitmap::MaxPixels * 4 + (qint64(1) << 20);
 
-uint32_t BigEndian32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
 // The header's depth and colour type and the chunks before the image data that change
 // the format (palette, transparency). Walks the chunks within the data only.

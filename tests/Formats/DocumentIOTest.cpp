@@ -2,6 +2,8 @@
 #include "Formats/MultiImageIO.h"
 #include "Formats/VelIO.h"
 #include "Model/GDIUtils.h"
+#include "Model/History.h"
+#include "Model/Selection.h"
 #include "Model/VTIcon.h"
 #include "Model/VTLayeredImage.h"
 #include "Platform/PngCodec.h"
@@ -25,10 +27,36 @@ public:
 
 class DocumentIO : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterDocumentFormats(); }
+    void SetUp() override
+    {
+        RegisterDocumentFormats();
+        THistoryFolder::SetPath(test::NewTempFolder() + "/history");
+    }
+    void TearDown() override { THistoryFolder::SetPath(QString()); }
 };
 
-QString Temp(const QString& name) { return test::NewTempFolder() + "/" + name; }
+void ExpectSameLayers(const TVTLayeredImage& a, const TVTLayeredImage& b)
+{
+    ASSERT_EQ(a.GetImageCount(), b.GetImageCount());
+    EXPECT_EQ(a.SelectedIndex(), b.SelectedIndex());
+    for (int i = 0; i < a.GetImageCount(); ++i) {
+        SCOPED_TRACE(i);
+        const TVTImageLayer& x = *a.Layer(i);
+        const TVTImageLayer& y = *b.Layer(i);
+        EXPECT_TRUE(test::SameArgb(x.FBitmap, y.FBitmap));
+        EXPECT_EQ(x.FName, y.FName);
+        EXPECT_EQ(x.GetBlendMode(), y.GetBlendMode());
+        EXPECT_EQ(x.GetOpacity(), y.GetOpacity());
+        EXPECT_EQ(x.FVisible, y.FVisible);
+        EXPECT_EQ(x.FLockPixels, y.FLockPixels);
+        EXPECT_EQ(x.FDataType, y.FDataType);
+    }
+}
+
+QString Temp(const QString& name)
+{
+    return test::NewTempFolder() + "/" + name;
+}
 
 std::unique_ptr<TVTLayeredImage> MakeLayered(int layers, int w, int h)
 {
@@ -63,7 +91,8 @@ TEST_F(DocumentIO, NsisIconsLoadIntoIconDocumentsInViewingOrder)
         for (int i = 1; i < icon.GetImageCount(); ++i) {
             const TVTImage* a = icon.GetImage(i - 1);
             const TVTImage* b = icon.GetImage(i);
-            EXPECT_TRUE(a->FDataType > b->FDataType || (a->FDataType == b->FDataType && a->GetWidth() >= b->GetWidth()));
+            EXPECT_TRUE(a->FDataType > b->FDataType ||
+                        (a->FDataType == b->FDataType && a->GetWidth() >= b->GetWidth()));
         }
         for (int i = 0; i < icon.GetImageCount(); ++i) {
             const auto* frame = static_cast<const TVTImageIcon*>(icon.GetImage(i));
@@ -229,6 +258,91 @@ TEST_F(DocumentIO, LayeredDocumentsTakeOnlyLayersOfTheFirstSize)
     EXPECT_EQ(doc.AddNewImage(icon), -1);
     EXPECT_NE(icon, nullptr);
     EXPECT_FALSE(doc.SaveToFile(QString()));
+}
+
+TEST_F(DocumentIO, LayeredUndoBringsBackADeletedLayerWithItsPropertiesAndTheMask)
+{
+    auto doc = MakeLayered(4, 12, 10);
+    doc->Select(2);
+    doc->SetZoom(300);
+    TGPBitmap mask(12, 10);
+    mask.Fill(0xFF808080u);
+    doc->FSelection->SetMask(mask);
+    THistory& history = *doc->GetHistory();
+    ASSERT_TRUE(doc->SaveHistoryState(history.FSelected, 10, "frmMain", "actOpen", htAllImages));
+    const std::unique_ptr<TVTMultiImage> before = doc->Clone();
+    const TMemento& state = *history.GetItem(0);
+    EXPECT_EQ(state.FWidth, 12);
+    EXPECT_EQ(state.FHeight, 10);
+    EXPECT_FALSE(state.FSelectionFileName.isEmpty());
+    // The snapshot is a layered file without preview.
+    QFile snapshot(state.FFileName);
+    ASSERT_TRUE(snapshot.open(QIODevice::ReadOnly));
+    TVelHeader header;
+    ASSERT_EQ(TVelIO::ReadHeader(snapshot, header), TVelIO::vrOk);
+    EXPECT_FALSE(header.HasPreview);
+    EXPECT_EQ(header.PreviewSize, 0u);
+    EXPECT_TRUE(doc->FSavePreview);
+
+    doc->DeleteImage(1);
+    doc->FSelection->Deselect();
+    ASSERT_TRUE(doc->SaveHistoryState(history.FSelected, 10, "frmLayers", "actDeleteLayer", htLayer));
+    ASSERT_EQ(history.GetCount(), 2);
+    ASSERT_TRUE(doc->SaveHistoryState(history.FSelected, 10, "frmLayers", "actOpacity", htLayerProp));
+    EXPECT_TRUE(doc->CanOverwriteHistory(2));
+    EXPECT_FALSE(doc->CanOverwriteHistory(1));
+    EXPECT_FALSE(doc->SaveHistoryState(history.FSelected, 10, "frmLayers", "actNone", htNone));
+
+    doc->LoadHistoryState(0);
+    EXPECT_EQ(history.FSelected, 0);
+    ExpectSameLayers(*doc, static_cast<const TVTLayeredImage&>(*before));
+    EXPECT_EQ(doc->GetZoom(), 300);
+    ASSERT_TRUE(doc->FSelection->HasMask());
+    EXPECT_EQ(doc->FSelection->FMask.ScanLine(4)[4], 0xFF808080u);
+
+    // Undo and redo on all layers are plain undo and redo.
+    doc->ChangeHistoryStateOnAll(false);
+    EXPECT_EQ(history.FSelected, 1);
+    EXPECT_EQ(doc->GetImageCount(), 3);
+    EXPECT_FALSE(doc->FSelection->HasMask());
+    doc->ChangeHistoryStateOnAll(true);
+    EXPECT_EQ(history.FSelected, 0);
+    EXPECT_EQ(doc->GetImageCount(), 4);
+    doc->ChangeHistoryStateOnAll(true);
+    EXPECT_EQ(history.FSelected, 0);
+
+    // The backdrop follows the restored layers.
+    TBitmapTarget window;
+    doc->RenderTo(window);
+    TGPBitmap full(12, 10);
+    full.Fill(0x00FFFFFFu);
+    doc->RenderToBitmap(full);
+    EXPECT_TRUE(test::SameArgb(window.FBitmap, full));
+}
+
+TEST_F(DocumentIO, BadOrMissingLayeredSnapshotsChangeNothing)
+{
+    auto doc = MakeLayered(3, 8, 8);
+    THistory& history = *doc->GetHistory();
+    ASSERT_TRUE(doc->SaveHistoryState(history.FSelected, 10, "frmMain", "actOpen", htAllImages));
+    doc->DeleteImage(0);
+    ASSERT_TRUE(doc->SaveHistoryState(history.FSelected, 10, "frmLayers", "actDeleteLayer", htLayer));
+    const std::unique_ptr<TVTMultiImage> now = doc->Clone();
+
+    QFile::remove(history.GetItem(0)->FFileName);
+    TScriptedDialogService dialogs;
+    doc->LoadHistoryState(0);
+    EXPECT_EQ(history.FSelected, 1);
+    ExpectSameLayers(*doc, static_cast<const TVTLayeredImage&>(*now));
+
+    for (const QByteArray& bad : {QByteArray("VELT"), QByteArray(), QByteArray(64, '\xff')}) {
+        ASSERT_TRUE(test::WriteAll(history.GetItem(0)->FFileName, bad));
+        EXPECT_FALSE(doc->SetMemento(*history.GetItem(0)));
+        doc->LoadHistoryState(0);
+        EXPECT_EQ(history.FSelected, 1);
+        ExpectSameLayers(*doc, static_cast<const TVTLayeredImage&>(*now));
+    }
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 } // namespace velto

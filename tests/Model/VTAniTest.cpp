@@ -1,6 +1,6 @@
+#include "Model/VTAni.h"
 #include "Model/DocumentIO.h"
 #include "Model/Selection.h"
-#include "Model/VTAni.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

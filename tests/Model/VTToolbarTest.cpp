@@ -1,5 +1,5 @@
-#include "Model/Selection.h"
 #include "Model/VTToolbar.h"
+#include "Model/Selection.h"
 #include "Platform/BmpCodec.h"
 #include "Platform/ImageCodecs.h"
 #include "Support/TestSupport.h"
@@ -12,7 +12,10 @@ namespace velto {
 
 namespace {
 
-QString Temp(const QString& name) { return test::NewTempFolder() + "/" + name; }
+QString Temp(const QString& name)
+{
+    return test::NewTempFolder() + "/" + name;
+}
 
 // A strip of w x h pixels whose pixel (x, y) is a colour made from both; the bottom-left
 // pixel is the colour that loading takes for transparency.
@@ -236,7 +239,10 @@ TEST(VTToolbar, RoundTripAtEveryDepthIsReadAlikeByPillowAndByUs)
         TBitCount Bits;
         const char* BmpMode;
         const char* PngMode;
-    } depths[] = {{bc1Bit, "P", "P"}, {bc4Bits, "P", "P"}, {bc8Bits, "P", "P"}, {bc24Bits, "RGB", "RGB"},
+    } depths[] = {{bc1Bit, "P", "P"},
+                  {bc4Bits, "P", "P"},
+                  {bc8Bits, "P", "P"},
+                  {bc24Bits, "RGB", "RGB"},
                   {bc32Bits, "RGB", "RGBA"}};
     for (const auto& depth : depths) {
         for (const char* ext : {"bmp", "png"}) {
