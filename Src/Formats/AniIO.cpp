@@ -1,5 +1,7 @@
 #include "Formats/AniIO.h"
 
+#include "Platform/ByteOrder.h"
+
 #include "Formats/IcoIO.h"
 #include "Model/VTAni.h"
 #include "Model/VTIcon.h"
@@ -16,26 +18,12 @@ namespace velto {
 
 namespace {
 
-uint32_t LE32(const QByteArray& data, qsizetype at)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(data.constData() + at);
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void PutLE32(QByteArray& out, uint32_t value)
-{
-    out.append(char(value));
-    out.append(char(value >> 8));
-    out.append(char(value >> 16));
-    out.append(char(value >> 24));
-}
-
 // A chunk: identifier, little-endian size, data, and a zero pad byte after data of
 // odd size.
 void PutChunk(QByteArray& out, const char* id, const QByteArray& data)
 {
     out.append(id, 4);
-    PutLE32(out, uint32_t(data.size()));
+    PutLe32(out, uint32_t(data.size()));
     out.append(data);
     if (data.size() % 2)
         out.append('\0');
@@ -51,7 +39,7 @@ bool WalkChunks(const QByteArray& body, TVisit visit)
         if (body.size() - pos < 8)
             return false;
         const QByteArray id = body.mid(pos, 4);
-        const uint32_t size = LE32(body, pos + 4);
+        const uint32_t size = Le32(body.constData() + pos + 4);
         if (size > uint64_t(body.size() - pos - 8))
             return false;
         visit(id, body.mid(pos + 8, qsizetype(size)));
@@ -171,20 +159,20 @@ bool TAniIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
     const TVTImage& first = *ani->GetImage(0);
     const auto* firstAni = static_cast<const TVTImageAni*>(&first);
     QByteArray header;
-    PutLE32(header, 36);
-    PutLE32(header, uint32_t(pictures.size()));
-    PutLE32(header, uint32_t(ani->GetImageCount()));
-    PutLE32(header, uint32_t(first.GetWidth()));
-    PutLE32(header, uint32_t(first.GetHeight()));
-    PutLE32(header, uint32_t(first.FDataType));
-    PutLE32(header, 1);
-    PutLE32(header, FRate.empty() ? std::max<uint32_t>(1, SecToJiff(firstAni->GetFrameRate())) : 10);
-    PutLE32(header, FSeq.empty() ? 1 : 3);
+    PutLe32(header, 36);
+    PutLe32(header, uint32_t(pictures.size()));
+    PutLe32(header, uint32_t(ani->GetImageCount()));
+    PutLe32(header, uint32_t(first.GetWidth()));
+    PutLe32(header, uint32_t(first.GetHeight()));
+    PutLe32(header, uint32_t(first.FDataType));
+    PutLe32(header, 1);
+    PutLe32(header, FRate.empty() ? std::max<uint32_t>(1, SecToJiff(firstAni->GetFrameRate())) : 10);
+    PutLe32(header, FSeq.empty() ? 1 : 3);
     PutChunk(body, "anih", header);
     auto table = [](const std::vector<uint32_t>& values) {
         QByteArray data;
         for (uint32_t value : values)
-            PutLE32(data, value);
+            PutLe32(data, value);
         return data;
     };
     if (!FRate.empty())
@@ -195,7 +183,7 @@ bool TAniIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
         return false;
 
     QByteArray file("RIFF");
-    PutLE32(file, uint32_t(body.size()));
+    PutLe32(file, uint32_t(body.size()));
     file.append(body);
     return Stream.write(file) == file.size();
 }
@@ -248,11 +236,11 @@ bool TAniIO::LoadChunks(const QByteArray& File, std::vector<std::unique_ptr<TVTI
                 LoadFrames(data.mid(4), Pictures, HotSpotX, HotSpotY);
         } else if (id == "anih") {
             if (data.size() >= 32)
-                DefaultRate = LE32(data, 28);
+                DefaultRate = Le32(data.constData() + 28);
         } else if (id == "rate" || id == "seq ") {
             std::vector<uint32_t>& table = id == "rate" ? FRate : FSeq;
             for (qsizetype at = 0; at + 4 <= data.size(); at += 4)
-                table.push_back(LE32(data, at));
+                table.push_back(Le32(data.constData() + at));
         }
     });
 }

@@ -1,5 +1,7 @@
 #include "Formats/IcoIO.h"
 
+#include "Platform/ByteOrder.h"
+
 #include "Formats/ImageSizeCalculator.h"
 #include "Model/VTIcon.h"
 #include "Services/Core/Language.h"
@@ -18,22 +20,6 @@ namespace velto {
 namespace {
 
 constexpr int InfoHeaderSize = 40;
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-
-void Put16(QByteArray& out, uint32_t v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-
-void Put32(QByteArray& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 qint64 Remaining(const QIODevice& stream) { return stream.size() - stream.pos(); }
 
@@ -370,17 +356,17 @@ bool TIcoIO::EncodeBmpBlock(const TIcoImage& Image, QByteArray& Block, bool& NoB
         return false;
     Block.reserve(qsizetype(InfoHeaderSize + entries * 4 + imageSize));
 
-    Put32(Block, InfoHeaderSize);
-    Put32(Block, uint32_t(width));
-    Put32(Block, uint32_t(2 * height));
-    Put16(Block, 1);
-    Put16(Block, uint32_t(bits));
-    Put32(Block, 0);
-    Put32(Block, uint32_t(imageSize));
-    Put32(Block, 0);
-    Put32(Block, 0);
-    Put32(Block, uint32_t(entries));
-    Put32(Block, 0);
+    PutLe32(Block, InfoHeaderSize);
+    PutLe32(Block, uint32_t(width));
+    PutLe32(Block, uint32_t(2 * height));
+    PutLe16(Block, 1);
+    PutLe16(Block, uint32_t(bits));
+    PutLe32(Block, 0);
+    PutLe32(Block, uint32_t(imageSize));
+    PutLe32(Block, 0);
+    PutLe32(Block, 0);
+    PutLe32(Block, uint32_t(entries));
+    PutLe32(Block, 0);
 
     TColorArray palette = Image.Palette;
     palette.resize(size_t(entries), 0xFF000000u);
@@ -467,9 +453,9 @@ bool TIcoIO::WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images
     }
 
     QByteArray head;
-    Put16(head, 0);
-    Put16(head, Cursor ? 2 : 1);
-    Put16(head, uint32_t(Images.size()));
+    PutLe16(head, 0);
+    PutLe16(head, Cursor ? 2 : 1);
+    PutLe16(head, uint32_t(Images.size()));
     int64_t offset = TIcoHeader::Size + int64_t(TIcoDirEntry::Size) * int64_t(Images.size());
     for (size_t i = 0; i < Images.size(); ++i) {
         const TIcoImage& image = Images[i];
@@ -480,16 +466,16 @@ bool TIcoIO::WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images
         head.append(char(image.BitCount == bc1Bit ? 2 : image.BitCount == bc4Bits ? 16 : 0));
         head.append(char(0));
         if (Cursor) {
-            Put16(head, uint16_t(int16_t(image.HotSpotX)));
-            Put16(head, uint16_t(int16_t(image.HotSpotY)));
+            PutLe16(head, uint16_t(int16_t(image.HotSpotX)));
+            PutLe16(head, uint16_t(int16_t(image.HotSpotY)));
         } else {
-            Put16(head, 1);
-            Put16(head, uint32_t(image.BitCount));
+            PutLe16(head, 1);
+            PutLe16(head, uint32_t(image.BitCount));
         }
-        Put32(head, uint32_t(blocks[i].size()));
+        PutLe32(head, uint32_t(blocks[i].size()));
         if (offset > std::numeric_limits<uint32_t>::max())
             return false;
-        Put32(head, uint32_t(offset));
+        PutLe32(head, uint32_t(offset));
         offset += blocks[i].size();
     }
     if (Stream.write(head) != head.size())

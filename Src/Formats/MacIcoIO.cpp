@@ -1,5 +1,7 @@
 #include "Formats/MacIcoIO.h"
 
+#include "Platform/ByteOrder.h"
+
 #include "Formats/Jpeg2000Codec.h"
 #include "Model/DataType.h"
 #include "Model/GDIUtils.h"
@@ -224,20 +226,6 @@ struct TMacIconEntry {
 // Largest file the reader takes in; the largest elements are 1024 x 1024 pictures.
 constexpr qint64 MaxFileSize = qint64(256) << 20;
 
-uint32_t BE32(const char* p)
-{
-    const auto* b = reinterpret_cast<const uint8_t*>(p);
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-}
-
-void PutBE32(QByteArray& out, uint32_t value)
-{
-    out.append(char(value >> 24));
-    out.append(char(value >> 16));
-    out.append(char(value >> 8));
-    out.append(char(value));
-}
-
 void PutBE32At(QByteArray& out, qsizetype at, uint32_t value)
 {
     out[at] = char(value >> 24);
@@ -311,13 +299,13 @@ bool TMacIcoIO::LoadFromStream(QIODevice& Stream, TVTMultiImage& Img)
     const QByteArray file = Stream.readAll();
     if (file.size() < 8 || !file.startsWith("icns"))
         return false;
-    const qsizetype length = std::min<qsizetype>(file.size(), qsizetype(BE32(file.constData() + 4)));
+    const qsizetype length = std::min<qsizetype>(file.size(), qsizetype(Be32(file.constData() + 4)));
 
     std::vector<TMacIconEntry> entries;
     QStringList unknown;
     qsizetype pos = 8;
     while (pos + 8 <= length) {
-        const uint32_t size = BE32(file.constData() + pos + 4);
+        const uint32_t size = Be32(file.constData() + pos + 4);
         if (size < 8 || size > uint32_t(length - pos))
             break;
         const std::string name(file.constData() + pos, 4);
@@ -520,13 +508,13 @@ bool TMacIcoIO::SaveIcon(TVTIcon& Img, QIODevice& Stream)
             ++elements;
     }
     QByteArray out("icns");
-    PutBE32(out, 0);
+    PutBe32(out, 0);
     if (toc)
         out.append(QByteArray(8 * (elements + 1), '\0'));
     std::vector<std::pair<std::string_view, uint32_t>> written;
     auto element = [&](std::string_view name, const QByteArray& data) {
         out.append(name.data(), qsizetype(name.size()));
-        PutBE32(out, uint32_t(data.size()) + 8);
+        PutBe32(out, uint32_t(data.size()) + 8);
         out.append(data);
         written.emplace_back(name, uint32_t(data.size()) + 8);
     };

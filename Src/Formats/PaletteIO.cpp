@@ -1,5 +1,7 @@
 #include "Formats/PaletteIO.h"
 
+#include "Platform/ByteOrder.h"
+
 #include "Model/Convert.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Language.h"
@@ -45,24 +47,6 @@ private:
     QIODevice& FStream;
 };
 
-void PutWordLE(QByteArray& out, uint32_t value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-
-void PutDWordLE(QByteArray& out, uint32_t value)
-{
-    PutWordLE(out, value & 0xFFFF);
-    PutWordLE(out, value >> 16);
-}
-
-void PutWordBE(QByteArray& out, uint32_t value)
-{
-    out.append(char((value >> 8) & 0xFF));
-    out.append(char(value & 0xFF));
-}
-
 uint32_t Opaque(int r, int g, int b)
 {
     return 0xFF000000u | (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
@@ -106,11 +90,11 @@ bool ReadAcoRecord(TReader& reader, uint32_t& color)
 
 void PutAcoRecord(QByteArray& out, uint32_t color)
 {
-    PutWordBE(out, 0);
-    PutWordBE(out, uint32_t(Red(color)) * 256);
-    PutWordBE(out, uint32_t(Green(color)) * 256);
-    PutWordBE(out, uint32_t(Blue(color)) * 256);
-    PutWordBE(out, 0);
+    PutBe16(out, 0);
+    PutBe16(out, uint32_t(Red(color)) * 256);
+    PutBe16(out, uint32_t(Green(color)) * 256);
+    PutBe16(out, uint32_t(Blue(color)) * 256);
+    PutBe16(out, 0);
 }
 
 bool WriteAll(QIODevice& stream, const QByteArray& data) { return stream.write(data) == data.size(); }
@@ -222,11 +206,11 @@ bool TPalIO::SaveToStream(const TPalette& palette, QIODevice& stream)
 {
     const uint32_t count = std::min<uint32_t>(palette.ColorNumber(), 0xFFFF);
     QByteArray out("RIFF");
-    PutDWordLE(out, 16 + 4 * count);
+    PutLe32(out, 16 + 4 * count);
     out.append("PAL data");
-    PutDWordLE(out, 4 + 4 * count);
-    PutWordLE(out, 0x0300);
-    PutWordLE(out, count);
+    PutLe32(out, 4 + 4 * count);
+    PutLe16(out, 0x0300);
+    PutLe16(out, count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t c = palette.GetColor(i);
         out.append(char(Red(c)));
@@ -324,20 +308,20 @@ bool TAcoIO::SaveToStream(const TPalette& palette, QIODevice& stream)
 {
     const uint32_t count = std::min<uint32_t>(palette.ColorNumber(), 0xFFFF);
     QByteArray out;
-    PutWordBE(out, 1);
-    PutWordBE(out, count);
+    PutBe16(out, 1);
+    PutBe16(out, count);
     for (uint32_t i = 0; i < count; ++i)
         PutAcoRecord(out, palette.GetColor(i));
-    PutWordBE(out, 2);
-    PutWordBE(out, count);
+    PutBe16(out, 2);
+    PutBe16(out, count);
     for (uint32_t i = 0; i < count; ++i) {
         PutAcoRecord(out, palette.GetColor(i));
         const QString name = palette.GetColorName(i).left(0xFFFE);
-        PutWordBE(out, 0);
-        PutWordBE(out, uint32_t(name.size()) + 1);
+        PutBe16(out, 0);
+        PutBe16(out, uint32_t(name.size()) + 1);
         for (const QChar ch : name)
-            PutWordBE(out, ch.unicode());
-        PutWordBE(out, 0);
+            PutBe16(out, ch.unicode());
+        PutBe16(out, 0);
     }
     return WriteAll(stream, out);
 }

@@ -1,5 +1,7 @@
 #include "Formats/VelIO.h"
 
+#include "Platform/ByteOrder.h"
+
 #include "Model/Convert.h"
 #include "Model/Selection.h"
 #include "Model/VTLayeredImage.h"
@@ -16,21 +18,6 @@
 namespace velto {
 
 namespace {
-
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-
-void Put16(QByteArray& out, uint32_t v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-
-void Put32(QByteArray& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 qint64 Remaining(const QIODevice& stream) { return stream.size() - stream.pos(); }
 
@@ -211,11 +198,11 @@ bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers
     head.append(TVelHeader::Magic, 4);
     head.append(char(TVelHeader::Version));
     head.append(char(Preview ? 1 : 0));
-    Put16(head, uint32_t(Layers.size()));
-    Put32(head, uint32_t(previewPng.size()));
-    Put16(head, uint32_t(std::clamp(Selected, 0, 0xFFFF)));
-    Put16(head, 0);
-    Put32(head, 0);
+    PutLe16(head, uint32_t(Layers.size()));
+    PutLe32(head, uint32_t(previewPng.size()));
+    PutLe16(head, uint32_t(std::clamp(Selected, 0, 0xFFFF)));
+    PutLe16(head, 0);
+    PutLe32(head, 0);
     head.append(previewPng);
     if (Stream.write(head) != head.size())
         return false;
@@ -236,23 +223,23 @@ bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers
         const int nameLength = int(std::min<qsizetype>(layer.Name.size(), 0xFFFF));
         QByteArray block;
         block.reserve(TVelLayer::RecordSize + 2 * nameLength);
-        Put32(block, uint32_t(png.size()));
+        PutLe32(block, uint32_t(png.size()));
         block.append(char(layer.Visible ? 1 : 0));
         block.append(char(layer.BlendMode));
         block.append(char(std::clamp(layer.Opacity, 0, 100)));
         block.append(char(0));
-        Put16(block, uint32_t(layer.Bitmap.GetWidth()));
-        Put16(block, uint32_t(layer.Bitmap.GetHeight()));
-        Put16(block, 0);
-        Put16(block, 0);
+        PutLe16(block, uint32_t(layer.Bitmap.GetWidth()));
+        PutLe16(block, uint32_t(layer.Bitmap.GetHeight()));
+        PutLe16(block, 0);
+        PutLe16(block, 0);
         block.append(char(layer.LockPosition ? 1 : 0));
         block.append(char(layer.LockPixels ? 1 : 0));
         block.append(char(layer.LockAlpha ? 1 : 0));
         block.append(char(0));
-        Put16(block, uint32_t(nameLength));
-        Put16(block, 0);
-        Put32(block, 0);
-        Put32(block, 0);
+        PutLe16(block, uint32_t(nameLength));
+        PutLe16(block, 0);
+        PutLe32(block, 0);
+        PutLe32(block, 0);
         block.append(TConvertString::StringToByteArray(layer.Name, nameLength));
         if (Stream.write(block) != block.size() || Stream.write(png) != png.size())
             return false;

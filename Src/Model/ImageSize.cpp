@@ -1,5 +1,7 @@
 #include "Model/ImageSize.h"
 
+#include "Platform/ByteOrder.h"
+
 #include <QFile>
 
 #include <cstdint>
@@ -9,8 +11,6 @@ namespace velto {
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
 
 // A BMP's info header starts at offset 14 behind the file header. Its first field is
 // its own size: 12 for the old core header with 16-bit sides, 40 and more for the info

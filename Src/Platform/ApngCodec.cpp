@@ -1,5 +1,7 @@
 #include "Platform/ApngCodec.h"
 
+#include "Platform/ByteOrder.h"
+
 #include "Platform/PngCodec.h"
 
 #include <zlib.h>
@@ -13,30 +15,6 @@ namespace velto {
 namespace {
 
 const char Signature[8] = {char(0x89), 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-uint32_t Be32(const char* p)
-{
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    return (uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) | u[3];
-}
-
-uint16_t Be16(const char* p)
-{
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    return uint16_t((u[0] << 8) | u[1]);
-}
-
-void PutBe32(QByteArray& out, uint32_t v)
-{
-    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    out.append(bytes, 4);
-}
-
-void PutBe16(QByteArray& out, uint16_t v)
-{
-    const char bytes[2] = {char(v >> 8), char(v)};
-    out.append(bytes, 2);
-}
 
 void PutChunk(QByteArray& out, const char* type, const QByteArray& body)
 {

@@ -1,5 +1,7 @@
 #include "Platform/BmpCodec.h"
 
+#include "Platform/ByteOrder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -14,27 +16,6 @@ constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
 constexpr int32_t PixelsPerMetre = 3780; // 96 dots per inch
-
-uint16_t Read16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t Read32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void Put16(QByteArray& out, uint16_t v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void Put32(QByteArray& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.append(char((v >> (8 * i)) & 0xFF));
-}
 
 // A colour channel described by a bit mask, widened to 8 bits by repeating its bits
 // (as Windows does: 5-bit 3 becomes 24) or narrowed by dropping the lowest.
@@ -86,34 +67,34 @@ std::optional<THeader> ReadHeader(const QByteArray& data)
     if (size < FileHeaderSize + 12 || p[0] != 'B' || p[1] != 'M')
         return std::nullopt;
     THeader h;
-    h.PixelOffset = Read32(p + 10);
-    h.HeaderSize = int(Read32(p + 14));
+    h.PixelOffset = Le32(p + 10);
+    h.HeaderSize = int(Le32(p + 14));
     const uint8_t* info = p + FileHeaderSize;
     if (h.HeaderSize == 12) {
-        h.Width = Read16(info + 4);
-        h.Height = Read16(info + 6);
-        h.BitCount = Read16(info + 10);
+        h.Width = Le16(info + 4);
+        h.Height = Le16(info + 6);
+        h.BitCount = Le16(info + 10);
     } else if (h.HeaderSize == 40 || h.HeaderSize == 52 || h.HeaderSize == 56 || h.HeaderSize == 108 ||
                h.HeaderSize == 124) {
         if (size < FileHeaderSize + h.HeaderSize)
             return std::nullopt;
-        const int32_t width = int32_t(Read32(info + 4));
-        const int32_t height = int32_t(Read32(info + 8));
+        const int32_t width = int32_t(Le32(info + 4));
+        const int32_t height = int32_t(Le32(info + 8));
         if (height == INT32_MIN)
             return std::nullopt;
         h.Width = width;
         h.Height = height < 0 ? -height : height;
         h.TopDown = height < 0;
-        h.BitCount = Read16(info + 14);
-        h.Compression = Read32(info + 16);
-        h.ColorsUsed = Read32(info + 32);
+        h.BitCount = Le16(info + 14);
+        h.Compression = Le32(info + 16);
+        h.ColorsUsed = Le32(info + 32);
         if (h.HeaderSize >= 52) {
             for (int i = 0; i < 3; ++i)
-                h.Masks[i] = Read32(info + 40 + 4 * i);
+                h.Masks[i] = Le32(info + 40 + 4 * i);
             h.HasMasks = true;
         }
         if (h.HeaderSize >= 56) {
-            h.Masks[3] = Read32(info + 52);
+            h.Masks[3] = Le32(info + 52);
             h.HasAlphaMask = true;
         }
     } else {
@@ -144,7 +125,7 @@ std::optional<THeader> ReadHeader(const QByteArray& data)
         if (size < h.TableOffset + 4 * count)
             return std::nullopt;
         for (int i = 0; i < count; ++i)
-            h.Masks[i] = Read32(p + h.TableOffset + 4 * i);
+            h.Masks[i] = Le32(p + h.TableOffset + 4 * i);
         h.HasMasks = true;
         h.HasAlphaMask = count == 4;
         h.TableOffset += 4 * count;
@@ -247,7 +228,7 @@ std::optional<TGPBitmap> TBmpCodec::Decode(const QByteArray& data, TBmpInfo* inf
         case 16:
         case 32:
             for (int x = 0; x < h.Width; ++x) {
-                const uint32_t v = h.BitCount == 16 ? Read16(row + 2 * x) : Read32(row + 4 * x);
+                const uint32_t v = h.BitCount == 16 ? Le16(row + 2 * x) : Le32(row + 4 * x);
                 const uint32_t a = masks[3] ? alpha.Get(v) : 0xFF;
                 dst[x] = (a << 24) | (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
             }
@@ -268,20 +249,20 @@ void PutHeaders(QByteArray& out, int width, int height, int bitCount, uint32_t p
     const uint32_t offset = FileHeaderSize + InfoHeaderSize + paletteSize * 4;
     out.reserve(qsizetype(offset + imageSize));
     out.append("BM");
-    Put32(out, offset + imageSize);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, InfoHeaderSize);
-    Put32(out, uint32_t(width));
-    Put32(out, uint32_t(height)); // bottom-up
-    Put16(out, 1);
-    Put16(out, uint16_t(bitCount));
-    Put32(out, BI_RGB);
-    Put32(out, imageSize);
-    Put32(out, PixelsPerMetre);
-    Put32(out, PixelsPerMetre);
-    Put32(out, paletteSize);
-    Put32(out, 0);
+    PutLe32(out, offset + imageSize);
+    PutLe32(out, 0);
+    PutLe32(out, offset);
+    PutLe32(out, InfoHeaderSize);
+    PutLe32(out, uint32_t(width));
+    PutLe32(out, uint32_t(height)); // bottom-up
+    PutLe16(out, 1);
+    PutLe16(out, uint16_t(bitCount));
+    PutLe32(out, BI_RGB);
+    PutLe32(out, imageSize);
+    PutLe32(out, PixelsPerMetre);
+    PutLe32(out, PixelsPerMetre);
+    PutLe32(out, paletteSize);
+    PutLe32(out, 0);
 }
 
 uint32_t StrideOf(int width, int bitCount)
@@ -301,7 +282,7 @@ bool TBmpCodec::Encode(const TGPBitmap& bitmap, QByteArray& out)
     for (int y = h - 1; y >= 0; --y) {
         const uint32_t* row = bitmap.ScanLine(y);
         for (int x = 0; x < w; ++x)
-            Put32(out, row[x]);
+            PutLe32(out, row[x]);
     }
     return true;
 }
@@ -340,7 +321,7 @@ bool TBmpCodec::EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out)
     const uint32_t stride = StrideOf(image.Width, bits);
     PutHeaders(out, image.Width, image.Height, bits, uint32_t(image.Palette.size()), stride * uint32_t(image.Height));
     for (uint32_t color : image.Palette)
-        Put32(out, color & 0xFFFFFFu);
+        PutLe32(out, color & 0xFFFFFFu);
     const int perByte = 8 / bits;
     QByteArray row(qsizetype(stride), '\0');
     for (int y = image.Height - 1; y >= 0; --y) {
