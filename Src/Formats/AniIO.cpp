@@ -1,10 +1,9 @@
 #include "Formats/AniIO.h"
 
-#include "Platform/ByteOrder.h"
-
 #include "Formats/IcoIO.h"
 #include "Model/VTAni.h"
 #include "Model/VTIcon.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/CodePage.h"
 #include "Services/Core/Language.h"
 

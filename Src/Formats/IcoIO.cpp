@@ -1,11 +1,10 @@
 #include "Formats/IcoIO.h"
 
-#include "Platform/ByteOrder.h"
-
 #include "Formats/ImageSizeCalculator.h"
 #include "Model/VTIcon.h"
-#include "Services/Core/Language.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Language.h"
 
 #include <QHash>
 

@@ -1,12 +1,11 @@
 #include "Formats/MacIcoIO.h"
 
-#include "Platform/ByteOrder.h"
-
 #include "Formats/Jpeg2000Codec.h"
 #include "Model/DataType.h"
 #include "Model/GDIUtils.h"
 #include "Model/VTIcon.h"
 #include "Model/VTPalette.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/Language.h"
 

@@ -1,8 +1,7 @@
 #include "Formats/PaletteIO.h"
 
-#include "Platform/ByteOrder.h"
-
 #include "Model/Convert.h"
+#include "Platform/ByteOrder.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Language.h"
 

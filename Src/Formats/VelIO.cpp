@@ -1,10 +1,9 @@
 #include "Formats/VelIO.h"
 
-#include "Platform/ByteOrder.h"
-
 #include "Model/Convert.h"
 #include "Model/Selection.h"
 #include "Model/VTLayeredImage.h"
+#include "Platform/ByteOrder.h"
 #include "Services/Core/Language.h"
 
 #include <QFile>

@@ -1,7 +1,6 @@
 #include "Platform/ApngCodec.h"
 
 #include "Platform/ByteOrder.h"
-
 #include "Platform/PngCodec.h"
 
 #include <zlib.h>
