@@ -1,6 +1,7 @@
 #include "Platform/PngCodec.h"
 
-#include <png.h>
+#include "Platform/ByteOrder.h"
+#include "Platform/PngMemoryIO.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -9,34 +10,6 @@
 namespace velto {
 
 namespace {
-
-struct TReadState {
-    const uint8_t* Data;
-    size_t Size;
-    size_t Pos;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, size_t length)
-{
-    auto* state = static_cast<TReadState*>(png_get_io_ptr(png));
-    if (length > state->Size - state->Pos)
-        png_error(png, "truncated");
-    std::memcpy(out, state->Data + state->Pos, length);
-    state->Pos += length;
-}
-
-void WriteToArray(png_structp png, png_bytep data, size_t length)
-{
-    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
-}
-
-void FlushNothing(png_structp) {}
-
-void OnError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
 
 // The functions that run under setjmp hold only trivially destructible locals, so a
 // jump out of libpng skips no destructor.
@@ -110,6 +83,35 @@ bool WriteRgb(png_structp png, png_infop info, png_uint_32 width, png_uint_32 he
     return true;
 }
 
+// Runs one write under a fresh libpng write structure into out, which is left empty
+// when the write fails.
+template <typename TWrite>
+bool WritePng(QByteArray& out, TWrite write)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &out, PngWriteToArray, PngFlushNothing);
+    const bool ok = write(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (!ok)
+        out.clear();
+    return ok;
+}
+
+std::vector<png_bytep> BitmapRows(const TGPBitmap& bitmap)
+{
+    std::vector<png_bytep> rows(size_t(bitmap.GetHeight()));
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+        rows[size_t(y)] = const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(bitmap.ScanLine(y)));
+    return rows;
+}
+
 } // namespace
 
 bool TPngCodec::EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out)
@@ -126,23 +128,12 @@ bool TPngCodec::EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out)
     std::vector<png_color> palette;
     for (uint32_t c : image.Palette)
         palette.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    png_set_write_fn(png, &out, WriteToArray, FlushNothing);
     std::vector<png_bytep> rows(size_t(image.Height));
     for (int y = 0; y < image.Height; ++y)
         rows[size_t(y)] = const_cast<png_bytep>(image.Indices.data() + size_t(y) * size_t(image.Width));
-    const bool ok = WriteIndexed(png, info, image, palette.data(), rows.data());
-    png_destroy_write_struct(&png, &info);
-    if (!ok)
-        out.clear();
-    return ok;
+    return WritePng(out, [&](png_structp png, png_infop info) {
+        return WriteIndexed(png, info, image, palette.data(), rows.data());
+    });
 }
 
 bool TPngCodec::Encode24(const TGPBitmap& bitmap, QByteArray& out)
@@ -150,23 +141,10 @@ bool TPngCodec::Encode24(const TGPBitmap& bitmap, QByteArray& out)
     out.clear();
     if (bitmap.IsNull())
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    png_set_write_fn(png, &out, WriteToArray, FlushNothing);
-    std::vector<png_bytep> rows(size_t(bitmap.GetHeight()));
-    for (int y = 0; y < bitmap.GetHeight(); ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(bitmap.ScanLine(y)));
-    const bool ok = WriteRgb(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data());
-    png_destroy_write_struct(&png, &info);
-    if (!ok)
-        out.clear();
-    return ok;
+    std::vector<png_bytep> rows = BitmapRows(bitmap);
+    return WritePng(out, [&](png_structp png, png_infop info) {
+        return WriteRgb(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data());
+    });
 }
 
 bool TPngCodec::IsPng(const QByteArray& data)
@@ -179,12 +157,8 @@ std::optional<QSize> TPngCodec::ReadSize(const QByteArray& data)
     // Signature, then the IHDR chunk: length 13, type, width and height big-endian.
     if (!IsPng(data) || data.size() < 24 || std::memcmp(data.constData() + 12, "IHDR", 4) != 0)
         return std::nullopt;
-    auto be32 = [&](int at) {
-        const auto* p = reinterpret_cast<const uint8_t*>(data.constData()) + at;
-        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-    };
-    const uint32_t width = be32(16);
-    const uint32_t height = be32(20);
+    const uint32_t width = Be32(data.constData() + 16);
+    const uint32_t height = Be32(data.constData() + 20);
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
         return std::nullopt;
     return QSize(int(width), int(height));
@@ -195,7 +169,7 @@ std::optional<TGPBitmap> TPngCodec::Decode(const QByteArray& data)
     const auto size = ReadSize(data);
     if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()))
         return std::nullopt;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
     if (!png)
         return std::nullopt;
     png_infop info = png_create_info_struct(png);
@@ -203,8 +177,8 @@ std::optional<TGPBitmap> TPngCodec::Decode(const QByteArray& data)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return std::nullopt;
     }
-    TReadState state{reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), 0};
-    png_set_read_fn(png, &state, ReadFromMemory);
+    TPngReadState state{reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), 0};
+    png_set_read_fn(png, &state, PngReadFromMemory);
     png_set_user_limits(png, TGPBitmap::MaxSide, TGPBitmap::MaxSide);
 
     std::optional<TGPBitmap> result;
@@ -226,24 +200,11 @@ bool TPngCodec::Encode(const TGPBitmap& bitmap, QByteArray& out, int compression
     out.clear();
     if (bitmap.IsNull())
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    png_set_write_fn(png, &out, WriteToArray, FlushNothing);
-    std::vector<png_bytep> rows(size_t(bitmap.GetHeight()));
-    for (int y = 0; y < bitmap.GetHeight(); ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(bitmap.ScanLine(y)));
-    const bool ok = WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data(),
-                               compressionLevel);
-    png_destroy_write_struct(&png, &info);
-    if (!ok)
-        out.clear();
-    return ok;
+    std::vector<png_bytep> rows = BitmapRows(bitmap);
+    return WritePng(out, [&](png_structp png, png_infop info) {
+        return WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data(),
+                          compressionLevel);
+    });
 }
 
 } // namespace velto

@@ -2,8 +2,7 @@
 
 #include "Platform/GPBitmap.h"
 #include "Platform/PngCodec.h"
-
-#include <png.h>
+#include "Platform/PngMemoryIO.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -12,33 +11,6 @@
 namespace velto {
 
 namespace {
-
-struct TReadState {
-    const uint8_t* Data;
-    size_t Size;
-    size_t Pos;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, size_t length)
-{
-    auto* state = static_cast<TReadState*>(png_get_io_ptr(png));
-    if (length > state->Size - state->Pos)
-        png_error(png, "truncated");
-    std::memcpy(out, state->Data + state->Pos, length);
-    state->Pos += length;
-}
-
-void WriteToArray(png_structp png, png_bytep data, size_t length)
-{
-    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
-}
-
-void FlushNothing(png_structp) {}
-void OnError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
 
 int ChannelsOf(int colorType)
 {
@@ -177,7 +149,7 @@ bool TPngImage::LoadFromData(const QByteArray& data)
     const auto size = TPngCodec::ReadSize(data);
     if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()))
         return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -185,8 +157,8 @@ bool TPngImage::LoadFromData(const QByteArray& data)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    TReadState state{reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), 0};
-    png_set_read_fn(png, &state, ReadFromMemory);
+    TPngReadState state{reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), 0};
+    png_set_read_fn(png, &state, PngReadFromMemory);
     png_set_user_limits(png, TGPBitmap::MaxSide, TGPBitmap::MaxSide);
 
     bool ok = false;
@@ -236,7 +208,7 @@ bool TPngImage::SaveToData(QByteArray& out) const
     out.clear();
     if (IsEmpty())
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -244,7 +216,7 @@ bool TPngImage::SaveToData(QByteArray& out) const
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    png_set_write_fn(png, &out, WriteToArray, FlushNothing);
+    png_set_write_fn(png, &out, PngWriteToArray, PngFlushNothing);
     const int channels = ChannelsOf(FColorType);
     const size_t rowBytes = size_t(FWidth) * size_t(channels);
     std::vector<uint8_t> samples(rowBytes * size_t(FHeight));
