@@ -1,7 +1,10 @@
 #include "Batch/Extractors.h"
 
 #include "Batch/MyExtract.h"
+#include "Model/FileTypes.h"
 #include "Platform/ResourceGroup.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/Language.h"
 
 #include <QFile>
 
@@ -45,28 +48,6 @@ bool ReadAt(QFile& file, uint64_t offset, void* dst, qint64 count)
 {
     return offset <= uint64_t(file.size()) && count <= file.size() - qint64(offset) && file.seek(qint64(offset)) &&
            file.read(static_cast<char*>(dst), count) == count;
-}
-
-enum class TMacContainer { None, MacBinary, AppleSingle, RawResourceFork };
-
-// The Macintosh containers, told apart by content the way the open dispatcher does.
-TMacContainer DetectMacContainer(QFile& file)
-{
-    const uint64_t size = uint64_t(file.size());
-    uint8_t head[16] = {};
-    if (!file.seek(0) || file.read(reinterpret_cast<char*>(head), 16) < 0)
-        return TMacContainer::None;
-    const uint64_t dataOffset = BigU32(head), mapOffset = BigU32(head + 4);
-    const uint64_t dataLength = BigU32(head + 8), mapLength = BigU32(head + 12);
-    if (size >= 16 && mapOffset + mapLength == size && dataOffset + dataLength == mapOffset)
-        return TMacContainer::RawResourceFork;
-    if (BigU32(head) == 0x00051600u || BigU32(head) == 0x00051607u)
-        return TMacContainer::AppleSingle;
-    uint8_t type[4];
-    if (size > 128 && ((ReadAt(file, 65, type, 4) && std::memcmp(type, "mBIN", 4) == 0) ||
-                       (ReadAt(file, 102, type, 4) && std::memcmp(type, "mBIN", 4) == 0)))
-        return TMacContainer::MacBinary;
-    return TMacContainer::None;
 }
 
 } // namespace
@@ -275,47 +256,56 @@ TWin16CursorExtract::TWin16CursorExtract(const QString& fileName, bool verbose)
 
 TMacIcoExtract::TMacIcoExtract(const QString& fileName, bool verbose) : TMultiImageExrtactor(fileName, verbose)
 {
+    const std::optional<TFileTypes> type = GetFileType(fileName);
+    if (!type || (*type != ftMacBinary && *type != ftAppleSingle && *type != ftAppleDouble && *type != ftRawRes))
+        return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const uint64_t size = uint64_t(file.size());
-    switch (DetectMacContainer(file)) {
-    case TMacContainer::MacBinary: {
+    switch (*type) {
+    case ftMacBinary: {
         uint8_t lengths[8];
-        if (!ReadAt(file, 83, lengths, 8))
-            return;
         // The data fork is padded to whole 128-byte blocks.
-        const uint64_t forkStart = 128 + ((uint64_t(BigU32(lengths)) + 127) / 128) * 128;
-        const uint64_t forkLength = BigU32(lengths + 4);
-        if (forkStart > size)
-            return;
-        ParseResourceFork(file, forkStart, std::min(forkLength, size - forkStart));
+        const uint64_t forkStart =
+            ReadAt(file, 83, lengths, 8) ? 128 + ((uint64_t(BigU32(lengths)) + 127) / 128) * 128 : size + 1;
+        if (forkStart > size ||
+            !ParseResourceFork(file, forkStart, std::min<uint64_t>(BigU32(lengths + 4), size - forkStart)))
+            ShowMessage("msgNotMacBinary", "Invalid MacBinary file.");
         break;
     }
-    case TMacContainer::AppleSingle: {
+    case ftAppleSingle:
+    case ftAppleDouble: {
         uint8_t header[26];
-        if (!ReadAt(file, 0, header, sizeof header))
+        if (!ReadAt(file, 0, header, sizeof header)) {
+            ShowMessage("msgNotAppleSingle", "Invalid AppleSingle or AppleDouble file.");
             return;
+        }
         const uint16_t count = BigU16(header + 24);
         for (uint32_t i = 0; i < count; ++i) {
             uint8_t entry[12];
             if (!ReadAt(file, 26 + uint64_t(i) * 12, entry, sizeof entry))
-                return;
+                break;
             if (BigU32(entry) != 2)
                 continue;
             const uint64_t offset = BigU32(entry + 4);
-            if (offset <= size)
-                ParseResourceFork(file, offset, std::min<uint64_t>(BigU32(entry + 8), size - offset));
+            if (offset > size || !ParseResourceFork(file, offset, std::min<uint64_t>(BigU32(entry + 8), size - offset)))
+                ShowMessage("msgNotAppleSingle", "Invalid AppleSingle or AppleDouble file.");
             return;
         }
         break;
     }
-    case TMacContainer::RawResourceFork:
-        ParseResourceFork(file, 0, size);
-        break;
-    case TMacContainer::None:
+    default:
+        if (!ParseResourceFork(file, 0, size))
+            ShowMessage("msgNotResFork", "Invalid resource fork.");
         break;
     }
+}
+
+void TMacIcoExtract::ShowMessage(const QString& key, const QString& defaultText) const
+{
+    if (FVerbose)
+        ShowMessageDlg(Lang.ReadMessage(key, defaultText), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
 }
 
 bool TMacIcoExtract::ParseResourceFork(QFile& file, uint64_t start, uint64_t length)

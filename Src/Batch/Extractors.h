@@ -3,6 +3,7 @@
 #include "Platform/PEResourceReader.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -143,7 +144,11 @@ public:
     const std::vector<TResourceData>& GetIcons() const { return FIcons; }
 
 private:
+    // False when the fork's header, map or type list cannot be read; resources whose
+    // data lies outside the fork are left out.
     bool ParseResourceFork(QFile& file, uint64_t start, uint64_t length);
+    // Shows the language file's message for key, only for a verbose extractor.
+    void ShowMessage(const QString& key, const QString& defaultText) const;
 
     std::vector<TResourceData> FIcons;
 };

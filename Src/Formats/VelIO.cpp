@@ -4,7 +4,9 @@
 #include "Platform/PngCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace velto {
 
@@ -65,6 +67,29 @@ bool PlacePicture(const QByteArray& png, int width, int height, TGPBitmap& layer
     return true;
 }
 
+// Layers are independent PNG streams; coding them side by side keeps a whole-document
+// save (which is also the layered undo step) quick.
+template <typename TWork>
+void ForEachInParallel(size_t count, TWork work)
+{
+    const size_t workers = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    if (workers <= 1) {
+        for (size_t i = 0; i < count; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (size_t t = 0; t < workers; ++t)
+        threads.emplace_back([&] {
+            for (size_t i = next++; i < count; i = next++)
+                work(i);
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
 } // namespace
 
 TVelIO::TReadStatus TVelIO::ReadHeader(QIODevice& Stream, TVelHeader& Header)
@@ -94,9 +119,16 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
             return vrDamaged;
     }
 
+    // The blocks are read first and decoded afterwards, side by side.
+    struct TPending {
+        TVelLayer Layer;
+        int Width = 0;
+        int Height = 0;
+        QByteArray Png;
+        bool Decoded = false;
+    };
+    std::vector<TPending> pending;
     int64_t totalPixels = 0;
-    int firstWidth = 0;
-    int firstHeight = 0;
     for (int index = 0; index < header.LayerCount; ++index) {
         QByteArray record;
         if (!ReadExact(Stream, TVelLayer::RecordSize, record))
@@ -114,23 +146,21 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
             return vrDamaged;
 
         // One size for all layers, and no more pixels than the caps allow.
-        const bool accepted = WithinCaps(width, height) && (Layers.empty() || (width == firstWidth && height == firstHeight)) &&
+        const bool accepted = WithinCaps(width, height) &&
+                              (pending.empty() || (width == pending[0].Width && height == pending[0].Height)) &&
                               totalPixels + int64_t(width) * height <= MaxTotalPixels;
         if (!accepted) {
             if (!Stream.seek(Stream.pos() + pngSize))
                 return vrDamaged;
             continue;
         }
-        QByteArray png;
-        if (!ReadExact(Stream, pngSize, png))
-            return vrDamaged;
-
-        TVelLayer layer;
-        if (!PlacePicture(png, width, height, layer.Bitmap))
+        TPending entry;
+        if (!ReadExact(Stream, pngSize, entry.Png))
             return vrDamaged;
         const auto decodedName = TConvertString::ByteArrayToString(name, nameLength);
         if (!decodedName)
             return vrDamaged;
+        TVelLayer& layer = entry.Layer;
         layer.Name = *decodedName;
         layer.Visible = p[4] != 0;
         layer.BlendMode = p[5] < BlendModeCount ? TBlendMode(p[5]) : bmNormal;
@@ -140,14 +170,25 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
         layer.LockPosition = p[16] != 0;
         layer.LockPixels = p[17] != 0;
         layer.LockAlpha = p[18] != 0;
-        if (Layers.empty()) {
-            firstWidth = width;
-            firstHeight = height;
-        }
+        entry.Width = width;
+        entry.Height = height;
         totalPixels += int64_t(width) * height;
         if (index == header.SelectedLayer)
-            Selected = int(Layers.size());
-        Layers.push_back(std::move(layer));
+            Selected = int(pending.size());
+        pending.push_back(std::move(entry));
+    }
+
+    ForEachInParallel(pending.size(), [&](size_t i) {
+        TPending& entry = pending[i];
+        entry.Decoded = PlacePicture(entry.Png, entry.Width, entry.Height, entry.Layer.Bitmap);
+        entry.Png = QByteArray();
+    });
+    for (TPending& entry : pending) {
+        if (!entry.Decoded) {
+            Selected = -1;
+            return vrDamaged;
+        }
+        Layers.push_back(std::move(entry.Layer));
     }
     return vrOk;
 }
@@ -174,24 +215,29 @@ bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers
     if (Stream.write(head) != head.size())
         return false;
 
-    for (const TVelLayer& layer : Layers) {
-        const int width = layer.Bitmap.GetWidth();
-        const int height = layer.Bitmap.GetHeight();
-        if (width > 0xFFFF || height > 0xFFFF)
+    for (const TVelLayer& layer : Layers)
+        if (layer.Bitmap.IsNull() || layer.Bitmap.GetWidth() > 0xFFFF || layer.Bitmap.GetHeight() > 0xFFFF)
             return false;
-        QByteArray png;
-        if (!TPngCodec::Encode(layer.Bitmap, png))
-            return false;
+    // Fast deflate: the file is written on every layered undo step.
+    std::vector<QByteArray> pngs(Layers.size());
+    std::vector<char> encoded(Layers.size(), 0);
+    ForEachInParallel(Layers.size(), [&](size_t i) { encoded[i] = TPngCodec::Encode(Layers[i].Bitmap, pngs[i], 1); });
+    if (std::find(encoded.begin(), encoded.end(), 0) != encoded.end())
+        return false;
+
+    for (size_t i = 0; i < Layers.size(); ++i) {
+        const TVelLayer& layer = Layers[i];
+        const QByteArray& png = pngs[i];
         const int nameLength = int(std::min<qsizetype>(layer.Name.size(), 0xFFFF));
         QByteArray block;
-        block.reserve(TVelLayer::RecordSize + 2 * nameLength + png.size());
+        block.reserve(TVelLayer::RecordSize + 2 * nameLength);
         Put32(block, uint32_t(png.size()));
         block.append(char(layer.Visible ? 1 : 0));
         block.append(char(layer.BlendMode));
         block.append(char(std::clamp(layer.Opacity, 0, 100)));
         block.append(char(0));
-        Put16(block, uint32_t(width));
-        Put16(block, uint32_t(height));
+        Put16(block, uint32_t(layer.Bitmap.GetWidth()));
+        Put16(block, uint32_t(layer.Bitmap.GetHeight()));
         Put16(block, 0);
         Put16(block, 0);
         block.append(char(layer.LockPosition ? 1 : 0));
@@ -203,8 +249,7 @@ bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers
         Put32(block, 0);
         Put32(block, 0);
         block.append(TConvertString::StringToByteArray(layer.Name, nameLength));
-        block.append(png);
-        if (Stream.write(block) != block.size())
+        if (Stream.write(block) != block.size() || Stream.write(png) != png.size())
             return false;
     }
     return true;

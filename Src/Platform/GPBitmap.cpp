@@ -7,8 +7,7 @@ namespace velto {
 
 bool TGPBitmap::IsValidSize(int width, int height)
 {
-    return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide &&
-           int64_t(width) * height <= MaxPixels;
+    return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && int64_t(width) * height <= MaxPixels;
 }
 
 TGPBitmap::TGPBitmap(int width, int height)
@@ -29,8 +28,8 @@ TGPBitmap::TGPBitmap(const QImage& image)
 
 static bool Inside(const TGPRect& rect, int width, int height)
 {
-    return rect.Width > 0 && rect.Height > 0 && rect.X >= 0 && rect.Y >= 0 &&
-           int64_t(rect.X) + rect.Width <= width && int64_t(rect.Y) + rect.Height <= height;
+    return rect.Width > 0 && rect.Height > 0 && rect.X >= 0 && rect.Y >= 0 && int64_t(rect.X) + rect.Width <= width &&
+           int64_t(rect.Y) + rect.Height <= height;
 }
 
 bool TGPBitmap::LockBits(const TGPRect& rect, TImageLockMode mode, TBitmapData& data)
@@ -99,7 +98,7 @@ void TGPBitmap::RotateFlip(TRotateFlipType type)
     if (IsNull() || type == TRotateFlipType::RotateNoneFlipNone)
         return;
     const int index = int(type);
-    const int turns = index % 4; // quarter turns clockwise
+    const int turns = index % 4;   // quarter turns clockwise
     const bool flipX = index >= 4; // the turn comes first, then the horizontal flip
     const int w = GetWidth();
     const int h = GetHeight();
@@ -110,10 +109,20 @@ void TGPBitmap::RotateFlip(TRotateFlipType type)
         for (int x = 0; x < w; ++x) {
             int dx = x, dy = y;
             switch (turns) {
-            case 1: dx = h - 1 - y; dy = x; break;
-            case 2: dx = w - 1 - x; dy = h - 1 - y; break;
-            case 3: dx = y; dy = w - 1 - x; break;
-            default: break;
+            case 1:
+                dx = h - 1 - y;
+                dy = x;
+                break;
+            case 2:
+                dx = w - 1 - x;
+                dy = h - 1 - y;
+                break;
+            case 3:
+                dx = y;
+                dy = w - 1 - x;
+                break;
+            default:
+                break;
             }
             result.ScanLine(dy)[dx] = src[x];
         }

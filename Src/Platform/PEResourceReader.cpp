@@ -52,10 +52,14 @@ struct TSection {
 
 } // namespace
 
-// The file's bytes: held in memory, or read from the open file on demand when the
-// file is larger than the memory limit. Reads outside the file fail.
+// The file's bytes: held in memory, or read from the open file in blocks that are
+// kept for later reads (directories lie close together, so a walk reads few
+// blocks). Reads outside the file fail.
 class TPEResourceReader::TSource {
 public:
+    static constexpr uint64_t BlockSize = 64 * 1024;
+    static constexpr size_t MaxBlocks = 64;
+
     QByteArray FData;
     std::unique_ptr<QFile> FFile;
     uint64_t FSize = 0;
@@ -70,7 +74,24 @@ public:
             std::memcpy(dst, FData.constData() + offset, size_t(count));
             return true;
         }
-        return FFile->seek(qint64(offset)) && FFile->read(static_cast<char*>(dst), qint64(count)) == qint64(count);
+        if (count >= BlockSize)
+            return FFile->seek(qint64(offset)) && FFile->read(static_cast<char*>(dst), qint64(count)) == qint64(count);
+        auto* out = static_cast<char*>(dst);
+        while (count > 0) {
+            const uint64_t index = offset / BlockSize;
+            const QByteArray* block = Block(index);
+            if (!block)
+                return false;
+            const uint64_t inside = offset - index * BlockSize;
+            const uint64_t part = std::min<uint64_t>(count, uint64_t(block->size()) - inside);
+            if (part == 0)
+                return false;
+            std::memcpy(out, block->constData() + inside, size_t(part));
+            out += part;
+            offset += part;
+            count -= part;
+        }
+        return true;
     }
 
     std::optional<QByteArray> ReadBytes(uint64_t offset, uint64_t count) const
@@ -84,6 +105,23 @@ public:
             return std::nullopt;
         return bytes;
     }
+
+private:
+    const QByteArray* Block(uint64_t index) const
+    {
+        const auto found = FBlocks.find(index);
+        if (found != FBlocks.end())
+            return &found->second;
+        if (FBlocks.size() >= MaxBlocks)
+            FBlocks.clear();
+        const uint64_t start = index * BlockSize;
+        QByteArray block(qsizetype(std::min(BlockSize, FSize - start)), Qt::Uninitialized);
+        if (!FFile->seek(qint64(start)) || FFile->read(block.data(), block.size()) != block.size())
+            return nullptr;
+        return &FBlocks.emplace(index, std::move(block)).first->second;
+    }
+
+    mutable std::map<uint64_t, QByteArray> FBlocks;
 };
 
 TResId TResId::Number(uint16_t value)
@@ -148,25 +186,17 @@ void TPEResourceReader::Close()
     Reset();
 }
 
-bool TPEResourceReader::Open(const QString& fileName, qint64 memoryLimit)
+bool TPEResourceReader::Open(const QString& fileName)
 {
     Reset();
     auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly))
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const qint64 size = file->size();
     if (size < 0)
         return false;
     FSource = std::make_unique<TSource>();
-    if (size <= memoryLimit) {
-        FSource->FData = file->readAll();
-        if (FSource->FData.size() != size) {
-            Reset();
-            return false;
-        }
-    } else {
-        FSource->FFile = std::move(file);
-    }
+    FSource->FFile = std::move(file);
     FSource->FSize = uint64_t(size);
     return Parse();
 }

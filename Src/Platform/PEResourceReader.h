@@ -86,10 +86,9 @@ public:
 
     // True when the file is a PE or NE executable; its resources are then listed,
     // skipping any part of the directory that is damaged. The file stays open for
-    // reading resource data until Close or destruction. A file up to memoryLimit
-    // bytes is read into memory at once, a larger one is read piecewise on demand.
-    static constexpr qint64 DefaultMemoryLimit = qint64(64) << 20;
-    bool Open(const QString& fileName, qint64 memoryLimit = DefaultMemoryLimit);
+    // reading resource data until Close or destruction; only the parts that are
+    // needed are read.
+    bool Open(const QString& fileName);
     bool OpenData(const QByteArray& data);
     void Close();
 

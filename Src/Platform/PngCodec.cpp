@@ -32,7 +32,10 @@ void WriteToArray(png_structp png, png_bytep data, size_t length)
 
 void FlushNothing(png_structp) {}
 
-void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 // The functions that run under setjmp hold only trivially destructible locals, so a
@@ -148,8 +151,8 @@ bool TPngCodec::Encode(const TGPBitmap& bitmap, QByteArray& out, int compression
     std::vector<png_bytep> rows(size_t(bitmap.GetHeight()));
     for (int y = 0; y < bitmap.GetHeight(); ++y)
         rows[size_t(y)] = const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(bitmap.ScanLine(y)));
-    const bool ok = WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()),
-                               rows.data(), compressionLevel);
+    const bool ok = WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data(),
+                               compressionLevel);
     png_destroy_write_struct(&png, &info);
     if (!ok)
         out.clear();

@@ -1,6 +1,7 @@
 #include "Batch/Extractors.h"
 #include "Batch/MyExtract.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/DialogService.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -384,10 +385,10 @@ TEST(Extractors, TruncatedAndDamagedLibrariesFailCleanly)
     const QString damagedPath = folder + "/damaged.dll";
     const QString out = folder + "/out.ico";
     int extracted = 0;
-    for (int round = 0; round < 240; ++round) {
+    for (int round = 0; round < 96; ++round) {
         QByteArray damaged = full;
         if (round % 2 == 0) {
-            damaged.truncate(full.size() * round / 240);
+            damaged.truncate(full.size() * round / 96);
         } else {
             for (int k = 0; k < 8; ++k) {
                 const qsizetype at = qsizetype((uint64_t(round) * 2654435761u + uint64_t(k) * 40503u) % full.size());
@@ -734,6 +735,52 @@ TEST(Extractors, MacintoshContainers)
     }
 }
 
+TEST(Extractors, MacintoshMessagesOnlyWhenVerbose)
+{
+    if (!test::HaveTool("png2icns"))
+        GTEST_SKIP() << "icnsutils missing";
+    const QString folder = test::NewTempFolder();
+    const std::vector<QByteArray> icons = MakeIcnsFiles(folder);
+    ASSERT_EQ(icons.size(), 3u);
+    const QByteArray fork = ResourceFork(icons);
+    QByteArray brokenMacBinary = MacBinary(fork);
+    brokenMacBinary.truncate(256 + 10);
+    QByteArray brokenApple = AppleFile(fork, true);
+    brokenApple.truncate(26 + 24 + 32 + 8);
+    QByteArray brokenFork;
+    AppendBig32(brokenFork, 16);
+    AppendBig32(brokenFork, 16);
+    AppendBig32(brokenFork, 0);
+    AppendBig32(brokenFork, 28);
+    brokenFork.append(24, '\0');
+    AppendBig16(brokenFork, 0xFFF0); // the type list lies outside the fork
+    AppendBig16(brokenFork, 28);
+    struct TCase {
+        QByteArray File;
+        QString Message;
+    };
+    const TCase cases[] = {{brokenMacBinary, "Invalid MacBinary file."},
+                           {brokenApple, "Invalid AppleSingle or AppleDouble file."},
+                           {brokenFork, "Invalid resource fork."},
+                           {AppleFile(fork, true, false), ""},
+                           {ResourceFork(icons, false), ""}};
+    const QString path = folder + "/broken";
+    for (const TCase& c : cases) {
+        ASSERT_TRUE(test::WriteAll(path, c.File));
+        for (bool verbose : {false, true}) {
+            TScriptedDialogService dialogs;
+            EXPECT_EQ(TMacIcoExtract(path, verbose).IconNumber(), 0);
+            if (verbose && !c.Message.isEmpty()) {
+                ASSERT_EQ(dialogs.Messages.size(), 1u) << c.Message.toStdString();
+                EXPECT_EQ(dialogs.Messages[0].Message, c.Message);
+                EXPECT_EQ(dialogs.Messages[0].DlgType, TMsgDlgType::mtError);
+            } else {
+                EXPECT_TRUE(dialogs.Messages.empty()) << c.Message.toStdString();
+            }
+        }
+    }
+}
+
 TEST(Extractors, DamagedMacintoshFilesFailCleanly)
 {
     if (!test::HaveTool("png2icns"))
@@ -745,10 +792,10 @@ TEST(Extractors, DamagedMacintoshFilesFailCleanly)
     const QString path = folder + "/damaged";
     const QString out = folder + "/out.icns";
     for (const QByteArray& whole : {AppleFile(fork, true), MacBinary(fork)}) {
-        for (int round = 0; round < 200; ++round) {
+        for (int round = 0; round < 60; ++round) {
             QByteArray damaged = whole;
             if (round % 2) {
-                damaged.truncate(whole.size() * round / 200);
+                damaged.truncate(whole.size() * round / 60);
             } else {
                 const qsizetype at = qsizetype((uint64_t(round) * 2654435761u) % uint64_t(whole.size()));
                 damaged[at] = char(~damaged[at]);

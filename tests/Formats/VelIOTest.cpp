@@ -107,9 +107,7 @@ TEST(VelIOFormat, HeaderAndRecordLayout)
     EXPECT_EQ(file.mid(14, 6), QByteArray(6, '\0'));
 
     const int r = 20;
-    QByteArray png;
-    ASSERT_TRUE(TPngCodec::Encode(layer.Bitmap, png));
-    EXPECT_EQ(Le32(file, r), uint32_t(png.size()));
+    const uint32_t pngSize = Le32(file, r);
     EXPECT_EQ(uint8_t(file[r + 4]), 0);
     EXPECT_EQ(uint8_t(file[r + 5]), uint8_t(bmScreen));
     EXPECT_EQ(uint8_t(file[r + 6]), 77);
@@ -121,9 +119,12 @@ TEST(VelIOFormat, HeaderAndRecordLayout)
     EXPECT_EQ(Le16(file, r + 20), 4);
     EXPECT_EQ(file.mid(r + 22, 10), QByteArray(10, '\0'));
     EXPECT_EQ(file.mid(r + 32, 8), QByteArray::fromHex("0041006200200031"));
-    EXPECT_EQ(file.mid(r + 40, png.size()), png);
+    const QByteArray png = file.mid(r + 40, pngSize);
+    const auto pixels = TPngCodec::Decode(png);
+    ASSERT_TRUE(pixels.has_value());
+    EXPECT_TRUE(test::SameArgb(*pixels, layer.Bitmap));
     // The second record: empty name, pixels right behind the record.
-    const int r2 = r + 40 + int(png.size());
+    const int r2 = r + 40 + int(pngSize);
     EXPECT_EQ(Le16(file, r2 + 20), 0);
     EXPECT_TRUE(TPngCodec::IsPng(file.mid(r2 + 32, 8)));
 }

@@ -212,9 +212,9 @@ TEST(PEResourceReader, ListsAndLoadsLikeWrestoolForBuiltLibraries)
     for (bool is64 : {false, true}) {
         const QString dll = BuildFixture(folder, is64);
         ASSERT_FALSE(dll.isEmpty());
-        for (qint64 memoryLimit : {TPEResourceReader::DefaultMemoryLimit, qint64(0)}) {
+        for (bool fromMemory : {false, true}) {
             TPEResourceReader reader;
-            ASSERT_TRUE(reader.Open(dll, memoryLimit));
+            ASSERT_TRUE(fromMemory ? reader.OpenData(test::ReadAll(dll)) : reader.Open(dll));
             EXPECT_EQ(OurListing(reader), WrestoolListing(dll));
 
             const TResId groupIcon = TResId::Number(RT_GROUP_ICON);
@@ -313,6 +313,25 @@ TEST(PEResourceReader, DamagedDirectoriesListWhatIsSound)
                 languages += int(name.Languages.size());
         EXPECT_EQ(int(reader.GetTypes().size()), c.Types) << c.What;
         EXPECT_EQ(languages, c.Languages) << c.What;
+    }
+}
+
+TEST(PEResourceReader, ReadsFilesPiecewise)
+{
+    // A large resource, and a small one that straddles a 64 KiB boundary of the file.
+    QByteArray tree = Directory({{3, Sub | 24}}) + Directory({{1, Sub | 56}, {2, Sub | 80}}) +
+                      Directory({{1033, 104}}) + Directory({{1033, 120}}) + DataEntry(0x1000 + 136, 200000) +
+                      DataEntry(0x1000 + 65530 - 0x200, 20);
+    for (int i = 0; tree.size() < 136 + 200000; ++i)
+        tree.append(char(i * 31 + (i >> 8)));
+    const QByteArray file = MakePE(tree);
+    const QString path = test::NewTempFolder() + "/big.dll";
+    ASSERT_TRUE(test::WriteAll(path, file));
+    TPEResourceReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        EXPECT_EQ(*reader.Load(TResId::Number(3), TResId::Number(1)), file.mid(0x200 + 136, 200000));
+        EXPECT_EQ(*reader.Load(TResId::Number(3), TResId::Number(2)), file.mid(65530, 20));
     }
 }
 
