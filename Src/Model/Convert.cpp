@@ -43,12 +43,36 @@ void TConvertColor::HSBToRGB(int H, int S, int B, int& R, int& G, int& Bl)
     const float t = (1 - (1 - f) * s) * v;
     float r, g, b;
     switch (int(i)) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    default: r = v; g = p; b = q; break;
+    case 0:
+        r = v;
+        g = t;
+        b = p;
+        break;
+    case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+    default:
+        r = v;
+        g = p;
+        b = q;
+        break;
     }
     R = RoundToInt(r);
     G = RoundToInt(g);
@@ -250,8 +274,8 @@ TGPRect TConvertCoordinate::GetNormalizeDrawingRect(const TGPRect& Bounds, const
 
 TGPRectF TConvertCoordinate::GetRect(const TPoint& P1, const TPoint& P2)
 {
-    return {float(std::min(P1.X, P2.X)), float(std::min(P1.Y, P2.Y)),
-            float(std::abs(int64_t(P2.X) - P1.X)), float(std::abs(int64_t(P2.Y) - P1.Y))};
+    return {float(std::min(P1.X, P2.X)), float(std::min(P1.Y, P2.Y)), float(std::abs(int64_t(P2.X) - P1.X)),
+            float(std::abs(int64_t(P2.Y) - P1.Y))};
 }
 
 TGPRect TConvertCoordinate::GetRect2(const TPoint& P1, const TPoint& P2)

@@ -22,16 +22,37 @@ uint32_t RoleColor(QPalette::ColorRole role)
 } // namespace
 
 // The desktop has no colour of its own under Qt; the window background stands in.
-uint32_t TGDIColors::Background() { return RoleColor(QPalette::Window); }
-uint32_t TGDIColors::BtnFace() { return RoleColor(QPalette::Button); }
-uint32_t TGDIColors::BtnHighlight() { return RoleColor(QPalette::Light); }
-uint32_t TGDIColors::BtnShadow() { return RoleColor(QPalette::Dark); }
-uint32_t TGDIColors::BtnText() { return RoleColor(QPalette::ButtonText); }
-uint32_t TGDIColors::Window() { return RoleColor(QPalette::Base); }
+uint32_t TGDIColors::Background()
+{
+    return RoleColor(QPalette::Window);
+}
+uint32_t TGDIColors::BtnFace()
+{
+    return RoleColor(QPalette::Button);
+}
+uint32_t TGDIColors::BtnHighlight()
+{
+    return RoleColor(QPalette::Light);
+}
+uint32_t TGDIColors::BtnShadow()
+{
+    return RoleColor(QPalette::Dark);
+}
+uint32_t TGDIColors::BtnText()
+{
+    return RoleColor(QPalette::ButtonText);
+}
+uint32_t TGDIColors::Window()
+{
+    return RoleColor(QPalette::Base);
+}
 
 // A selected flat tool button is framed in the highlight colour and filled with a
 // light tint of it over the window colour.
-uint32_t TGDIColors::BtnFrame() { return RoleColor(QPalette::Highlight); }
+uint32_t TGDIColors::BtnFrame()
+{
+    return RoleColor(QPalette::Highlight);
+}
 
 uint32_t TGDIColors::BtnSelected()
 {

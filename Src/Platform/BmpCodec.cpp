@@ -15,8 +15,14 @@ constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
 constexpr int32_t PixelsPerMetre = 3780; // 96 dots per inch
 
-uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Read16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t Read32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 void Put16(QByteArray& out, uint16_t v)
 {
@@ -117,11 +123,15 @@ std::optional<THeader> ReadHeader(const QByteArray& data)
     if (!TGPBitmap::IsValidSize(h.Width, h.Height))
         return std::nullopt;
     switch (h.BitCount) {
-    case 1: case 4: case 8: case 24:
+    case 1:
+    case 4:
+    case 8:
+    case 24:
         if (h.Compression != BI_RGB)
             return std::nullopt;
         break;
-    case 16: case 32:
+    case 16:
+    case 32:
         if (h.Compression != BI_RGB && h.Compression != BI_BITFIELDS && h.Compression != BI_ALPHABITFIELDS)
             return std::nullopt;
         break;
@@ -215,7 +225,9 @@ std::optional<TGPBitmap> TBmpCodec::Decode(const QByteArray& data, TBmpInfo* inf
         const uint8_t* row = p + h.PixelOffset + stride * (h.TopDown ? y : h.Height - 1 - y);
         uint32_t* dst = bitmap.ScanLine(y);
         switch (h.BitCount) {
-        case 1: case 4: case 8: {
+        case 1:
+        case 4:
+        case 8: {
             const int perByte = 8 / h.BitCount;
             const uint32_t mask = (1u << h.BitCount) - 1;
             for (int x = 0; x < h.Width; ++x) {
@@ -232,7 +244,8 @@ std::optional<TGPBitmap> TBmpCodec::Decode(const QByteArray& data, TBmpInfo* inf
                 dst[x] = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
             }
             break;
-        case 16: case 32:
+        case 16:
+        case 32:
             for (int x = 0; x < h.Width; ++x) {
                 const uint32_t v = h.BitCount == 16 ? Read16(row + 2 * x) : Read32(row + 4 * x);
                 const uint32_t a = masks[3] ? alpha.Get(v) : 0xFF;

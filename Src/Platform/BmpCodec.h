@@ -22,7 +22,7 @@ struct TBmpInfo {
 struct TBmpIndexedImage {
     int Width = 0;
     int Height = 0;
-    int BitCount = 8; // 1, 4 or 8
+    int BitCount = 8;              // 1, 4 or 8
     std::vector<uint32_t> Palette; // ARGB; alpha is not stored
     std::vector<uint8_t> Indices;
 };

@@ -44,7 +44,9 @@ private:
 class TGPLinearGradientBrush : public TGPBrush {
 public:
     TGPLinearGradientBrush(const TGPPointF& point1, const TGPPointF& point2, uint32_t color1, uint32_t color2)
-        : FPoint1(point1), FPoint2(point2), FColor1(color1), FColor2(color2) {}
+        : FPoint1(point1), FPoint2(point2), FColor1(color1), FColor2(color2)
+    {
+    }
     uint32_t ColorAt(double x, double y) const override;
 
 private:

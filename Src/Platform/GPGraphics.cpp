@@ -18,6 +18,23 @@ inline uint32_t Rnd255(uint32_t x)
     return (t + (t >> 8)) >> 8;
 }
 
+// Exact truncating division by 1..255 of numerators up to 255 * 255 without a divide:
+// with m = floor(2^32 / d) + 1 the error stays below one for every such numerator.
+struct TDivideTable {
+    uint64_t Multiplier[256] = {};
+    constexpr TDivideTable()
+    {
+        for (uint64_t d = 1; d < 256; ++d)
+            Multiplier[d] = (uint64_t(1) << 32) / d + 1;
+    }
+};
+constexpr TDivideTable DivideTable;
+
+inline uint32_t Divide(uint32_t numerator, uint32_t divisor)
+{
+    return uint32_t((numerator * DivideTable.Multiplier[divisor]) >> 32);
+}
+
 bool IsWhole(double value)
 {
     return std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e9;
@@ -51,15 +68,15 @@ uint32_t BlendSourceOver(uint32_t dst, uint32_t src, uint32_t coverage)
     if (sa == 255)
         return src | 0xFF000000u;
     const uint32_t da = dst >> 24;
+    if (da == 0)
+        return (sa << 24) | (src & 0xFFFFFFu);
     const uint32_t dw = Rnd255(da * (255 - sa));
     const uint32_t ar = dw + sa;
-    if (ar == 0)
-        return 0;
     uint32_t result = ar << 24;
     for (int shift = 0; shift <= 16; shift += 8) {
         const uint32_t d = (dst >> shift) & 0xFF;
         const uint32_t s = (src >> shift) & 0xFF;
-        result |= ((d * dw + s * sa) / ar) << shift;
+        result |= Divide(d * dw + s * sa, ar) << shift;
     }
     return result;
 }
@@ -206,14 +223,26 @@ void TGPGraphics::StrokeWorldPath(const QPainterPath& path, const TGPPen& pen)
         width = 1;
     stroker.setWidth(width);
     switch (pen.GetLineCap()) {
-    case TLineCap::LineCapFlat: stroker.setCapStyle(Qt::FlatCap); break;
-    case TLineCap::LineCapSquare: stroker.setCapStyle(Qt::SquareCap); break;
-    case TLineCap::LineCapRound: stroker.setCapStyle(Qt::RoundCap); break;
+    case TLineCap::LineCapFlat:
+        stroker.setCapStyle(Qt::FlatCap);
+        break;
+    case TLineCap::LineCapSquare:
+        stroker.setCapStyle(Qt::SquareCap);
+        break;
+    case TLineCap::LineCapRound:
+        stroker.setCapStyle(Qt::RoundCap);
+        break;
     }
     switch (pen.GetLineJoin()) {
-    case TLineJoin::LineJoinMiter: stroker.setJoinStyle(Qt::MiterJoin); break;
-    case TLineJoin::LineJoinBevel: stroker.setJoinStyle(Qt::BevelJoin); break;
-    case TLineJoin::LineJoinRound: stroker.setJoinStyle(Qt::RoundJoin); break;
+    case TLineJoin::LineJoinMiter:
+        stroker.setJoinStyle(Qt::MiterJoin);
+        break;
+    case TLineJoin::LineJoinBevel:
+        stroker.setJoinStyle(Qt::BevelJoin);
+        break;
+    case TLineJoin::LineJoinRound:
+        stroker.setJoinStyle(Qt::RoundJoin);
+        break;
     }
     stroker.setMiterLimit(10);
     if (!pen.GetDashPattern().empty()) {
@@ -286,8 +315,7 @@ void TGPGraphics::DrawPath(const TGPPen& pen, const TGPGraphicsPath& path)
     StrokeWorldPath(path.Path(), pen);
 }
 
-void TGPGraphics::DrawString(const QString& text, const TGPFont& font, const TGPPointF& origin,
-                             const TGPBrush& brush)
+void TGPGraphics::DrawString(const QString& text, const TGPFont& font, const TGPPointF& origin, const TGPBrush& brush)
 {
     TGPGraphicsPath path(TFillMode::FillModeWinding);
     path.AddString(text, font, origin);
@@ -311,9 +339,9 @@ bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest)
 
 bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest, const TGPRectF& source)
 {
-    if (FTarget.IsNull() || image.IsNull() || !(source.Width > 0) || !(source.Height > 0) ||
-        !std::isfinite(dest.X) || !std::isfinite(dest.Y) || !std::isfinite(dest.Width) ||
-        !std::isfinite(dest.Height) || !std::isfinite(source.X) || !std::isfinite(source.Y))
+    if (FTarget.IsNull() || image.IsNull() || !(source.Width > 0) || !(source.Height > 0) || !std::isfinite(dest.X) ||
+        !std::isfinite(dest.Y) || !std::isfinite(dest.Width) || !std::isfinite(dest.Height) ||
+        !std::isfinite(source.X) || !std::isfinite(source.Y))
         return false;
     if (dest.Width == 0 || dest.Height == 0)
         return true;
@@ -323,8 +351,8 @@ bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest, const 
     if (translationOnly && dest.Width == source.Width && dest.Height == source.Height && IsWhole(source.X) &&
         IsWhole(source.Y) && IsWhole(source.Width) && IsWhole(source.Height) && IsWhole(dest.X + t.dx()) &&
         IsWhole(dest.Y + t.dy())) {
-        const TGPRect inside = Intersect({int(source.X), int(source.Y), int(source.Width), int(source.Height)},
-                                         image.Bounds());
+        const TGPRect inside =
+            Intersect({int(source.X), int(source.Y), int(source.Width), int(source.Height)}, image.Bounds());
         if (inside.IsEmpty())
             return true;
         const int x = int(dest.X + t.dx()) + (inside.X - int(source.X));

@@ -65,12 +65,10 @@ bool Finite(const QRectF& r)
 } // namespace
 
 bool TResampler::Resample(const TGPBitmap& Source, const QRectF& SourceRect, const QRectF& DeviceRect,
-                          const TGPRect& Area, TResampleFilter Filter, TGPBitmap& Result,
-                          std::vector<uint8_t>& Covered)
+                          const TGPRect& Area, TResampleFilter Filter, TGPBitmap& Result, std::vector<uint8_t>& Covered)
 {
-    if (Source.IsNull() || Area.IsEmpty() || !Finite(SourceRect) || !Finite(DeviceRect) ||
-        !(SourceRect.width() > 0) || !(SourceRect.height() > 0) || !(DeviceRect.width() > 0) ||
-        !(DeviceRect.height() > 0))
+    if (Source.IsNull() || Area.IsEmpty() || !Finite(SourceRect) || !Finite(DeviceRect) || !(SourceRect.width() > 0) ||
+        !(SourceRect.height() > 0) || !(DeviceRect.width() > 0) || !(DeviceRect.height() > 0))
         return false;
     const int lox = std::clamp(int(std::floor(SourceRect.left())), 0, Source.GetWidth() - 1);
     const int hix = std::clamp(int(std::ceil(SourceRect.right())), lox + 1, Source.GetWidth());

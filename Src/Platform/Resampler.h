@@ -21,8 +21,7 @@ public:
     // pixels; Covered gets 1 for every pixel of Area whose centre lies inside
     // DeviceRect, 0 elsewhere. Fails on empty or non-finite rectangles.
     static bool Resample(const TGPBitmap& Source, const QRectF& SourceRect, const QRectF& DeviceRect,
-                         const TGPRect& Area, TResampleFilter Filter, TGPBitmap& Result,
-                         std::vector<uint8_t>& Covered);
+                         const TGPRect& Area, TResampleFilter Filter, TGPBitmap& Result, std::vector<uint8_t>& Covered);
 };
 
 } // namespace velto

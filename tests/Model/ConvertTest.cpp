@@ -10,9 +10,9 @@ TEST(ConvertColor, HsbOfPrimariesAndGreys)
         int R, G, B, H, S, Br;
     };
     const Case cases[] = {
-        {255, 0, 0, 0, 100, 100},  {0, 0, 255, 240, 100, 100}, {128, 128, 128, 0, 0, 50},
+        {255, 0, 0, 0, 100, 100},   {0, 0, 255, 240, 100, 100},  {128, 128, 128, 0, 0, 50},
         {0, 255, 0, 120, 100, 100}, {255, 255, 0, 60, 100, 100}, {255, 0, 255, 300, 100, 100},
-        {0, 0, 0, 0, 0, 0},        {8, 7, 7, 0, 12, 3}, // saturation 12.5 rounds to even
+        {0, 0, 0, 0, 0, 0},         {8, 7, 7, 0, 12, 3}, // saturation 12.5 rounds to even
     };
     for (const Case& c : cases) {
         int h = -1, s = -1, br = -1;
@@ -29,11 +29,11 @@ TEST(ConvertColor, RgbOfHsb)
         int H, S, B, R, G, Bl;
     };
     const Case cases[] = {
-        {360, 100, 100, 255, 0, 0}, // 360 is 0
+        {360, 100, 100, 255, 0, 0},   // 360 is 0
         {-1, 100, 50, 128, 128, 128}, // a negative hue gives grey; 127.5 rounds to even
         {0, 0, 30, 76, 76, 76},       // 76.5 rounds to even
-        {120, 100, 100, 0, 255, 0},  {240, 100, 100, 0, 0, 255}, {300, 100, 100, 255, 0, 255},
-        {30, 100, 100, 255, 128, 0}, {720, 100, 100, 255, 0, 0},
+        {120, 100, 100, 0, 255, 0},   {240, 100, 100, 0, 0, 255}, {300, 100, 100, 255, 0, 255},
+        {30, 100, 100, 255, 128, 0},  {720, 100, 100, 255, 0, 0},
     };
     for (const Case& c : cases) {
         int r = -1, g = -1, b = -1;
@@ -147,7 +147,7 @@ TEST(ConvertCoordinate, ImportedSizes)
     const Case cases[] = {
         {100, 50, 100, 100, 100, 50}, {200, 100, 64, 64, 64, 32}, {10, 10, 64, 64, 10, 10},
         {50, 100, 64, 64, 32, 64},    {64, 64, 64, 64, 64, 64},   {4, 1, 2, 2, 2, 0}, // 0.5 rounds to 0
-        {4, 3, 2, 2, 2, 2},           // 1.5 rounds to 2
+        {4, 3, 2, 2, 2, 2},                                                           // 1.5 rounds to 2
         {300, 100, 100, 20, 100, 33}, // only the width limit counts in the width case
     };
     for (const Case& c : cases) {
@@ -165,8 +165,8 @@ TEST(ConvertCoordinate, ClippingAndRectangles)
         TGPRect In, Out;
     };
     const Case cases[] = {
-        {{2, 2, 3, 3}, {2, 2, 3, 3}},     {{-2, -1, 5, 4}, {0, 0, 3, 3}}, {{8, 6, 5, 5}, {8, 6, 2, 2}},
-        {{-9, 0, 5, 5}, {0, 0, 0, 5}},    {{12, 0, 3, 3}, {12, 0, 0, 3}}, {{0, 0, 0x7FFFFFFF, 3}, {0, 0, 10, 3}},
+        {{2, 2, 3, 3}, {2, 2, 3, 3}},  {{-2, -1, 5, 4}, {0, 0, 3, 3}}, {{8, 6, 5, 5}, {8, 6, 2, 2}},
+        {{-9, 0, 5, 5}, {0, 0, 0, 5}}, {{12, 0, 3, 3}, {12, 0, 0, 3}}, {{0, 0, 0x7FFFFFFF, 3}, {0, 0, 10, 3}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TConvertCoordinate::GetNormalizeDrawingRect(bounds, c.In), c.Out) << c.In.X << "," << c.In.Y;

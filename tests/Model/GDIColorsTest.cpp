@@ -15,9 +15,9 @@ TEST(GDIColors, ArgbHelpers)
 
 TEST(GDIColors, SystemColoursAreOpaque)
 {
-    for (uint32_t colour : {TGDIColors::Background(), TGDIColors::BtnFace(), TGDIColors::BtnHighlight(),
-                            TGDIColors::BtnShadow(), TGDIColors::BtnText(), TGDIColors::Window(),
-                            TGDIColors::BtnFrame(), TGDIColors::BtnSelected()})
+    for (uint32_t colour :
+         {TGDIColors::Background(), TGDIColors::BtnFace(), TGDIColors::BtnHighlight(), TGDIColors::BtnShadow(),
+          TGDIColors::BtnText(), TGDIColors::Window(), TGDIColors::BtnFrame(), TGDIColors::BtnSelected()})
         EXPECT_EQ(colour >> 24, 0xFFu);
     EXPECT_NE(TGDIColors::BtnText(), TGDIColors::Window());
 }

@@ -49,8 +49,8 @@ QByteArray TopDown(const QByteArray& bottomUp, int height)
 }
 
 // A minimal file with a 40-byte header (or 12-byte core header) and raw pixel rows.
-QByteArray MakeBmp(int headerSize, int width, int height, int bits, uint32_t compression,
-                   const QByteArray& table, const QByteArray& pixels)
+QByteArray MakeBmp(int headerSize, int width, int height, int bits, uint32_t compression, const QByteArray& table,
+                   const QByteArray& pixels)
 {
     QByteArray data(14 + headerSize, '\0');
     data[0] = 'B';
@@ -81,6 +81,8 @@ TEST(BmpCodec, ThirtyTwoBitRoundTripKeepsEveryAlpha)
     ASSERT_TRUE(TBmpCodec::Encode(bitmap, bmp));
     EXPECT_EQ(bmp.size(), 14 + 40 + 64 * 16 * 4);
     TBmpInfo info;
+    test::AddFuzzSeed("Bmp", bmp);
+    test::AddFuzzSeed("Bmp", TopDown(bmp, 16));
     const auto decoded = TBmpCodec::Decode(bmp, &info);
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(test::SameArgb(*decoded, bitmap));
@@ -123,6 +125,7 @@ TEST(BmpCodec, IndexedRoundTrips)
             image.Indices.push_back(uint8_t(random() % colours));
         QByteArray bmp;
         ASSERT_TRUE(TBmpCodec::EncodeIndexed(image, bmp)) << bits;
+        test::AddFuzzSeed("Bmp", bmp);
         TBmpInfo info;
         const auto decoded = TBmpCodec::Decode(bmp, &info);
         ASSERT_TRUE(decoded) << bits;
@@ -153,6 +156,7 @@ TEST(BmpCodec, HandMadeHeaderVariants)
     const QByteArray coreTable("\x10\x20\x30\x40\x50\x60", 6);
     const QByteArray corePixels("\x10\x00\x00\x00\x02\x00\x00\x00", 8); // bottom row first
     TBmpInfo info;
+    test::AddFuzzSeed("Bmp", MakeBmp(12, 2, 2, 4, 0, coreTable, corePixels));
     auto core = TBmpCodec::Decode(MakeBmp(12, 2, 2, 4, 0, coreTable, corePixels), &info);
     ASSERT_TRUE(core);
     EXPECT_EQ(core->GetPixel(0, 0), 0xFF302010u);
@@ -196,6 +200,8 @@ TEST(BmpCodec, HandMadeHeaderVariants)
     auto noAlpha = TBmpCodec::Decode(MakeBmp(40, 1, 1, 32, 3, masks.left(12), px32));
     ASSERT_TRUE(noAlpha);
     EXPECT_EQ(noAlpha->GetPixel(0, 0), 0xFF332211u);
+    test::AddFuzzSeed("Bmp", MakeBmp(40, 2, 1, 16, 3, masks565, px565));
+    test::AddFuzzSeed("Bmp", MakeBmp(40, 1, 1, 32, 6, masks, px32));
     auto withAlpha = TBmpCodec::Decode(MakeBmp(40, 1, 1, 32, 6, masks, px32));
     ASSERT_TRUE(withAlpha);
     EXPECT_EQ(withAlpha->GetPixel(0, 0), 0x44332211u);
@@ -271,7 +277,8 @@ TEST(BmpCodec, AgreesWithImageMagick)
     // take palette pictures as opaque. Alpha is compared for the alpha variant only.
     for (const QStringList& variant : variants) {
         const bool withAlpha = variant.contains("TrueColorAlpha");
-        ASSERT_EQ(test::RunTool("convert", QStringList{folder + "/in.png"} + variant), 0) << variant.join(' ').toStdString();
+        ASSERT_EQ(test::RunTool("convert", QStringList{folder + "/in.png"} + variant), 0)
+            << variant.join(' ').toStdString();
         ASSERT_EQ(test::RunTool("convert", {folder + "/out.bmp", "PNG32:" + folder + "/back.png"}), 0);
         const auto ours = TBmpCodec::Decode(test::ReadAll(folder + "/out.bmp"));
         const auto theirs = TPngCodec::Decode(test::ReadAll(folder + "/back.png"));

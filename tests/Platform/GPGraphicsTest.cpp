@@ -64,7 +64,8 @@ TEST(GPGraphics, UnscaledWholePixelDrawsAreExact)
         for (int x = 0; x < 10; ++x) {
             const bool inside = x >= 4 && x < 8 && y < 4;
             const uint32_t expected =
-                inside ? BlendSourceOver(before.GetPixel(x, y), source.GetPixel(x - 4 + 5, y + 2 + 5)) : before.GetPixel(x, y);
+                inside ? BlendSourceOver(before.GetPixel(x, y), source.GetPixel(x - 4 + 5, y + 2 + 5))
+                       : before.GetPixel(x, y);
             ASSERT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
         }
 }
@@ -325,6 +326,37 @@ TEST(GPGraphicsPath, LinesJoinIntoOneFigure)
     EXPECT_NEAR(arcBounds.X, 5, 0.01);
     EXPECT_NEAR(arcBounds.Y, 5, 0.01);
     EXPECT_NEAR(arcBounds.Width, 5, 0.01);
+}
+
+} // namespace velto
+
+namespace velto {
+
+TEST(GPGraphics, SourceOverMatchesTheIntegerFormulaEverywhere)
+{
+    // The formula of the blend operators: dw = rnd255(Da * (255 - sa)), Ar = dw + sa,
+    // each channel (d * dw + s * sa) div Ar.
+    auto rnd255 = [](uint32_t x) {
+        const uint32_t t = x + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    for (uint32_t da = 0; da < 256; ++da)
+        for (uint32_t sa = 0; sa < 256; ++sa)
+            for (uint32_t d : {0u, 1u, 77u, 254u, 255u})
+                for (uint32_t s : {0u, 3u, 128u, 255u}) {
+                    const uint32_t dst = (da << 24) | (d << 16) | (d << 8) | d;
+                    const uint32_t src = (sa << 24) | (s << 16) | (s << 8) | s;
+                    const uint32_t dw = rnd255(da * (255 - sa));
+                    const uint32_t ar = dw + sa;
+                    uint32_t expected = dst;
+                    if (sa == 255) {
+                        expected = src;
+                    } else if (sa > 0) {
+                        const uint32_t c = (d * dw + s * sa) / ar;
+                        expected = (ar << 24) | (c << 16) | (c << 8) | c;
+                    }
+                    ASSERT_EQ(BlendSourceOver(dst, src), expected) << da << " " << sa << " " << d << " " << s;
+                }
 }
 
 } // namespace velto

@@ -13,6 +13,7 @@ TEST(ImageCodecs, EncodeAndDecodeByMimeType)
     for (const char* type : {"image/png", "image/bmp"}) {
         QByteArray data;
         ASSERT_TRUE(TImageCodecs::Encode(bitmap, type, data)) << type;
+        test::AddFuzzSeed(QString(type) == "image/png" ? "Png" : "Bmp", data);
         auto decoded = TImageCodecs::Decode(data, type);
         ASSERT_TRUE(decoded) << type;
         EXPECT_TRUE(test::SameArgb(*decoded, bitmap)) << type;

@@ -1,5 +1,6 @@
 #include "Support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -219,6 +220,124 @@ QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QB
         PutU16(file, tableAt + nameInfoAt[i] + 2, uint16_t(units));
     }
     return file;
+}
+
+
+void AddFuzzSeed(const QString& reader, const QByteArray& data)
+{
+    const QString root = qEnvironmentVariable("VELTO_FUZZ_CORPUS");
+    if (root.isEmpty())
+        return;
+    const QString folder = root + "/" + reader;
+    QDir().mkpath(folder);
+    WriteAll(folder + "/" + QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex(), data);
+}
+
+namespace {
+
+void Put16(QByteArray& out, uint16_t v)
+{
+    out.append(char(v & 0xFF));
+    out.append(char(v >> 8));
+}
+
+void Put32(QByteArray& out, uint32_t v)
+{
+    Put16(out, uint16_t(v & 0xFFFF));
+    Put16(out, uint16_t(v >> 16));
+}
+
+QByteArray Utf16(const QString& text, bool terminate)
+{
+    QByteArray out;
+    for (QChar c : text)
+        Put16(out, c.unicode());
+    if (terminate)
+        Put16(out, 0);
+    return out;
+}
+
+QByteArray EnvironmentBlock(uint32_t signature, const QString& path)
+{
+    QByteArray block;
+    Put32(block, 0x314);
+    Put32(block, signature);
+    QByteArray ansi = path.toLatin1().left(259);
+    ansi.resize(260, '\0');
+    QByteArray wide = Utf16(path.left(259), false);
+    wide.resize(520, '\0');
+    return block + ansi + wide;
+}
+
+} // namespace
+
+QByteArray MakeShellLink(const ShellLinkFixture& link)
+{
+    uint32_t flags = 0x80; // IsUnicode
+    if (link.WithIdList)
+        flags |= 0x1;
+    if (!link.LocalPath.isEmpty())
+        flags |= 0x2;
+    if (!link.RelativePath.isEmpty())
+        flags |= 0x8;
+    if (!link.IconLocation.isEmpty())
+        flags |= 0x40;
+    if (!link.IconEnvironment.isEmpty())
+        flags |= 0x4000;
+    QByteArray out;
+    Put32(out, 0x4C);
+    out.append(QByteArray::fromHex("0114020000000000c000000000000046"));
+    Put32(out, flags);
+    out.append(QByteArray(0x4C - out.size(), '\0'));
+    if (link.WithIdList) {
+        const QByteArray items = QByteArray::fromHex("1400" "1f50e04fd020ea3a6910a2d808002b30309d" "0000");
+        Put16(out, uint16_t(items.size()));
+        out.append(items);
+    }
+    if (!link.LocalPath.isEmpty()) {
+        const uint32_t headerSize = link.UnicodeLinkInfo ? 0x24 : 0x1C;
+        QByteArray volume;
+        Put32(volume, 0x11);
+        Put32(volume, 3);
+        Put32(volume, 0x12345678);
+        Put32(volume, 0x10);
+        volume.append(char(0));
+        const QByteArray base = link.LocalPath.toLatin1() + '\0';
+        const QByteArray suffix(1, '\0');
+        const QByteArray baseWide = Utf16(link.LocalPath, true);
+        const QByteArray suffixWide = Utf16(QString(), true);
+        const uint32_t volumeAt = headerSize;
+        const uint32_t baseAt = volumeAt + uint32_t(volume.size());
+        const uint32_t suffixAt = baseAt + uint32_t(base.size());
+        const uint32_t baseWideAt = suffixAt + uint32_t(suffix.size());
+        const uint32_t suffixWideAt = baseWideAt + uint32_t(baseWide.size());
+        const uint32_t size = link.UnicodeLinkInfo ? suffixWideAt + uint32_t(suffixWide.size()) : baseWideAt;
+        Put32(out, size);
+        Put32(out, headerSize);
+        Put32(out, 1); // volume and local base path
+        Put32(out, volumeAt);
+        Put32(out, baseAt);
+        Put32(out, 0);
+        Put32(out, suffixAt);
+        if (link.UnicodeLinkInfo) {
+            Put32(out, baseWideAt);
+            Put32(out, suffixWideAt);
+        }
+        out += volume + base + suffix;
+        if (link.UnicodeLinkInfo)
+            out += baseWide + suffixWide;
+    }
+    for (const QString& text : {link.RelativePath, link.IconLocation})
+        if (!text.isEmpty()) {
+            Put16(out, uint16_t(text.size()));
+            out += Utf16(text, false);
+        }
+    if (!link.EnvironmentTarget.isEmpty())
+        out += EnvironmentBlock(0xA0000001u, link.EnvironmentTarget);
+    if (!link.IconEnvironment.isEmpty())
+        out += EnvironmentBlock(0xA0000007u, link.IconEnvironment);
+    Put32(out, 0); // terminal block
+    return out;
 }
 
 } // namespace velto::test

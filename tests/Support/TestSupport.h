@@ -79,4 +79,22 @@ struct TNEResource {
 QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QByteArray>& extraStrings = {},
                        int alignShift = 4);
 
+// Keeps Data as a seed for the fuzz entry point of Reader ("Bmp", "Png", ...) when
+// VELTO_FUZZ_CORPUS names a folder; does nothing otherwise.
+void AddFuzzSeed(const QString& reader, const QByteArray& data);
+
+// A Windows shell link (".lnk") as the shell writes one: header, optional item-ID
+// list, link information with the local path (Windows-1252, and UTF-16 when asked),
+// Unicode string data and environment blocks.
+struct ShellLinkFixture {
+    QString LocalPath;
+    bool UnicodeLinkInfo = false;
+    bool WithIdList = true;
+    QString RelativePath;
+    QString IconLocation;
+    QString EnvironmentTarget; // environment data block, target with variables
+    QString IconEnvironment;   // icon environment block, used for the icon
+};
+QByteArray MakeShellLink(const ShellLinkFixture& link);
+
 } // namespace velto::test
