@@ -66,18 +66,17 @@ TCursorSize DescribeCursorImage(const QByteArray& image, uint8_t widthByte, uint
 {
     TCursorSize size;
     static const char signature[] = "\x89PNG\r\n\x1a\n";
-    if (image.size() >= 40 && U32(image, 0) >= 40) {
-        size.Width = Clamp16(std::abs(int64_t(int32_t(U32(image, 4)))));
-        size.Height = Clamp16(std::abs(int64_t(int32_t(U32(image, 8)))));
-        size.Planes = U16(image, 12);
-        size.BitCount = U16(image, 14);
-    } else if (image.size() >= 26 && image.startsWith(QByteArray::fromRawData(signature, 8)) &&
-               image.mid(12, 4) == "IHDR") {
+    if (image.size() >= 26 && image.startsWith(QByteArray::fromRawData(signature, 8)) && image.mid(12, 4) == "IHDR") {
         static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
         const uint8_t colorType = uint8_t(image[25]);
         size.Width = Clamp16(BigU32(image, 16));
         size.Height = Clamp16(int64_t(BigU32(image, 20)) * 2);
         size.BitCount = uint16_t(uint8_t(image[24]) * (colorType < 7 ? channels[colorType] : 0));
+    } else if (image.size() >= 40 && U32(image, 0) >= 40 && U32(image, 0) <= 124) {
+        size.Width = Clamp16(std::abs(int64_t(int32_t(U32(image, 4)))));
+        size.Height = Clamp16(std::abs(int64_t(int32_t(U32(image, 8)))));
+        size.Planes = U16(image, 12);
+        size.BitCount = U16(image, 14);
     } else {
         size.Width = widthByte != 0 ? widthByte : 256;
         size.Height = uint16_t((heightByte != 0 ? heightByte : 256) * 2);
@@ -175,7 +174,8 @@ void TResourceEditor::StepProgress()
     if (!FProgressBar)
         return;
     FProgressBar->setValue(std::max(FProgressBar->value(), FProgressBar->minimum()) + 1);
-    SetTaskbarProgressValue(uint64_t(std::max(FProgressBar->value(), 0)), uint64_t(std::max(FProgressBar->maximum(), 1)));
+    SetTaskbarProgressValue(uint64_t(std::max(FProgressBar->value(), 0)),
+                            uint64_t(std::max(FProgressBar->maximum(), 1)));
 }
 
 bool TResourceEditor::DelIcons(const TDeleteArray& List)

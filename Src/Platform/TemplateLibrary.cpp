@@ -43,28 +43,28 @@ QByteArray TemplateLibraryBytes()
 
     file[NtHeaders] = 'P';
     file[NtHeaders + 1] = 'E';
-    Set16(file, NtHeaders + 4, 0x14C);  // i386
-    Set16(file, NtHeaders + 6, 1);      // one section
+    Set16(file, NtHeaders + 4, 0x14C); // i386
+    Set16(file, NtHeaders + 6, 1);     // one section
     Set16(file, NtHeaders + 20, OptionalHeaderSize);
     Set16(file, NtHeaders + 22, 0x2102); // executable image, 32-bit machine, DLL
 
     Set16(file, OptionalHeader, 0x10B);
-    Set32(file, OptionalHeader + 8, FileAlignment);           // initialized data
-    Set32(file, OptionalHeader + 20, ResourceRva);            // base of code
-    Set32(file, OptionalHeader + 24, ResourceRva);            // base of data
-    Set32(file, OptionalHeader + 28, 0x10000000);             // image base
+    Set32(file, OptionalHeader + 8, FileAlignment); // initialized data
+    Set32(file, OptionalHeader + 20, ResourceRva);  // base of code
+    Set32(file, OptionalHeader + 24, ResourceRva);  // base of data
+    Set32(file, OptionalHeader + 28, 0x10000000);   // image base
     Set32(file, OptionalHeader + 32, SectionAlignment);
     Set32(file, OptionalHeader + 36, FileAlignment);
-    Set16(file, OptionalHeader + 40, 4);                      // operating system 4.0
-    Set16(file, OptionalHeader + 48, 4);                      // subsystem 4.0
+    Set16(file, OptionalHeader + 40, 4); // operating system 4.0
+    Set16(file, OptionalHeader + 48, 4); // subsystem 4.0
     Set32(file, OptionalHeader + 56, ResourceRva + SectionAlignment);
-    Set32(file, OptionalHeader + 60, ResourceFileOffset);     // size of headers
-    Set16(file, OptionalHeader + 68, 2);                      // Windows GUI
+    Set32(file, OptionalHeader + 60, ResourceFileOffset); // size of headers
+    Set16(file, OptionalHeader + 68, 2);                  // Windows GUI
     Set32(file, OptionalHeader + 72, 0x100000);
     Set32(file, OptionalHeader + 76, 0x1000);
     Set32(file, OptionalHeader + 80, 0x100000);
     Set32(file, OptionalHeader + 84, 0x1000);
-    Set32(file, OptionalHeader + 92, 16);                     // data directories
+    Set32(file, OptionalHeader + 92, 16); // data directories
     Set32(file, OptionalHeader + 96 + 8 * 2, ResourceRva);
     Set32(file, OptionalHeader + 96 + 8 * 2 + 4, EmptyDirectorySize);
 

@@ -792,8 +792,8 @@ bool WriteUpdate(TResourceUpdate& update, uint32_t& error)
     const uint32_t S = uint32_t(sectionSize);
     const uint64_t newRaw = Align(S, layout.FileAlignment);
     const int64_t l = int64_t(newRaw) - int64_t(res.SizeOfRawData);
-    const int64_t D = int64_t(Align(S, layout.SectionAlignment)) -
-                      int64_t(Align(res.VirtualExtent(), layout.SectionAlignment));
+    const int64_t D =
+        int64_t(Align(S, layout.SectionAlignment)) - int64_t(Align(res.VirtualExtent(), layout.SectionAlignment));
     const uint64_t oldEnd = uint64_t(res.PointerToRawData) + res.SizeOfRawData;
     const uint64_t tailStart = std::min(oldEnd, layout.FileSize);
 
@@ -946,8 +946,8 @@ bool WriteUpdate(TResourceUpdate& update, uint32_t& error)
     bool ok = CopyRange(update.File, 0, res.PointerToRawData, patches, writer) &&
               writer.Write(builder.Block.constData(), builder.Block.size());
     for (size_t i = 0; ok && i < builder.Leaves.size(); ++i)
-        ok = CopyLeaf(update, *builder.Leaves[i], writer) && writer.WriteZeros(Align(builder.Leaves[i]->size, 4) -
-                                                                                builder.Leaves[i]->size);
+        ok = CopyLeaf(update, *builder.Leaves[i], writer) &&
+             writer.WriteZeros(Align(builder.Leaves[i]->size, 4) - builder.Leaves[i]->size);
     ok = ok && writer.WriteZeros(newRaw - S);
     if (certEnd != 0)
         ok = ok && CopyRange(update.File, tailStart, certStart, patches, writer) &&
@@ -1092,8 +1092,7 @@ bool GetResourceW(TResourceUpdateHandle handle, const TResId& type, const TResId
 {
     if (!IsValid(handle))
         return false;
-    const TResItem* leaf =
-        FindLeaf(FindDirectory(FindDirectory(handle->Root.get(), type), name), language);
+    const TResItem* leaf = FindLeaf(FindDirectory(FindDirectory(handle->Root.get(), type), name), language);
     if (!leaf) {
         SetError(ERROR_FILE_NOT_FOUND);
         return false;

@@ -1,6 +1,6 @@
+#include "Platform/peRes.h"
 #include "Platform/PEResourceReader.h"
 #include "Platform/TemplateLibrary.h"
-#include "Platform/peRes.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +79,8 @@ THeaders ReadHeaders(const QByteArray& f)
     const uint32_t table = h.Nt + 24 + U16(f, h.Nt + 20);
     for (int i = 0; i < U16(f, h.Nt + 6); ++i) {
         const qsizetype at = table + 40 * i;
-        h.Sections.push_back({f.mid(at, 8), U32(f, at + 8), U32(f, at + 12), U32(f, at + 16), U32(f, at + 20),
-                              U32(f, at + 36)});
+        h.Sections.push_back(
+            {f.mid(at, 8), U32(f, at + 8), U32(f, at + 12), U32(f, at + 16), U32(f, at + 20), U32(f, at + 36)});
     }
     return h;
 }
@@ -255,7 +255,8 @@ TEST(peRes, NsisStubsAddReplaceDeleteGrowAndShrink)
         const QByteArray second = Pattern(4000, 2);
         const QByteArray replaced = Pattern(744, 3);
         ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) {
-            return Put(h, RT_ICON, TResId::Number(50), 1033, icon) && Put(h, RT_ICON, TResId::Number(51), 1033, second) &&
+            return Put(h, RT_ICON, TResId::Number(50), 1033, icon) &&
+                   Put(h, RT_ICON, TResId::Number(51), 1033, second) &&
                    Put(h, RT_GROUP_ICON, TResId::Name("MAIN"), 1033, IconGroup({50, 51}, 1128)) &&
                    Put(h, RT_ICON, TResId::Number(1), 1033, replaced) &&
                    DeleteIconGroupResourceW(h, TResId::Number(103), 1033);
@@ -274,17 +275,20 @@ TEST(peRes, NsisStubsAddReplaceDeleteGrowAndShrink)
         EXPECT_EQ((after[{"#3", "#50", 1033}]), icon);
         EXPECT_EQ((after[{"#3", "#51", 1033}]), second);
         const QStringList now = WrestoolListing(file);
-        EXPECT_TRUE(now.contains("--type=14 --name='MAIN' --language=1033 [type=group_icon size=34]")) << now.join('\n').toStdString();
+        EXPECT_TRUE(now.contains("--type=14 --name='MAIN' --language=1033 [type=group_icon size=34]"))
+            << now.join('\n').toStdString();
         EXPECT_FALSE(now.join('\n').contains("--type=14 --name=103"));
 
         // Grow by a spilled resource of 200 KB, then shrink back.
         const QByteArray big = Pattern(200000, 4);
-        ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) { return Put(h, RT_RCDATA, TResId::Number(9), 0, big); }));
+        ASSERT_TRUE(
+            Update(file, [&](TResourceUpdateHandle h) { return Put(h, RT_RCDATA, TResId::Number(9), 0, big); }));
         ExpectSoundFile(file);
         EXPECT_GT(QFileInfo(file).size(), size + 200000);
         EXPECT_EQ((AllResources(file)[{"#10", "#9", 0}]), big);
         ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) {
-            return Drop(h, RT_RCDATA, TResId::Number(9), 0) && DeleteIconGroupResourceW(h, TResId::Name("MAIN"), 1033) &&
+            return Drop(h, RT_RCDATA, TResId::Number(9), 0) &&
+                   DeleteIconGroupResourceW(h, TResId::Name("MAIN"), 1033) &&
                    Put(h, RT_ICON, TResId::Number(1), 1033, before.at({"#3", "#1", 1033})) &&
                    Put(h, RT_GROUP_ICON, TResId::Number(103), 1033, before.at({"#14", "#103", 1033}));
         }));
@@ -382,18 +386,19 @@ TEST(peRes, SectionAfterResourcesThatOthersReferToBlocksGrowth)
     const QString folder = test::NewTempFolder();
     const QString file = folder + "/lib.dll";
     ASSERT_TRUE(CreateTemplateLibrary(file));
-    ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) { return Put(h, RT_RCDATA, TResId::Number(1), 0, "small"); }));
+    ASSERT_TRUE(
+        Update(file, [&](TResourceUpdateHandle h) { return Put(h, RT_RCDATA, TResId::Number(1), 0, "small"); }));
     test::WriteAll(file, AppendSection(test::ReadAll(file), ".data", Pattern(100, 1), 0xC0000040));
     const QByteArray original = test::ReadAll(file);
 
-    EXPECT_FALSE(Update(file, [&](TResourceUpdateHandle h) {
-        return Put(h, RT_RCDATA, TResId::Number(2), 0, Pattern(9000, 2));
-    }));
+    EXPECT_FALSE(Update(
+        file, [&](TResourceUpdateHandle h) { return Put(h, RT_RCDATA, TResId::Number(2), 0, Pattern(9000, 2)); }));
     EXPECT_EQ(test::ReadAll(file), original);
     EXPECT_EQ(FilesIn(folder), QStringList{"lib.dll"});
 
     // A change that keeps the virtual size moves nothing that others refer to.
-    ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) { return Put(h, RT_RCDATA, TResId::Number(1), 0, "other"); }));
+    ASSERT_TRUE(
+        Update(file, [&](TResourceUpdateHandle h) { return Put(h, RT_RCDATA, TResId::Number(1), 0, "other"); }));
     ExpectSoundFile(file);
     EXPECT_EQ(SectionNames(file), (QStringList{".rsrc", ".data"}));
 }
@@ -427,9 +432,8 @@ TEST(peRes, DebugDirectoryAfterResourcesMovesWithIt)
         Set32(bytes, h.DataDirectories + 8 * 6 + 4, c.SizeField);
         test::WriteAll(file, bytes);
 
-        ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) {
-            return Put(h, RT_RCDATA, TResId::Number(1), 0, Pattern(10000, 1));
-        }));
+        ASSERT_TRUE(Update(
+            file, [&](TResourceUpdateHandle h) { return Put(h, RT_RCDATA, TResId::Number(1), 0, Pattern(10000, 1)); }));
         ExpectSoundFile(file);
         const QByteArray grown = test::ReadAll(file);
         const THeaders now = ReadHeaders(grown);
@@ -502,8 +506,8 @@ TEST(peRes, FailureAtAnyStepLeavesTheOriginal)
         QFile::remove(probe);
         return size;
     }();
-    for (const qint64 limit : {qint64(0), qint64(100), qint64(4096), qint64(0x16800), qint64(0x16900),
-                               qint64(0x20000), finalSize - 600, finalSize - 1}) {
+    for (const qint64 limit : {qint64(0), qint64(100), qint64(4096), qint64(0x16800), qint64(0x16900), qint64(0x20000),
+                               finalSize - 600, finalSize - 1}) {
         SCOPED_TRACE(limit);
         {
             test::FileSizeLimit cap(limit);
@@ -659,10 +663,8 @@ TEST(peRes, TreeOrderSpillFilesAndDeletion)
     // group's member that another group lists stays.
     ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) {
         return Put(h, RT_ICON, TResId::Number(1), 0, "one") && Put(h, RT_ICON, TResId::Number(10), 0, "ten") &&
-               Drop(h, RT_RCDATA, TResId::Name("LANGS"), 0) &&
-               DeleteIconGroupResourceW(h, TResId::Name("ALPHA"), 0) &&
-               DeleteIconGroupResourceW(h, TResId::Number(10), 0) &&
-               DeleteIconGroupResourceW(h, TResId::Number(99), 0);
+               Drop(h, RT_RCDATA, TResId::Name("LANGS"), 0) && DeleteIconGroupResourceW(h, TResId::Name("ALPHA"), 0) &&
+               DeleteIconGroupResourceW(h, TResId::Number(10), 0) && DeleteIconGroupResourceW(h, TResId::Number(99), 0);
     }));
     ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) {
         return Drop(h, RT_RCDATA, TResId::Name("LANGS"), 7) && Drop(h, RT_RCDATA, TResId::Number(2), 0);
