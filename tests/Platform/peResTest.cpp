@@ -695,4 +695,23 @@ TEST(peRes, ChecksumMatchesTheStandardAlgorithm)
     }
 }
 
+TEST(peRes, DeleteExistingStartsFromAnEmptyDirectory)
+{
+    if (!QFileInfo::exists(StubFolder + "zlib-x86-ansi"))
+        GTEST_SKIP() << "nsis stubs missing";
+    const QString folder = test::NewTempFolder();
+    const QString file = Copy(StubFolder + "zlib-x86-ansi", folder, "setup.exe");
+    TResourceUpdateHandle h = BeginUpdateResourceW(file, true);
+    ASSERT_NE(h, nullptr);
+    QByteArray data;
+    EXPECT_FALSE(GetIconGroupResourceW(h, TResId::Number(103), 1033, data));
+    ASSERT_TRUE(Put(h, RT_RCDATA, TResId::Number(1), 0, "only"));
+    ASSERT_TRUE(EndUpdateResourceW(h, false));
+    ExpectSoundFile(file);
+    const auto all = AllResources(file);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all.begin()->second, QByteArray("only"));
+    EXPECT_LT(QFileInfo(file).size(), QFileInfo(StubFolder + "zlib-x86-ansi").size());
+}
+
 } // namespace velto
