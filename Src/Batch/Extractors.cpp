@@ -1,12 +1,17 @@
 #include "Batch/Extractors.h"
 
 #include "Batch/MyExtract.h"
+#include "Formats/IcoIO.h"
 #include "Model/FileTypes.h"
+#include "Model/VTIcon.h"
 #include "Platform/ResourceGroup.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Language.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstring>
@@ -50,7 +55,44 @@ bool ReadAt(QFile& file, uint64_t offset, void* dst, qint64 count)
            file.read(static_cast<char*>(dst), count) == count;
 }
 
+// Loads the bytes of an icon or cursor file into a fresh document of the document's
+// kind, which replaces the document's frames only when it loaded.
+bool LoadIconBytes(const QByteArray& bytes, TVTMultiImage& doc)
+{
+    auto* icon = dynamic_cast<TVTIcon*>(&doc);
+    if (!icon)
+        return false;
+    std::unique_ptr<TVTIcon> loaded =
+        dynamic_cast<TVTCursor*>(icon) ? std::make_unique<TVTCursor>() : std::make_unique<TVTIcon>();
+    loaded->FVerbose = false;
+    loaded->FAutoOrderIconImages = icon->FAutoOrderIconImages;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly) || !TIcoIO(false).LoadFromStream(buffer, *loaded) ||
+        loaded->GetImageCount() == 0)
+        return false;
+    doc.SwapContents(*loaded);
+    doc.ImageSelected();
+    return true;
+}
+
+// One image block, after the hot spot for cursor members, as a new frame.
+bool LoadImageBytes(const QByteArray& member, bool isCursor, int bitCount, TVTMultiImage& doc)
+{
+    QBuffer buffer;
+    buffer.setData(isCursor ? member.mid(HotSpotSize) : member);
+    return buffer.open(QIODevice::ReadOnly) && TIcoIO(false).LoadImageFromStream(doc, bitCount, buffer);
+}
+
 } // namespace
+
+int ThumbnailIndex(const std::vector<int>& widths)
+{
+    int index = int(widths.size()) - 1;
+    while (index > 0 && widths[size_t(index) - 1] > widths[size_t(index)])
+        --index;
+    return index;
+}
 
 TMultiImageExrtactor::TMultiImageExrtactor(const QString& fileName, bool verbose)
     : FFileName(fileName), FVerbose(verbose)
@@ -72,6 +114,11 @@ QString TMultiImageExrtactor::GetResName(int) const
 uint16_t TMultiImageExrtactor::GetLangID(int) const
 {
     return 0;
+}
+
+bool TMultiImageExrtactor::LoadThumbnail(int index, TVTMultiImage& doc)
+{
+    return Load(index, doc);
 }
 
 TIcoExtract::TIcoExtract(const QString& fileName, bool verbose) : TIcoExtract(fileName, verbose, IconKind) {}
@@ -120,6 +167,58 @@ void TIcoExtract::EnumNames(const TPEResourceReader& reader)
         return;
     for (size_t k = 1; k < strings.size() && k - 1 < ResInfo.size(); ++k)
         ResInfo[k - 1].Name = DecodeWindows1252(strings[k]);
+}
+
+bool TIcoExtract::Load(int index, TVTMultiImage& doc)
+{
+    if (!IsIndexValid(index))
+        return false;
+    const TResInfo& info = ResInfo[size_t(index)];
+    const auto bytes = ExtractGroupBytes(FFileName, info.ResName, info.LangID, FKind.GroupType == 2);
+    return bytes && LoadIconBytes(*bytes, doc);
+}
+
+bool TIcoExtract::LoadThumbnail(int index, TVTMultiImage& doc)
+{
+    if (!IsIndexValid(index))
+        return false;
+    const TResInfo& info = ResInfo[size_t(index)];
+    const auto name = CheckResName(info.ResName);
+    TPEResourceReader reader;
+    if (!name || !reader.Open(FFileName))
+        return false;
+    const auto group = reader.Load(TResId::Number(FKind.RtGroupIcon), *name, info.LangID);
+    if (!group)
+        return false;
+    const bool isCursor = FKind.GroupType == 2;
+    std::vector<int> widths;
+    std::vector<std::pair<uint16_t, int>> members; // identifier and bit count
+    if (isCursor) {
+        const auto entries = ReadCursorGroup(*group);
+        if (!entries)
+            return false;
+        for (const TCursorGroupEntry& entry : *entries) {
+            widths.push_back(entry.Width & 0xFF);
+            members.push_back({entry.Id, entry.BitCount});
+        }
+    } else {
+        const auto entries = ReadIconGroup(*group);
+        if (!entries)
+            return false;
+        for (const TIconGroupEntry& entry : *entries) {
+            widths.push_back(entry.Width);
+            members.push_back({entry.Id, entry.BitCount});
+        }
+    }
+    const int chosen = ThumbnailIndex(widths);
+    if (chosen < 0)
+        return false;
+    const TResId memberType = TResId::Number(FKind.RtIcon);
+    const TResId memberName = TResId::Number(members[size_t(chosen)].first);
+    auto member = reader.Load(memberType, memberName, info.LangID);
+    if (!member)
+        member = reader.Load(memberType, memberName);
+    return member && LoadImageBytes(*member, isCursor, members[size_t(chosen)].second, doc);
 }
 
 bool TIcoExtract::Extract(int index, const QString& fileName)
@@ -216,27 +315,54 @@ TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const 
     FIconNumber = int(VirtualIcon.size());
 }
 
-bool TWin16IcoExtract::Extract(int index, const QString& fileName)
+std::optional<QByteArray> TWin16IcoExtract::GroupBytes(int index) const
 {
     if (!IsIndexValid(index))
-        return false;
+        return std::nullopt;
     TPEResourceReader reader;
     if (!reader.Open(FFileName) || reader.GetFormat() != TPEResourceReader::efNE)
-        return false;
+        return std::nullopt;
     const auto group = reader.ReadData(VirtualIcon[size_t(index)].Group);
     if (!group)
-        return false;
+        return std::nullopt;
     const TResId memberType = TResId::Number(FKind.RtIcon);
     // Stored lengths are rounded up to the file's alignment; the group entry gives the
     // member's true size.
-    const auto file =
-        BuildIconFile(*group, FKind.GroupType == 2, [&](uint16_t id, uint32_t bytesInRes) -> std::optional<QByteArray> {
-            auto member = reader.Load(memberType, TResId::Number(id));
-            if (member && bytesInRes > 0 && bytesInRes < uint32_t(member->size()))
-                member->truncate(qsizetype(bytesInRes));
-            return member;
-        });
-    return file && WriteIconFile(fileName, *file);
+    return BuildIconFile(*group, FKind.GroupType == 2,
+                         [&](uint16_t id, uint32_t bytesInRes) -> std::optional<QByteArray> {
+                             auto member = reader.Load(memberType, TResId::Number(id));
+                             if (member && bytesInRes > 0 && bytesInRes < uint32_t(member->size()))
+                                 member->truncate(qsizetype(bytesInRes));
+                             return member;
+                         });
+}
+
+bool TWin16IcoExtract::Load(int index, TVTMultiImage& doc)
+{
+    const auto bytes = GroupBytes(index);
+    return bytes && LoadIconBytes(*bytes, doc);
+}
+
+bool TWin16IcoExtract::LoadThumbnail(int index, TVTMultiImage& doc)
+{
+    if (!IsIndexValid(index))
+        return false;
+    const std::vector<TImageData>& images = VirtualIcon[size_t(index)].Images;
+    std::vector<int> widths;
+    for (const TImageData& image : images)
+        widths.push_back(image.Width & 0xFF);
+    const int chosen = ThumbnailIndex(widths);
+    TPEResourceReader reader;
+    if (chosen < 0 || images[size_t(chosen)].Offset == 0 || !reader.Open(FFileName))
+        return false;
+    const auto member = reader.Load(TResId::Number(FKind.RtIcon), TResId::Number(images[size_t(chosen)].Id));
+    return member && LoadImageBytes(*member, FKind.GroupType == 2, images[size_t(chosen)].BitCount, doc);
+}
+
+bool TWin16IcoExtract::Extract(int index, const QString& fileName)
+{
+    const auto bytes = GroupBytes(index);
+    return bytes && WriteIconFile(fileName, *bytes);
 }
 
 QString TWin16IcoExtract::GetName(int index) const
@@ -354,18 +480,42 @@ bool TMacIcoExtract::ParseResourceFork(QFile& file, uint64_t start, uint64_t len
     return true;
 }
 
-bool TMacIcoExtract::Extract(int index, const QString& fileName)
+std::optional<QByteArray> TMacIcoExtract::IconBytes(int index) const
 {
     if (!IsIndexValid(index))
-        return false;
+        return std::nullopt;
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return std::nullopt;
     const TResourceData& icon = FIcons[size_t(index)];
     QByteArray bytes(qsizetype(icon.Size), Qt::Uninitialized);
     if (!ReadAt(file, icon.Offset, bytes.data(), bytes.size()))
+        return std::nullopt;
+    return bytes;
+}
+
+bool TMacIcoExtract::Load(int index, TVTMultiImage& doc)
+{
+    const auto bytes = IconBytes(index);
+    if (!bytes)
         return false;
-    return WriteIconFile(fileName, bytes);
+    // Documents read Apple icons from files only: a private temporary file of a
+    // name of its own, removed when done.
+    QTemporaryFile file(QDir::tempPath() + "/velto-icns-XXXXXX.icns");
+    if (!file.open() || file.write(*bytes) != bytes->size() || !file.flush())
+        return false;
+    file.close();
+    const bool verbose = doc.FVerbose;
+    doc.FVerbose = FVerbose;
+    const bool loaded = doc.LoadFromFile(file.fileName());
+    doc.FVerbose = verbose;
+    return loaded;
+}
+
+bool TMacIcoExtract::Extract(int index, const QString& fileName)
+{
+    const auto bytes = IconBytes(index);
+    return bytes && WriteIconFile(fileName, *bytes);
 }
 
 int TMacIcoExtract::GetResCount(int) const

@@ -11,6 +11,13 @@
 
 namespace velto {
 
+class TVTMultiImage;
+
+// Which image of a group a thumbnail shows: starting at the last, move toward the
+// first while the previous image is strictly wider. Widths are the directory's width
+// bytes, so a 256-pixel image (0) counts as narrowest. -1 for an empty group.
+int ThumbnailIndex(const std::vector<int>& widths);
+
 // The icons (or cursors) stored inside another file, listed when the extractor is
 // created and written out one group at a time.
 class TMultiImageExrtactor {
@@ -20,6 +27,9 @@ public:
     TMultiImageExrtactor(const TMultiImageExrtactor&) = delete;
     TMultiImageExrtactor& operator=(const TMultiImageExrtactor&) = delete;
 
+    // Loads every image of icon number index into the document (an icon or cursor
+    // document); a failure leaves the document as it was.
+    virtual bool Load(int index, TVTMultiImage& doc) = 0;
     // Writes icon number index as a file of its own; a failure leaves no file.
     virtual bool Extract(int index, const QString& fileName) = 0;
     // Display name; "#" and the number, or the name, of the resource; language.
@@ -27,6 +37,9 @@ public:
     virtual QString GetResName(int index) const;
     virtual uint16_t GetLangID(int index) const;
     virtual int GetResCount(int index) const = 0;
+    // Adds one representative image of icon number index to the document; the base
+    // loads them all.
+    virtual bool LoadThumbnail(int index, TVTMultiImage& doc);
 
     // -1 when a Windows binary could not be read as a module at all.
     int IconNumber() const { return FIconNumber; }
@@ -63,11 +76,13 @@ class TIcoExtract : public TMultiImageExrtactor {
 public:
     TIcoExtract(const QString& fileName, bool verbose);
 
+    bool Load(int index, TVTMultiImage& doc) override;
     bool Extract(int index, const QString& fileName) override;
     QString GetName(int index) const override;
     QString GetResName(int index) const override;
     uint16_t GetLangID(int index) const override;
     int GetResCount(int index) const override;
+    bool LoadThumbnail(int index, TVTMultiImage& doc) override;
 
     const std::vector<TResInfo>& GetResInfo() const { return ResInfo; }
 
@@ -110,14 +125,18 @@ class TWin16IcoExtract : public TMultiImageExrtactor {
 public:
     TWin16IcoExtract(const QString& fileName, bool verbose);
 
+    // Cursors come with the hot spots their members carry.
+    bool Load(int index, TVTMultiImage& doc) override;
     bool Extract(int index, const QString& fileName) override;
     QString GetName(int index) const override;
     int GetResCount(int index) const override;
+    bool LoadThumbnail(int index, TVTMultiImage& doc) override;
 
     const std::vector<TVirtualIcon>& GetVirtualIcons() const { return VirtualIcon; }
 
 protected:
     TWin16IcoExtract(const QString& fileName, bool verbose, const TResKind& kind);
+    std::optional<QByteArray> GroupBytes(int index) const;
 
     TResKind FKind;
     std::vector<TVirtualIcon> VirtualIcon;
@@ -136,6 +155,8 @@ class TMacIcoExtract : public TMultiImageExrtactor {
 public:
     TMacIcoExtract(const QString& fileName, bool verbose);
 
+    // Through the document's own reader of Apple icon files.
+    bool Load(int index, TVTMultiImage& doc) override;
     // Writes the resource's bytes, which are a complete ".icns" file.
     bool Extract(int index, const QString& fileName) override;
     int GetResCount(int index) const override;
@@ -144,6 +165,7 @@ public:
     const std::vector<TResourceData>& GetIcons() const { return FIcons; }
 
 private:
+    std::optional<QByteArray> IconBytes(int index) const;
     // False when the fork's header, map or type list cannot be read; resources whose
     // data lies outside the fork are left out.
     bool ParseResourceFork(QFile& file, uint64_t start, uint64_t length);

@@ -124,27 +124,6 @@ QByteArray Assemble(const std::vector<TImage>& images, bool isCursor)
     return file;
 }
 
-bool ExtractFromFile(const QString& source, const QString& target, const QString& resName, uint16_t language,
-                     bool isCursor)
-{
-    const auto name = CheckResName(resName);
-    if (!name)
-        return false;
-    TPEResourceReader reader;
-    if (!reader.Open(source) || reader.GetFormat() == TPEResourceReader::efNE)
-        return false;
-    const auto group = reader.Load(TResId::Number(isCursor ? RT_GROUP_CURSOR : RT_GROUP_ICON), *name, language);
-    if (!group)
-        return false;
-    const TResId memberType = TResId::Number(isCursor ? RT_CURSOR : RT_ICON);
-    const auto file = BuildIconFile(*group, isCursor, [&](uint16_t id, uint32_t) {
-        if (auto member = reader.Load(memberType, TResId::Number(id), language))
-            return member;
-        return reader.Load(memberType, TResId::Number(id));
-    });
-    return file && WriteIconFile(target, *file);
-}
-
 } // namespace
 
 std::optional<TResId> CheckResName(const QString& text)
@@ -210,6 +189,26 @@ std::optional<QByteArray> BuildIconFile(const QByteArray& group, bool isCursor, 
     return Assemble(images, isCursor);
 }
 
+std::optional<QByteArray> ExtractGroupBytes(const QString& source, const QString& resName, uint16_t language,
+                                            bool isCursor)
+{
+    const auto name = CheckResName(resName);
+    if (!name)
+        return std::nullopt;
+    TPEResourceReader reader;
+    if (!reader.Open(source) || reader.GetFormat() == TPEResourceReader::efNE)
+        return std::nullopt;
+    const auto group = reader.Load(TResId::Number(isCursor ? RT_GROUP_CURSOR : RT_GROUP_ICON), *name, language);
+    if (!group)
+        return std::nullopt;
+    const TResId memberType = TResId::Number(isCursor ? RT_CURSOR : RT_ICON);
+    return BuildIconFile(*group, isCursor, [&](uint16_t id, uint32_t) {
+        if (auto member = reader.Load(memberType, TResId::Number(id), language))
+            return member;
+        return reader.Load(memberType, TResId::Number(id));
+    });
+}
+
 bool WriteIconFile(const QString& target, const QByteArray& bytes)
 {
     QSaveFile file(target);
@@ -224,12 +223,14 @@ bool WriteIconFile(const QString& target, const QByteArray& bytes)
 
 bool ExtractIconFromFile(const QString& source, const QString& target, const QString& resName, uint16_t language)
 {
-    return ExtractFromFile(source, target, resName, language, false);
+    const auto file = ExtractGroupBytes(source, resName, language, false);
+    return file && WriteIconFile(target, *file);
 }
 
 bool ExtractCursorFromFile(const QString& source, const QString& target, const QString& resName, uint16_t language)
 {
-    return ExtractFromFile(source, target, resName, language, true);
+    const auto file = ExtractGroupBytes(source, resName, language, true);
+    return file && WriteIconFile(target, *file);
 }
 
 } // namespace velto

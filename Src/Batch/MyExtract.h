@@ -31,6 +31,11 @@ std::optional<QByteArray> BuildIconFile(const QByteArray& group, bool isCursor, 
 // when everything was written.
 bool WriteIconFile(const QString& target, const QByteArray& bytes);
 
+// The file bytes of one icon or cursor group of a 32- or 64-bit Windows binary, as
+// ExtractIconFromFile and ExtractCursorFromFile write them.
+std::optional<QByteArray> ExtractGroupBytes(const QString& source, const QString& resName, uint16_t language,
+                                            bool isCursor);
+
 // One icon or cursor group of a 32- or 64-bit Windows binary as a file of its own.
 // Members are taken in the group's language, else in the first language listed for
 // them. A failure leaves no file behind and an existing target untouched.

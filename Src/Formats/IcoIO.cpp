@@ -1,6 +1,8 @@
 #include "Formats/IcoIO.h"
 
 #include "Formats/ImageSizeCalculator.h"
+#include "Model/VTIcon.h"
+#include "Services/Core/Language.h"
 #include "Platform/PngCodec.h"
 
 #include <QHash>
@@ -495,6 +497,125 @@ bool TIcoIO::WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images
     for (const QByteArray& block : blocks)
         if (Stream.write(block) != block.size())
             return false;
+    return true;
+}
+
+bool TIcoIO::CanSave(TVTMultiImage& Img)
+{
+    for (int i = 0; i < Img.GetImageCount(); ++i)
+        if (Img.GetImage(i)->GetWidth() <= MaxSide && Img.GetImage(i)->GetHeight() <= MaxSide)
+            return true;
+    ShowMessage(Lang.ReadMessage("msgNoImgWin", "The icon/cursor doesn't contain images that are compatible with the "
+                                                "Windows icon/cursor format!"),
+                TMsgDlgType::mtError);
+    return false;
+}
+
+bool TIcoIO::LoadImageFromStream(TVTMultiImage& Img, int BitCount, QIODevice& Stream)
+{
+    TIcoImage image;
+    const TIcoBlockResult r = ReadImageBlock(Stream, BitCount, image);
+    ForceMaskFor32bit = r.ForceMaskFor32bit;
+    switch (r.Status) {
+    case TIcoBlockResult::ibTooBig:
+        ShowMessage(ReplacePlaceholder(ReplacePlaceholder(Lang.ReadMessage("msgBigImg", "Image ignored: Too large (%i1x%i2)"),
+                                                          "%i1", QString::number(r.Width)),
+                                       "%i2", QString::number(r.Height)),
+                    TMsgDlgType::mtWarning);
+        return false;
+    case TIcoBlockResult::ibNotSupported:
+        ShowMessage(ReplacePlaceholder(Lang.ReadMessage("msgNotSupported", "%i1 bit images are not supported!"), "%i1",
+                                       QString::number(r.BitCount)),
+                    TMsgDlgType::mtInformation);
+        return false;
+    case TIcoBlockResult::ibInvalid:
+        return false;
+    case TIcoBlockResult::ibOk:
+        break;
+    }
+    std::unique_ptr<TVTImage> frame = Img.ImageType(1, 1, image.BitCount);
+    frame->FBitmap = std::move(image.Bitmap);
+    if (frame->HasPalette()) {
+        if (image.Png)
+            frame->FPalette->GetPaletteFromImage(frame->FBitmap);
+        else
+            for (int i = 0; i < frame->FPalette->Count() && i < int(image.Palette.size()); ++i)
+                frame->FPalette->SetPalette(i, image.Palette[size_t(i)]);
+    }
+    if (auto* icon = dynamic_cast<TVTImageIcon*>(frame.get()))
+        icon->FCompress = image.Png;
+    return Img.AddNewImage(frame) >= 0;
+}
+
+bool TIcoIO::LoadFromStream(QIODevice& Stream, TVTMultiImage& Img)
+{
+    const qint64 start = Stream.pos();
+    TIcoHeader header;
+    if (!ReadHeader(Stream, header)) {
+        ShowMessage(Lang.ReadMessage("msgInvalidFormat", "Invalid File Format!"), TMsgDlgType::mtError);
+        return false;
+    }
+    const bool cursorFile = header.Type == 2;
+    int added = 0;
+    for (const TIcoDirEntry& entry : ReadDirectory(Stream, header.Count)) {
+        // A block that starts outside the file is a failed image.
+        if (start + qint64(entry.ImageOffset) >= Stream.size() || !Stream.seek(start + entry.ImageOffset))
+            continue;
+        // In a cursor file the depth field holds the hot spot and gives no hint.
+        if (!LoadImageFromStream(Img, cursorFile ? 0 : (entry.BitCount & 0xFF), Stream))
+            continue;
+        ++added;
+        if (auto* frame = dynamic_cast<TVTImageCursor*>(Img.Selected()); frame && cursorFile) {
+            frame->FHotSpotX = int16_t(entry.Planes);
+            frame->FHotSpotY = int16_t(entry.BitCount);
+        }
+    }
+    if (added == 0)
+        return false;
+    if (auto* icon = dynamic_cast<TVTIcon*>(&Img))
+        icon->SortImagesForViewing();
+    Img.Select(0);
+    return true;
+}
+
+bool TIcoIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
+{
+    auto* icon = dynamic_cast<TVTIcon*>(&Img);
+    if (icon)
+        icon->SortImagesForSaving();
+    const bool cursor = dynamic_cast<TVTCursor*>(&Img) != nullptr;
+    std::vector<TIcoImage> images;
+    QString skipped;
+    for (int i = 0; i < Img.GetImageCount(); ++i) {
+        const TVTImage* frame = Img.GetImage(i);
+        if (frame->GetWidth() > MaxSide || frame->GetHeight() > MaxSide) {
+            skipped += QStringLiteral("\n   %1x%2 - %3").arg(frame->GetWidth()).arg(frame->GetHeight()).arg(int(frame->FDataType));
+            continue;
+        }
+        TIcoImage image;
+        image.Bitmap = frame->FBitmap;
+        image.BitCount = frame->FDataType;
+        if (frame->HasPalette())
+            image.Palette = frame->FPalette->Entries();
+        const auto* iconFrame = dynamic_cast<const TVTImageIcon*>(frame);
+        image.Png = icon && iconFrame && iconFrame->FCompress && frame->GetWidth() >= 256 && frame->GetHeight() >= 256;
+        if (const auto* cursorFrame = dynamic_cast<const TVTImageCursor*>(frame)) {
+            image.HotSpotX = cursorFrame->FHotSpotX;
+            image.HotSpotY = cursorFrame->FHotSpotY;
+        }
+        images.push_back(std::move(image));
+    }
+    bool noBlack = false;
+    const bool ok = WriteImages(Stream, images, cursor, noBlack);
+    if (icon)
+        icon->SortImagesForViewing();
+    if (!ok)
+        return false;
+    if (noBlack)
+        ShowMessage(Lang.ReadMessage("msgNoBlack", "The palette does not include the color Black."), TMsgDlgType::mtWarning);
+    if (!skipped.isEmpty())
+        ShowMessage(Lang.ReadMessage("msgIgnore", "The following unsupported images were not saved:") + skipped,
+                    TMsgDlgType::mtWarning);
     return true;
 }
 

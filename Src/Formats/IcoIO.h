@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Formats/MultiImageIO.h"
 #include "Model/VTPalette.h"
 #include "Platform/GPBitmap.h"
 
@@ -60,10 +61,27 @@ struct TIcoBlockResult {
 };
 
 // Reader and writer of Windows icon (".ico") and cursor (".cur") files.
-class TIcoIO {
+class TIcoIO : public TMultiImageIO {
 public:
     // Largest side of an image the format takes.
     static constexpr int MaxSide = 1024;
+
+    explicit TIcoIO(bool Verbose) : TMultiImageIO(Verbose) {}
+
+    // False, with a message, when no frame fits the format.
+    bool CanSave(TVTMultiImage& Img) override;
+    // Icon or cursor file at the stream's position; frames are added to Img (an icon or
+    // cursor document), which ends in viewing order with frame 0 selected. False when no
+    // image was added.
+    bool LoadFromStream(QIODevice& Stream, TVTMultiImage& Img) override;
+    // One image block at the stream's position as a new, selected frame of Img. BitCount
+    // is the directory's depth for a PNG block, 0 when there is none.
+    bool LoadImageFromStream(TVTMultiImage& Img, int BitCount, QIODevice& Stream);
+    // A cursor file for a cursor document, an icon file otherwise. Frames over 1024 are
+    // left out and named in a message.
+    bool SaveToStream(TVTMultiImage& Img, QIODevice& Stream) override;
+
+    bool ForceMaskFor32bit = false;
 
     // The byte layer: every read is bounded by the bytes the device really holds.
 

@@ -1,6 +1,11 @@
 #include "Formats/VelIO.h"
 
 #include "Model/Convert.h"
+#include "Model/Selection.h"
+#include "Model/VTLayeredImage.h"
+#include "Services/Core/Language.h"
+
+#include <QFile>
 #include "Platform/PngCodec.h"
 
 #include <algorithm>
@@ -271,6 +276,84 @@ TVelIO::TReadStatus TVelIO::ReadPreview(QIODevice& Stream, std::optional<TGPBitm
         return vrDamaged;
     Preview = TPngCodec::Decode(png);
     return Preview ? vrOk : vrDamaged;
+}
+
+bool TVelIO::LoadFromStream(QIODevice& Stream, TVTMultiImage& Img)
+{
+    std::vector<TVelLayer> layers;
+    int selected = -1;
+    const TReadStatus status = ReadLayers(Stream, layers, selected);
+    if (status == vrInvalidVel)
+        ShowMessage(Lang.ReadMessage("msgInvalidVel", "Invalid Velto image file!"), TMsgDlgType::mtWarning);
+    if (status != vrOk || layers.empty())
+        return false;
+    std::vector<std::unique_ptr<TVTImage>> frames;
+    for (TVelLayer& layer : layers) {
+        std::unique_ptr<TVTImage> frame = Img.ImageType(1, 1, bc32Bits);
+        auto* target = dynamic_cast<TVTImageLayer*>(frame.get());
+        if (!target)
+            return false;
+        target->FBitmap = std::move(layer.Bitmap);
+        target->FVisible = layer.Visible;
+        target->SetBlendMode(layer.BlendMode);
+        target->SetOpacity(layer.Opacity);
+        target->FLockPosition = layer.LockPosition;
+        target->FLockPixels = layer.LockPixels;
+        target->FLockAlpha = layer.LockAlpha;
+        target->FName = layer.Name;
+        target->FPosX = int16_t(layer.PosX);
+        target->FPosY = int16_t(layer.PosY);
+        frames.push_back(std::move(frame));
+    }
+    while (Img.GetImageCount() > 0)
+        Img.DeleteImage(Img.GetImageCount() - 1);
+    Img.FSelection->Deselect();
+    for (auto& frame : frames)
+        if (Img.AddNewImage(frame) < 0)
+            return false;
+    Img.Select(selected);
+    return true;
+}
+
+bool TVelIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
+{
+    auto* layered = dynamic_cast<TVTLayeredImage*>(&Img);
+    if (!layered || !layered->Selected())
+        return false;
+    std::vector<TVelLayer> layers;
+    for (int i = 0; i < layered->GetImageCount(); ++i) {
+        const TVTImageLayer* frame = layered->Layer(i);
+        TVelLayer layer;
+        layer.Bitmap = frame->FBitmap;
+        layer.Name = frame->FName;
+        layer.Visible = frame->FVisible;
+        layer.BlendMode = frame->GetBlendMode();
+        layer.Opacity = frame->GetOpacity();
+        layer.PosX = frame->FPosX;
+        layer.PosY = frame->FPosY;
+        layer.LockPosition = frame->FLockPosition;
+        layer.LockPixels = frame->FLockPixels;
+        layer.LockAlpha = frame->FLockAlpha;
+        layers.push_back(std::move(layer));
+    }
+    std::optional<TGPBitmap> preview;
+    if (FSavePreview) {
+        preview.emplace(layered->Selected()->GetWidth(), layered->Selected()->GetHeight());
+        preview->Fill(0u);
+        layered->RenderToBitmap(*preview);
+    }
+    return WriteLayers(Stream, layers, layered->SelectedIndex(), preview ? &*preview : nullptr);
+}
+
+std::optional<TGPBitmap> TVelIO::LoadPreview(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<TGPBitmap> preview;
+    if (ReadPreview(file, preview) == vrInvalidVel)
+        ShowMessage(Lang.ReadMessage("msgInvalidVel", "Invalid Velto image file!"), TMsgDlgType::mtWarning);
+    return preview;
 }
 
 } // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Formats/MultiImageIO.h"
 #include "Model/BlendModes.h"
 #include "Platform/GPBitmap.h"
 
@@ -42,8 +43,20 @@ struct TVelLayer {
 };
 
 // Reader and writer of the layered image format (".vel").
-class TVelIO {
+class TVelIO : public TMultiImageIO {
 public:
+    explicit TVelIO(bool Verbose) : TMultiImageIO(Verbose) {}
+
+    // Img is a layered document. The whole file is read and checked first; only then are
+    // the document's layers and selection replaced, so a bad file changes nothing.
+    bool LoadFromStream(QIODevice& Stream, TVTMultiImage& Img) override;
+    // With FSavePreview, the composite of the visible layers goes in front of the layers.
+    bool SaveToStream(TVTMultiImage& Img, QIODevice& Stream) override;
+    // The stored preview, or none (also for a file that cannot be opened).
+    std::optional<TGPBitmap> LoadPreview(const QString& FileName);
+
+    bool FSavePreview = true;
+
     // A layer larger than this on a side, or holding more pixels, is refused.
     static constexpr int MaxSide = 32000;
     static constexpr int64_t MaxPixels = 64'000'000;

@@ -504,6 +504,10 @@ bool TPEResourceReader::ParseNE(uint32_t headerOffset)
             return true;
         if (U16(typeInfo) == 0)
             break;
+        // Records without resources still cost a read each: count them too.
+        if (entriesLeft == 0)
+            return true;
+        --entriesLeft;
         if (!FSource->Read(position, sizeof typeInfo, typeInfo))
             return true;
         const uint16_t count = U16(typeInfo + 2);

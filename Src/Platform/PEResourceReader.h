@@ -74,7 +74,8 @@ struct TResourceType {
 // and name is checked against the file before it is read; the directory is walked
 // to the depth of type, name and language only, and no directory is read twice,
 // so a hostile file costs at most a pass over its own bytes. NE resources have no
-// language: they are listed with language 0.
+// language: they are listed with language 0. Reading keeps a block cache, so one
+// reader serves one thread at a time.
 class TPEResourceReader {
 public:
     enum TExeFormat { efNone, efPE32, efPE64, efNE };

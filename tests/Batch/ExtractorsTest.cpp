@@ -1,5 +1,8 @@
 #include "Batch/Extractors.h"
 #include "Batch/MyExtract.h"
+#include "Formats/MultiImageIO.h"
+#include "Model/DocumentIO.h"
+#include "Model/VTIcon.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/DialogService.h"
 #include "Support/TestSupport.h"
@@ -372,6 +375,32 @@ TEST(Extractors, FailedExtractionLeavesNoFile)
     EXPECT_EQ(IcotoolList(target).size(), 4);
     const QStringList leftovers = QDir(folder).entryList({"kept.ico*"}, QDir::Files | QDir::Hidden);
     EXPECT_EQ(leftovers, QStringList{"kept.ico"});
+}
+
+TEST(Extractors, MembersFallBackToTheirFirstLanguage)
+{
+    if (!HaveFixtureTools())
+        GTEST_SKIP() << "mingw-w64 or icoutils missing";
+    const QString folder = test::NewTempFolder();
+    const QString icon = MakeIcon(folder, "l", 4, false);
+    // Group 1 of icon "l" names members 1 to 4, which windres stores in English; a
+    // German copy of that group finds them only through the fallback.
+    const QString english = test::BuildResourceDll(folder, "english", QString("1 ICON \"%1\"\n").arg(icon), true);
+    ASSERT_FALSE(english.isEmpty());
+    QByteArray group;
+    ASSERT_EQ(test::RunTool("wrestool", {"-x", "--raw", "--type=14", "--name=1", english}, &group), 0);
+    test::WriteAll(folder + "/group.bin", group);
+    const QString dll = test::BuildResourceDll(
+        folder, "mixed",
+        QString("LANGUAGE 9, 1\n1 ICON \"%1\"\nLANGUAGE 7, 1\n2 14 \"%2\"\n").arg(icon, folder + "/group.bin"), true);
+    ASSERT_FALSE(dll.isEmpty());
+    TIcoExtract icons(dll, false);
+    ASSERT_EQ(icons.IconNumber(), 2);
+    EXPECT_EQ(icons.GetLangID(1), 1031);
+    const QString out = folder + "/german.ico";
+    ASSERT_TRUE(icons.Extract(1, out));
+    EXPECT_EQ(IcotoolList(out), IcotoolList(icon));
+    EXPECT_TRUE(SamePixels(IcotoolPixels(out), IcotoolPixels(icon)));
 }
 
 TEST(Extractors, TruncatedAndDamagedLibrariesFailCleanly)
@@ -811,6 +840,173 @@ TEST(Extractors, DamagedMacintoshFilesFailCleanly)
             }
         }
     }
+}
+
+} // namespace velto
+
+namespace velto {
+
+namespace {
+
+// The frames of two documents: same count, sizes, depths, pixels and hot spots.
+bool SameFrames(const TVTMultiImage& a, const TVTMultiImage& b)
+{
+    if (a.GetImageCount() != b.GetImageCount() || a.GetImageCount() == 0)
+        return false;
+    for (int i = 0; i < a.GetImageCount(); ++i) {
+        const TVTImage* x = a.GetImage(i);
+        const TVTImage* y = b.GetImage(i);
+        if (x->FDataType != y->FDataType || !test::SameArgb(x->FBitmap, y->FBitmap))
+            return false;
+        const auto* cx = dynamic_cast<const TVTImageCursor*>(x);
+        const auto* cy = dynamic_cast<const TVTImageCursor*>(y);
+        if (bool(cx) != bool(cy) || (cx && (cx->FHotSpotX != cy->FHotSpotX || cx->FHotSpotY != cy->FHotSpotY)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Extractors, ThumbnailChoice)
+{
+    struct TCase {
+        std::vector<int> Widths;
+        int Expected;
+    };
+    const TCase cases[] = {{{16, 32, 48, 16, 32, 48}, 5}, {{48, 32, 16}, 0}, {{32}, 0},
+                           {{16, 32, 48, 24, 0}, 2},      {{0, 48}, 1},      {{}, -1}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(ThumbnailIndex(c.Widths), c.Expected) << c.Widths.size();
+}
+
+TEST(Extractors, LoadGivesTheFramesOfTheExtractedFile)
+{
+    if (!HaveFixtureTools())
+        GTEST_SKIP() << "mingw-w64 or icoutils missing";
+    RegisterDocumentFormats();
+    const QString folder = test::NewTempFolder();
+    const QString dll = BuildLibrary(folder, true);
+    ASSERT_FALSE(dll.isEmpty());
+    TIcoExtract icons(dll, false);
+    ASSERT_EQ(icons.IconNumber(), 3);
+    for (int i = 0; i < icons.IconNumber(); ++i) {
+        const QString file = folder + QString("/load%1.ico").arg(i);
+        ASSERT_TRUE(icons.Extract(i, file));
+        TVTIcon expected;
+        ASSERT_TRUE(expected.LoadFromFile(file));
+        TVTIcon loaded;
+        ASSERT_TRUE(icons.Load(i, loaded));
+        EXPECT_TRUE(SameFrames(loaded, expected)) << i;
+        EXPECT_EQ(loaded.SelectedIndex(), 0);
+        TVTIcon thumbnail;
+        ASSERT_TRUE(icons.LoadThumbnail(i, thumbnail));
+        ASSERT_EQ(thumbnail.GetImageCount(), 1);
+        EXPECT_EQ(thumbnail.GetImage(0)->GetWidth(), 48) << "the widest before the narrower tail";
+    }
+
+    TCursorExtract cursors(dll, false);
+    ASSERT_EQ(cursors.IconNumber(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const bool arrow = cursors.GetResName(i) == "ARROW";
+        TVTCursor expected;
+        ASSERT_TRUE(expected.LoadFromFile(folder + (arrow ? "/c2.cur" : "/c1.cur")));
+        TVTCursor loaded;
+        ASSERT_TRUE(cursors.Load(i, loaded));
+        EXPECT_TRUE(SameFrames(loaded, expected)) << i;
+        TVTCursor thumbnail;
+        ASSERT_TRUE(cursors.LoadThumbnail(i, thumbnail));
+        ASSERT_EQ(thumbnail.GetImageCount(), 1);
+        EXPECT_EQ(thumbnail.GetImage(0)->GetWidth(), arrow ? 64 : 32);
+    }
+
+    // Failures leave the document as it was.
+    TVTIcon kept;
+    ASSERT_TRUE(icons.Load(0, kept));
+    const int frames = kept.GetImageCount();
+    EXPECT_FALSE(icons.Load(3, kept));
+    EXPECT_FALSE(icons.LoadThumbnail(-1, kept));
+    EXPECT_FALSE(TIcoExtract(folder + "/missing.dll", false).Load(0, kept));
+    EXPECT_EQ(kept.GetImageCount(), frames);
+}
+
+TEST(Extractors, SixteenBitLoad)
+{
+    if (!HaveFixtureTools())
+        GTEST_SKIP() << "icoutils missing";
+    RegisterDocumentFormats();
+    const QString folder = test::NewTempFolder();
+    const QString a = MakeIcon(folder, "a", 21, true);
+    const QString c = MakeCursor(folder, "c", 7, 300, 22, false);
+    std::vector<test::TNEResource> resources = NEResourcesFor(test::ReadAll(a), 1, 1, false);
+    const auto cursor = NEResourcesFor(test::ReadAll(c), 2, 30, true);
+    resources.insert(resources.end(), cursor.begin(), cursor.end());
+    const QString ne = folder + "/lib.icl";
+    ASSERT_TRUE(test::WriteAll(ne, test::BuildNEFile(resources, {"ICL", "A"})));
+
+    TWin16IcoExtract icons(ne, false);
+    ASSERT_EQ(icons.IconNumber(), 1);
+    TVTIcon expected, loaded, thumbnail;
+    ASSERT_TRUE(expected.LoadFromFile(a));
+    ASSERT_TRUE(icons.Load(0, loaded));
+    EXPECT_TRUE(SameFrames(loaded, expected));
+    ASSERT_TRUE(icons.LoadThumbnail(0, thumbnail));
+    ASSERT_EQ(thumbnail.GetImageCount(), 1);
+    EXPECT_EQ(thumbnail.GetImage(0)->GetWidth(), 48);
+
+    // The hot spot comes from the member, whole.
+    TWin16CursorExtract cursors(ne, false);
+    ASSERT_EQ(cursors.IconNumber(), 1);
+    TVTCursor expectedCursor, loadedCursor;
+    ASSERT_TRUE(expectedCursor.LoadFromFile(c));
+    ASSERT_TRUE(cursors.Load(0, loadedCursor));
+    EXPECT_TRUE(SameFrames(loadedCursor, expectedCursor));
+    ASSERT_EQ(loadedCursor.GetImageCount(), 1);
+    EXPECT_EQ(dynamic_cast<TVTImageCursor*>(loadedCursor.GetImage(0))->FHotSpotY, 300);
+
+    // A thumbnail whose member is missing fails.
+    std::vector<test::TNEResource> orphan = resources;
+    orphan.erase(orphan.begin() + 3); // the 48-pixel member
+    ASSERT_TRUE(test::WriteAll(ne, test::BuildNEFile(orphan)));
+    TWin16IcoExtract partial(ne, false);
+    TVTIcon none;
+    EXPECT_FALSE(partial.LoadThumbnail(0, none));
+    EXPECT_EQ(none.GetImageCount(), 0);
+}
+
+namespace {
+
+QByteArray LoadedMacBytes;
+
+bool FakeMacLoad(const QString& fileName, TVTMultiImage& img, bool)
+{
+    LoadedMacBytes = test::ReadAll(fileName);
+    return img.AddNewImage(16, 16, bc32Bits) >= 0;
+}
+
+} // namespace
+
+TEST(Extractors, MacintoshLoadGoesThroughTheDocument)
+{
+    if (!test::HaveTool("png2icns"))
+        GTEST_SKIP() << "icnsutils missing";
+    const QString folder = test::NewTempFolder();
+    const std::vector<QByteArray> icons = MakeIcnsFiles(folder);
+    ASSERT_EQ(icons.size(), 3u);
+    const QString path = folder + "/fork";
+    ASSERT_TRUE(test::WriteAll(path, AppleFile(ResourceFork(icons), true)));
+    const TDocumentIO previous = DocumentIO(dfMacIcon);
+    SetDocumentIO(dfMacIcon, {&FakeMacLoad, previous.Save});
+    TMacIcoExtract extractor(path, false);
+    TVTIcon doc;
+    EXPECT_TRUE(extractor.Load(1, doc));
+    EXPECT_EQ(LoadedMacBytes, icons[1]);
+    EXPECT_EQ(doc.GetImageCount(), 1);
+    EXPECT_TRUE(extractor.LoadThumbnail(2, doc));
+    EXPECT_EQ(LoadedMacBytes, icons[2]);
+    EXPECT_FALSE(extractor.Load(3, doc));
+    SetDocumentIO(dfMacIcon, previous);
+    EXPECT_TRUE(QDir::temp().entryList({"velto-icns-*"}).isEmpty());
 }
 
 } // namespace velto

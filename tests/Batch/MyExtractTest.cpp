@@ -211,6 +211,21 @@ TEST(MyExtract, OtherImagesKeepTheGroupEntry)
     EXPECT_EQ(file->mid(22), image);
 }
 
+TEST(MyExtract, LargeGroupsKeepEveryImage)
+{
+    TMembers members;
+    std::vector<TIconGroupEntry> entries;
+    for (uint16_t id = 1; id <= 60; ++id) {
+        members[id] = BitmapImage(16 + id, 32, id);
+        entries.push_back({uint8_t(16 + id), uint8_t(16 + id), 0, 0, 1, 32, 0, id});
+    }
+    const auto file = BuildIconFile(IconGroup(entries), false, Lookup(members));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(U16(*file, 4), 60);
+    EXPECT_EQ(Entry(*file, 59).Width, 76);
+    EXPECT_EQ(qsizetype(Entry(*file, 59).Offset + Entry(*file, 59).Bytes), file->size());
+}
+
 TEST(MyExtract, RefusesOversizedResults)
 {
     // One member listed many times must not grow the file without bound.

@@ -1,0 +1,93 @@
+#include "Formats/MultiImageIO.h"
+
+#include "Formats/IcoIO.h"
+#include "Formats/VelIO.h"
+#include "Model/DocumentIO.h"
+#include "Model/VTLayeredImage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <exception>
+
+namespace velto {
+
+bool TMultiImageIO::CanSave(TVTMultiImage&) { return true; }
+
+bool TMultiImageIO::SaveToFile(TVTMultiImage& Img, const QString& FileName)
+{
+    if (!CanSave(Img))
+        return false;
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool ok = false;
+    try {
+        ok = SaveToStream(Img, file);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool TMultiImageIO::LoadFromFile(const QString& FileName, TVTMultiImage& Img)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        return LoadFromStream(file, Img);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TMultiImageIO::ShowMessage(const QString& Text, TMsgDlgType DlgType)
+{
+    if (FVerbose)
+        ShowMessageDlg(Text, DlgType, TMsgDlgBtn::mbOK);
+}
+
+int TMultiImageIO::ShowMessage(const QString& Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons)
+{
+    return FVerbose ? ShowMessageDlg(Text, DlgType, Buttons) : mrOk;
+}
+
+namespace {
+
+template <typename TIO>
+bool LoadWith(const QString& FileName, TVTMultiImage& Img, bool Verbose)
+{
+    TIO io(Verbose);
+    return io.LoadFromFile(FileName, Img);
+}
+
+template <typename TIO>
+bool SaveWith(TVTMultiImage& Img, const QString& FileName, bool Verbose)
+{
+    TIO io(Verbose);
+    return io.SaveToFile(Img, FileName);
+}
+
+// The layered document decides whether the preview is written.
+bool SaveVel(TVTMultiImage& Img, const QString& FileName, bool Verbose)
+{
+    TVelIO io(Verbose);
+    if (const auto* layered = dynamic_cast<const TVTLayeredImage*>(&Img))
+        io.FSavePreview = layered->FSavePreview;
+    return io.SaveToFile(Img, FileName);
+}
+
+} // namespace
+
+void RegisterDocumentFormats()
+{
+    SetDocumentIO(dfIcoCur, {&LoadWith<TIcoIO>, &SaveWith<TIcoIO>});
+    SetDocumentIO(dfVel, {&LoadWith<TVelIO>, &SaveVel});
+}
+
+} // namespace velto

@@ -1,0 +1,284 @@
+#include "Model/VTLayeredImage.h"
+
+#include "Model/BlendModes.h"
+#include "Model/DocumentIO.h"
+#include "Model/GDIUtils.h"
+#include "Model/History.h"
+#include "Model/Selection.h"
+#include "Platform/GPGraphics.h"
+
+namespace velto {
+
+namespace {
+
+// Blends a layer with its own operator and opacity; a layer without an operator (a
+// mode outside the enumeration) blends normally.
+void MergeLayer(TVTImageLayer& layer, TGPBitmap& dst, const TRect& rect)
+{
+    const TBlend* blend = layer.GetBlendObject();
+    TGDIBitmap::Merge(layer.FBitmap, dst, rect.Left, rect.Top, rect.Width(), rect.Height(), blend ? *blend : NormalBlend,
+                      layer.GetOpacity());
+}
+
+} // namespace
+
+TVTLayeredImage::TVTLayeredImage() : FHistory(std::make_unique<THistory>())
+{
+    ImageType = &TVTImageLayer::Create;
+    FIcon = 0;
+    FSameSizeOnAllImages = true;
+    FHasLayers = true;
+    FPreferedExtension = ftVel;
+}
+
+TVTLayeredImage::~TVTLayeredImage() = default;
+
+bool TVTLayeredImage::IsImageType(const TVTImage& Frame) const
+{
+    return dynamic_cast<const TVTImageLayer*>(&Frame) != nullptr;
+}
+
+int TVTLayeredImage::GetPosition(int, int, TBitCount) { return GetImageCount(); }
+
+bool TVTLayeredImage::CanInsertImage(int W, int H, TBitCount Bits) const
+{
+    if (GetImageCount() == 0)
+        return true;
+    const TVTImage* first = GetImage(0);
+    return first->GetWidth() == W && first->GetHeight() == H && first->FDataType == Bits;
+}
+
+bool TVTLayeredImage::ResolutionsAreCorrect(const std::vector<TImageParam>& Params) const
+{
+    for (const TImageParam& p : Params)
+        if (p.Width != Params[0].Width || p.Height != Params[0].Height || p.BitCount != Params[0].BitCount)
+            return false;
+    return true;
+}
+
+void TVTLayeredImage::SetZoom(int Value)
+{
+    for (const auto& layer : FItems)
+        layer->SetZoom(Value);
+}
+
+void TVTLayeredImage::DeleteImage(int Index)
+{
+    if (Index < 0 || Index >= GetImageCount())
+        return;
+    FItems.Delete(Index);
+    if (!Selected() && GetImageCount() > 0)
+        Select(0);
+}
+
+void TVTLayeredImage::CreatePreRenders()
+{
+    if (GetImageCount() == 0)
+        return;
+    const TVTImage* top = GetImage(0);
+    if (!BGPreRender)
+        BGPreRender = std::make_unique<TGPBitmap>(top->GetWidth(), top->GetHeight());
+    if (!FAllowPreRender)
+        return;
+    BGPreRender->Fill(0x00FFFFFFu);
+    const int selected = SelectedIndex();
+    for (int i = GetImageCount() - 1; i > selected; --i) {
+        TVTImageLayer* layer = Layer(i);
+        if (layer->FVisible)
+            MergeLayer(*layer, *BGPreRender, TRect{0, 0, layer->GetWidth(), layer->GetHeight()});
+    }
+}
+
+void TVTLayeredImage::SetFAllowPreRender(bool Value)
+{
+    FAllowPreRender = Value;
+    if (Value)
+        CreatePreRenders();
+}
+
+void TVTLayeredImage::CopyRender(const TVTLayeredImage& From)
+{
+    if (!From.BGPreRender)
+        return;
+    if (!BGPreRender)
+        BGPreRender = std::make_unique<TGPBitmap>(From.BGPreRender->GetWidth(), From.BGPreRender->GetHeight());
+    TGDIBitmap::Copy(*From.BGPreRender, *BGPreRender, 0, 0, From.BGPreRender->GetWidth(), From.BGPreRender->GetHeight());
+}
+
+void TVTLayeredImage::RenderToBitmap(TGPBitmap& Bitmap) const
+{
+    const TVTImage* selected = Selected();
+    if (!selected)
+        return;
+    const TRect rect{0, 0, selected->GetWidth(), selected->GetHeight()};
+    for (int i = GetImageCount() - 1; i >= 0; --i) {
+        TVTImageLayer* layer = Layer(i);
+        if (layer->FVisible)
+            MergeLayer(*layer, Bitmap, rect);
+    }
+}
+
+void TVTLayeredImage::RenderImage(TVTImage& Frame, IRenderTarget& Dst, const TRect& Rect)
+{
+    TGPBitmap* back = Dst.BackBuffer();
+    if (!back)
+        return;
+    if (back->GetWidth() != Frame.GetWidth() || back->GetHeight() != Frame.GetHeight()) {
+        Dst.ResizeCanvas(Frame.GetWidth(), Frame.GetHeight());
+        back = Dst.BackBuffer();
+        if (!back)
+            return;
+    }
+    MergeLayer(static_cast<TVTImageLayer&>(Frame), *back, Rect);
+}
+
+void TVTLayeredImage::RenderTo(IRenderTarget& Dst, const TRect& Rect)
+{
+    TGPBitmap* back = Dst.BackBuffer();
+    if (!back || GetImageCount() == 0)
+        return;
+    const TVTImage* top = GetImage(0);
+    if (back->GetWidth() != top->GetWidth() || back->GetHeight() != top->GetHeight()) {
+        Dst.ResizeCanvas(top->GetWidth(), top->GetHeight());
+        back = Dst.BackBuffer();
+        if (!back)
+            return;
+    }
+    {
+        TGPGraphics graphics(*back);
+        graphics.SetClip(ToGPRect(Rect));
+        graphics.Clear(0x00FFFFFFu);
+    }
+    if (BGPreRender)
+        TGDIBitmap::Merge(*BGPreRender, *back, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), NormalBlend, 100);
+    const bool floating = !FSelection->FSel.IsNull();
+    if (floating && !FSelection->FSelForeground) {
+        TGPGraphics graphics(*back);
+        DrawSelection(graphics);
+    }
+    const int selected = SelectedIndex();
+    if (selected >= 0 && Layer(selected)->FVisible)
+        RenderImage(*Layer(selected), Dst, Rect);
+    back = Dst.BackBuffer();
+    if (!back)
+        return;
+    if (floating && FSelection->FSelForeground) {
+        TGPGraphics graphics(*back);
+        DrawSelection(graphics);
+    }
+    for (int i = selected - 1; i >= 0; --i)
+        if (Layer(i)->FVisible)
+            RenderImage(*Layer(i), Dst, Rect);
+}
+
+bool TVTLayeredImage::Resize(int Width, int Height, bool ResizeImage)
+{
+    if (!TGPBitmap::IsValidSize(Width, Height))
+        return false;
+    FSelection->Deselect();
+    for (const auto& layer : FItems)
+        layer->Resize(Width, Height, ResizeImage);
+    BGPreRender.reset();
+    CreatePreRenders();
+    return true;
+}
+
+bool TVTLayeredImage::Expand(int X, int Y, int Width, int Height)
+{
+    if (!TGPBitmap::IsValidSize(Width, Height))
+        return false;
+    FSelection->Deselect();
+    for (const auto& layer : FItems)
+        layer->Expand(X, Y, Width, Height);
+    BGPreRender.reset();
+    CreatePreRenders();
+    return true;
+}
+
+bool TVTLayeredImage::Crop(const TRect& Rect)
+{
+    if (Rect.IsEmpty())
+        return false;
+    for (const auto& layer : FItems)
+        TGDIBitmap::Crop(layer->FBitmap, ToGPRect(Rect));
+    BGPreRender.reset();
+    CreatePreRenders();
+    return true;
+}
+
+void TVTLayeredImage::RotateAll(bool Left, bool All)
+{
+    const TVTImage* selected = Selected();
+    if (!selected)
+        return;
+    if (All || selected->GetWidth() != selected->GetHeight()) {
+        for (const auto& layer : FItems)
+            Left ? layer->RotateLeft() : layer->RotateRight();
+        BGPreRender.reset();
+        CreatePreRenders();
+    } else {
+        Left ? Selected()->RotateLeft() : Selected()->RotateRight();
+    }
+}
+
+bool TVTLayeredImage::RotateLeft(bool All)
+{
+    RotateAll(true, All);
+    return true;
+}
+
+bool TVTLayeredImage::RotateRight(bool All)
+{
+    RotateAll(false, All);
+    return true;
+}
+
+void TVTLayeredImage::SwapLayers(TVTLayeredImage& Other)
+{
+    SwapContents(Other);
+    std::swap(BGPreRender, Other.BGPreRender);
+}
+
+bool TVTLayeredImage::LoadFromFile(const QString& FileName)
+{
+    // The reader fills a fresh document; only a complete load replaces this one.
+    TVTLayeredImage loaded;
+    loaded.FVerbose = FVerbose;
+    loaded.FAllowPreRender = false;
+    if (!LoadDocument(dfVel, FileName, loaded, FVerbose) || loaded.GetImageCount() == 0)
+        return false;
+    SwapLayers(loaded);
+    BGPreRender.reset();
+    SetFAllowPreRender(true);
+    return true;
+}
+
+bool TVTLayeredImage::SaveToFile(const QString& FileName)
+{
+    return GetImageCount() > 0 && SaveDocument(dfVel, *this, FileName, FVerbose);
+}
+
+std::unique_ptr<TVTMultiImage> TVTLayeredImage::Clone() const
+{
+    auto clone = std::make_unique<TVTLayeredImage>();
+    clone->FAllowPreRender = false;
+    clone->FSavePreview = FSavePreview;
+    CopyItemsTo(*clone);
+    if (BGPreRender && clone->GetImageCount() > 0) {
+        clone->BGPreRender = std::make_unique<TGPBitmap>(clone->GetImage(0)->GetWidth(), clone->GetImage(0)->GetHeight());
+        TGDIBitmap::Copy(*BGPreRender, *clone->BGPreRender, 0, 0, BGPreRender->GetWidth(), BGPreRender->GetHeight());
+    }
+    clone->FAllowPreRender = true;
+    clone->FSelection->Copy(*FSelection);
+    return clone;
+}
+
+void TVTLayeredImage::ClearHistory() { FHistory->Clear(); }
+
+bool TVTLayeredImage::CanOverwriteHistory(int Index) const
+{
+    const TMemento* memento = Index >= 0 && Index < FHistory->GetCount() ? FHistory->GetItem(Index) : nullptr;
+    return memento && memento->FHistType == htLayerProp;
+}
+
+} // namespace velto

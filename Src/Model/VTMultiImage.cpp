@@ -1,0 +1,304 @@
+#include "Model/VTMultiImage.h"
+
+#include "Model/BlendModes.h"
+#include "Model/GDIUtils.h"
+#include "Model/History.h"
+#include "Model/Selection.h"
+#include "Platform/GPGraphics.h"
+#include "Services/Core/Settings.h"
+
+namespace velto {
+
+namespace {
+
+ISelectionManager* InstalledSelectionManager = nullptr;
+
+} // namespace
+
+ISelectionManager* SelectionManager() { return InstalledSelectionManager; }
+void SetSelectionManager(ISelectionManager* Manager) { InstalledSelectionManager = Manager; }
+
+TVTMultiImage::TVTMultiImage() : FSelection(std::make_unique<TSelection>()), ImageType(&TVTImage::Create) {}
+
+TVTMultiImage::~TVTMultiImage() = default;
+
+bool TVTMultiImage::IsImageType(const TVTImage&) const { return true; }
+
+void TVTMultiImage::DeselectAll()
+{
+    if (ISelectionManager* manager = SelectionManager())
+        manager->Deselect();
+    else
+        FSelection->Deselect();
+}
+
+TVTImage* TVTMultiImage::Selected() const { return FItems.GetSelectedCount() > 0 ? FItems.GetSelectedItem(0) : nullptr; }
+
+int TVTMultiImage::SelectedIndex() const { return FItems.IndexOf(Selected()); }
+
+void TVTMultiImage::Select(TVTImage* Frame)
+{
+    if (!Frame || Frame == Selected() || FItems.IndexOf(Frame) < 0)
+        return;
+    if (FSelection->HasMask() &&
+        (FSelection->FMask.GetWidth() != Frame->GetWidth() || FSelection->FMask.GetHeight() != Frame->GetHeight()))
+        DeselectAll();
+    FItems.UnSelectAll();
+    FItems.Select(Frame);
+    ImageSelected();
+}
+
+void TVTMultiImage::Select(int Index)
+{
+    if (Index >= 0 && Index < FItems.GetCount())
+        Select(FItems.GetItem(Index));
+}
+
+int TVTMultiImage::GetImage(int W, int H, TBitCount Bits) const
+{
+    for (int i = 0; i < FItems.GetCount(); ++i) {
+        const TVTImage* frame = FItems.GetItem(i);
+        if (frame->GetWidth() == W && frame->GetHeight() == H && frame->FDataType == Bits)
+            return i;
+    }
+    return -1;
+}
+
+void TVTMultiImage::Exchange(int Index1, int Index2)
+{
+    FItems.Exchange(Index1, Index2);
+    ImageExchanged();
+}
+
+void TVTMultiImage::SwapImages(int Index1, int Index2) { FItems.Exchange(Index1, Index2); }
+
+void TVTMultiImage::CopyItemsTo(TVTMultiImage& Dest) const
+{
+    Dest.SetPreferedExtension(FPreferedExtension);
+    Dest.FItems.Clear();
+    for (const auto& frame : FItems) {
+        std::unique_ptr<TVTImage> copy = ImageType(1, 1, bc32Bits);
+        copy->Copy(*frame);
+        Dest.AddNewImage(copy);
+    }
+    Dest.Select(SelectedIndex());
+}
+
+void TVTMultiImage::SwapContents(TVTMultiImage& Other)
+{
+    FItems.Swap(Other.FItems);
+    std::swap(FSelection, Other.FSelection);
+}
+
+int TVTMultiImage::GetZoom() const { return Selected() ? Selected()->FZoom : 100; }
+
+void TVTMultiImage::SetZoom(int Value)
+{
+    if (TVTImage* frame = Selected())
+        frame->SetZoom(Value);
+}
+
+bool TVTMultiImage::ResolutionsAreCorrect(const std::vector<TImageParam>& Params) const
+{
+    for (size_t i = 0; i < Params.size(); ++i)
+        for (size_t j = i + 1; j < Params.size(); ++j)
+            if (Params[i].Width == Params[j].Width && Params[i].Height == Params[j].Height &&
+                Params[i].BitCount == Params[j].BitCount)
+                return false;
+    return true;
+}
+
+int TVTMultiImage::InsertNewImage(int W, int H, TBitCount Bits)
+{
+    const int index = GetPosition(W, H, Bits);
+    return index < 0 ? -1 : InsertNewImage(W, H, Bits, index);
+}
+
+int TVTMultiImage::InsertNewImage(int W, int H, TBitCount Bits, int Index)
+{
+    if (!CanInsertImage(W, H, Bits) || Index < 0 || Index > FItems.GetCount() || !TGPBitmap::IsValidSize(W, H))
+        return -1;
+    std::unique_ptr<TVTImage> frame = ImageType(W, H, Bits);
+    if (frame->FBitmap.IsNull())
+        return -1;
+    TVTImage* raw = frame.get();
+    FItems.Insert(Index, std::move(frame));
+    Select(raw);
+    return Index;
+}
+
+int TVTMultiImage::AddNewImage(int W, int H, TBitCount Bits)
+{
+    if (!CanInsertImage(W, H, Bits) || !TGPBitmap::IsValidSize(W, H))
+        return -1;
+    std::unique_ptr<TVTImage> frame = ImageType(W, H, Bits);
+    if (frame->FBitmap.IsNull())
+        return -1;
+    TVTImage* raw = frame.get();
+    const int index = FItems.Add(std::move(frame));
+    Select(raw);
+    return index;
+}
+
+int TVTMultiImage::AddNewImage(std::unique_ptr<TVTImage>& Frame)
+{
+    if (!Frame || Frame->FBitmap.IsNull() || !IsImageType(*Frame) ||
+        !CanInsertImage(Frame->GetWidth(), Frame->GetHeight(), Frame->FDataType))
+        return -1;
+    TVTImage* raw = Frame.get();
+    const int index = FItems.Add(std::move(Frame));
+    Select(raw);
+    return index;
+}
+
+void TVTMultiImage::DeleteImage(int Index)
+{
+    if (Index < 0 || Index >= FItems.GetCount())
+        return;
+    if (FSelection->HasMask())
+        DeselectAll();
+    FItems.Delete(Index);
+    if (!Selected() && FItems.GetCount() > 0)
+        Select(0);
+}
+
+void TVTMultiImage::DrawSelection(TGPGraphics& Graphics) const
+{
+    const TSelection& sel = *FSelection;
+    if (sel.FSel.IsNull() || sel.FSelRect.IsEmpty())
+        return;
+    const TGPRect dest{sel.FSelRect.X + sel.FSelOffset.X, sel.FSelRect.Y + sel.FSelOffset.Y, sel.FSelRect.Width,
+                       sel.FSelRect.Height};
+    const TGPRect oldClip = Graphics.GetClip();
+    Graphics.SetClip(dest);
+    Graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    Graphics.SetInterpolationMode(TInterpolationMode(Setting ? Setting->GetInterpolationMode() : 6));
+    Graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
+    Graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
+    Graphics.DrawImage(sel.FSel, TGPRectF{float(dest.X), float(dest.Y), float(dest.Width), float(dest.Height)});
+    Graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceOver);
+    Graphics.SetClip(oldClip);
+}
+
+void TVTMultiImage::RenderImage(TVTImage& Frame, IRenderTarget& Dst, const TRect& Rect)
+{
+    TGPBitmap* back = Dst.BackBuffer();
+    if (!back)
+        return;
+    if (back->GetWidth() != Frame.GetWidth() || back->GetHeight() != Frame.GetHeight()) {
+        Dst.ResizeCanvas(Frame.GetWidth(), Frame.GetHeight());
+        back = Dst.BackBuffer();
+        if (!back)
+            return;
+    }
+    TGDIBitmap::Merge(Frame.FBitmap, *back, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), NormalBlend, 100);
+}
+
+void TVTMultiImage::RenderTo(IRenderTarget& Dst, const TRect& Rect)
+{
+    TGPBitmap* back = Dst.BackBuffer();
+    if (!back)
+        return;
+    {
+        TGPGraphics graphics(*back);
+        graphics.SetClip(ToGPRect(Rect));
+        graphics.Clear(0x00FFFFFFu);
+    }
+    const bool floating = !FSelection->FSel.IsNull();
+    if (floating && !FSelection->FSelForeground) {
+        TGPGraphics graphics(*back);
+        DrawSelection(graphics);
+    }
+    if (TVTImage* frame = Selected())
+        RenderImage(*frame, Dst, Rect);
+    back = Dst.BackBuffer();
+    if (back && floating && FSelection->FSelForeground) {
+        TGPGraphics graphics(*back);
+        DrawSelection(graphics);
+    }
+}
+
+void TVTMultiImage::RenderTo(IRenderTarget& Dst)
+{
+    if (const TVTImage* frame = Selected())
+        RenderTo(Dst, TRect{0, 0, frame->GetWidth(), frame->GetHeight()});
+}
+
+THistory* TVTMultiImage::GetHistory() { return Selected() ? Selected()->FHistory.get() : nullptr; }
+
+bool TVTMultiImage::CanOverwriteHistory(int) const { return false; }
+
+void TVTMultiImage::ClearHistory()
+{
+    if (THistory* history = GetHistory())
+        history->Clear();
+}
+
+bool TVTMultiImage::Resize(int Width, int Height, bool ResizeImage)
+{
+    TVTImage* frame = Selected();
+    if (!frame || !CanInsertImage(Width, Height, frame->FDataType) || !TGPBitmap::IsValidSize(Width, Height))
+        return false;
+    FSelection->Deselect();
+    frame->Resize(Width, Height, ResizeImage);
+    return true;
+}
+
+bool TVTMultiImage::Expand(int X, int Y, int Width, int Height)
+{
+    TVTImage* frame = Selected();
+    if (!frame || !CanInsertImage(Width, Height, frame->FDataType) || !TGPBitmap::IsValidSize(Width, Height))
+        return false;
+    FSelection->Deselect();
+    frame->Expand(X, Y, Width, Height);
+    return true;
+}
+
+bool TVTMultiImage::Crop(const TRect& Rect)
+{
+    TVTImage* frame = Selected();
+    if (!frame || Rect.IsEmpty() || !CanInsertImage(Rect.Width(), Rect.Height(), frame->FDataType))
+        return false;
+    return TGDIBitmap::Crop(frame->FBitmap, ToGPRect(Rect));
+}
+
+bool TVTMultiImage::CanRotate(const TVTImage& Frame) const
+{
+    return Frame.GetWidth() == Frame.GetHeight() || CanInsertImage(Frame.GetHeight(), Frame.GetWidth(), Frame.FDataType);
+}
+
+bool TVTMultiImage::RotateLeft(bool All)
+{
+    if (All) {
+        for (const auto& frame : FItems)
+            if (!CanRotate(*frame))
+                return false;
+        for (const auto& frame : FItems)
+            frame->RotateLeft();
+        return true;
+    }
+    TVTImage* frame = Selected();
+    if (!frame || !CanRotate(*frame))
+        return false;
+    frame->RotateLeft();
+    return true;
+}
+
+bool TVTMultiImage::RotateRight(bool All)
+{
+    if (All) {
+        for (const auto& frame : FItems)
+            if (!CanRotate(*frame))
+                return false;
+        for (const auto& frame : FItems)
+            frame->RotateRight();
+        return true;
+    }
+    TVTImage* frame = Selected();
+    if (!frame || !CanRotate(*frame))
+        return false;
+    frame->RotateRight();
+    return true;
+}
+
+} // namespace velto

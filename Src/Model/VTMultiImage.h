@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Model/FileTypes.h"
+#include "Model/SelectableContainer.h"
+#include "Model/VTImage.h"
+#include "Platform/Geometry.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace velto {
+
+class TGPGraphics;
+class THistory;
+class TSelection;
+
+// Width, height and depth of a frame, for the frame-rule checks.
+struct TImageParam {
+    int Width = 0;
+    int Height = 0;
+    TBitCount BitCount = bc32Bits;
+};
+
+// What a document renders into: the zoom control's back buffer and its resizing.
+class IRenderTarget {
+public:
+    virtual ~IRenderTarget() = default;
+    // None when the control has no drawing surface.
+    virtual TGPBitmap* BackBuffer() = 0;
+    virtual void ResizeCanvas(int Width, int Height) = 0;
+};
+
+// The selection manager's one operation a document calls: dropping the selection,
+// which records its own undo step when a selection existed.
+class ISelectionManager {
+public:
+    virtual ~ISelectionManager() = default;
+    virtual void Deselect() = 0;
+};
+// The installed manager (not owned); without one the document clears its own selection.
+ISelectionManager* SelectionManager();
+void SetSelectionManager(ISelectionManager* Manager);
+
+// The base of every document: an ordered list of frames of which one is selected whenever
+// there are frames, the document's selection, its kind and preferred file type. The
+// kinds differ only in which of the virtual operations they override.
+class TVTMultiImage {
+public:
+    TVTMultiImage();
+    virtual ~TVTMultiImage();
+    TVTMultiImage(const TVTMultiImage&) = delete;
+    TVTMultiImage& operator=(const TVTMultiImage&) = delete;
+
+    // Where the frames of this kind go for a new frame of that size and depth; -1 when
+    // the kind refuses it.
+    virtual int GetPosition(int W, int H, TBitCount Bits) = 0;
+    virtual void RenderImage(TVTImage& Frame, IRenderTarget& Dst, const TRect& Rect);
+    virtual void ImageSelected() {}
+    virtual void ImageExchanged() {}
+    virtual int GetZoom() const;
+    virtual void SetZoom(int Value);
+    // Base: no two entries alike.
+    virtual bool ResolutionsAreCorrect(const std::vector<TImageParam>& Params) const;
+    int InsertNewImage(int W, int H, TBitCount Bits);
+    int InsertNewImage(int W, int H, TBitCount Bits, int Index);
+    int AddNewImage(int W, int H, TBitCount Bits);
+    // Takes the frame when it is of the document's frame kind and the kind accepts its
+    // size and depth; otherwise the frame stays the caller's (Frame is left as it was).
+    int AddNewImage(std::unique_ptr<TVTImage>& Frame);
+    virtual void DeleteImage(int Index);
+    // A failed load leaves the document as it was.
+    virtual bool LoadFromFile(const QString& FileName) = 0;
+    virtual bool SaveToFile(const QString& FileName) = 0;
+    virtual void RenderTo(IRenderTarget& Dst, const TRect& Rect);
+    void RenderTo(IRenderTarget& Dst);
+    virtual THistory* GetHistory();
+    virtual bool CanOverwriteHistory(int Index) const;
+    virtual void ClearHistory();
+    virtual bool Resize(int Width, int Height, bool ResizeImage);
+    virtual bool Expand(int X, int Y, int Width, int Height);
+    virtual bool Crop(const TRect& Rect);
+    virtual bool CanInsertImage(int W, int H, TBitCount Bits) const = 0;
+    virtual bool RotateLeft(bool All);
+    virtual bool RotateRight(bool All);
+    // A new document of the same kind with copies of the frames and the document's fields.
+    virtual std::unique_ptr<TVTMultiImage> Clone() const = 0;
+
+    TVTImage* Selected() const;
+    void Select(TVTImage* Frame);
+    void Select(int Index);
+    int SelectedIndex() const;
+    int GetImageCount() const { return FItems.GetCount(); }
+    TVTImage* GetImage(int Index) const { return FItems.GetItem(Index); }
+    // Index of the first frame of that size and depth, -1 when there is none.
+    int GetImage(int W, int H, TBitCount Bits) const;
+    void Exchange(int Index1, int Index2);
+    void SwapImages(int Index1, int Index2);
+    void SetPreferedExtension(TFileTypes Value) { FPreferedExtension = Value; }
+    void CopyItemsTo(TVTMultiImage& Dest) const;
+    // The floating selection pixels at the selection rectangle moved by its offset.
+    void DrawSelection(TGPGraphics& Graphics) const;
+    // Makes this document's frames and selection those of Other, and Other's this
+    // document's: how a reader's result replaces the open document in one step.
+    void SwapContents(TVTMultiImage& Other);
+
+    bool FVerbose = true;
+    std::unique_ptr<TSelection> FSelection;
+    int FIcon = 0;
+    bool FSameSizeOnAllImages = false;
+    bool FHasLayers = false;
+    TFileTypes FPreferedExtension = ftOther;
+    TVTImageClass ImageType;
+
+protected:
+    // Whether Frame is of this document's frame kind or derived from it.
+    virtual bool IsImageType(const TVTImage& Frame) const;
+    // Drops the selection the way the selection manager does.
+    void DeselectAll();
+    // The frame-rule test for a quarter turn of one frame.
+    bool CanRotate(const TVTImage& Frame) const;
+
+    TSelectableContainer<TVTImage> FItems;
+};
+
+} // namespace velto
