@@ -146,6 +146,7 @@ const QString StubFolder = "/usr/share/nsis/Stubs/";
 void ExpectSoundFile(const QString& file)
 {
     const QByteArray bytes = test::ReadAll(file);
+    test::AddFuzzSeed("PERes", bytes);
     const THeaders headers = ReadHeaders(bytes);
     EXPECT_EQ(U32(bytes, headers.Nt + 88), ReferenceChecksum(bytes)) << file.toStdString();
     EXPECT_TRUE(ObjdumpReadsHeaders(file)) << file.toStdString();
@@ -572,6 +573,7 @@ TEST(peRes, RefusesWhatItCannotRewrite)
     auto refused = [&](const QByteArray& bytes, uint32_t error) {
         const QString file = folder + "/case.dll";
         test::WriteAll(file, bytes);
+        test::AddFuzzSeed("PERes", bytes);
         EXPECT_EQ(BeginUpdateResourceW(file, false), nullptr);
         EXPECT_EQ(GetResourceUpdateError(), error);
         EXPECT_EQ(test::ReadAll(file), bytes);
