@@ -255,12 +255,17 @@ TEST(peRes, NsisStubsAddReplaceDeleteGrowAndShrink)
         const QByteArray icon = Pattern(1128, 1);
         const QByteArray second = Pattern(4000, 2);
         const QByteArray replaced = Pattern(744, 3);
+        const QByteArray cursor = QByteArray("\7\0\x9\0", 4) + Pattern(300, 8);
+        QByteArray cursorGroup = IconGroup({60}, 304);
+        cursorGroup[2] = 2;
         ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) {
             return Put(h, RT_ICON, TResId::Number(50), 1033, icon) &&
                    Put(h, RT_ICON, TResId::Number(51), 1033, second) &&
                    Put(h, RT_GROUP_ICON, TResId::Name("MAIN"), 1033, IconGroup({50, 51}, 1128)) &&
                    Put(h, RT_ICON, TResId::Number(1), 1033, replaced) &&
-                   DeleteIconGroupResourceW(h, TResId::Number(103), 1033);
+                   DeleteIconGroupResourceW(h, TResId::Number(103), 1033) &&
+                   Put(h, RT_CURSOR, TResId::Number(60), 0, cursor) &&
+                   Put(h, RT_GROUP_CURSOR, TResId::Name("ARROW"), 0, cursorGroup);
         }));
         ExpectSoundFile(file);
         auto after = AllResources(file);
@@ -279,6 +284,8 @@ TEST(peRes, NsisStubsAddReplaceDeleteGrowAndShrink)
         EXPECT_TRUE(now.contains("--type=14 --name='MAIN' --language=1033 [type=group_icon size=34]"))
             << now.join('\n').toStdString();
         EXPECT_FALSE(now.join('\n').contains("--type=14 --name=103"));
+        EXPECT_TRUE(now.contains("--type=12 --name='ARROW' --language=0 [type=group_cursor size=20]"));
+        EXPECT_EQ((after[{"#1", "#60", 0}]), cursor);
 
         // Grow by a spilled resource of 200 KB, then shrink back.
         const QByteArray big = Pattern(200000, 4);
@@ -290,6 +297,7 @@ TEST(peRes, NsisStubsAddReplaceDeleteGrowAndShrink)
         ASSERT_TRUE(Update(file, [&](TResourceUpdateHandle h) {
             return Drop(h, RT_RCDATA, TResId::Number(9), 0) &&
                    DeleteIconGroupResourceW(h, TResId::Name("MAIN"), 1033) &&
+                   DeleteCursorGroupResourceW(h, TResId::Name("ARROW"), 0) &&
                    Put(h, RT_ICON, TResId::Number(1), 1033, before.at({"#3", "#1", 1033})) &&
                    Put(h, RT_GROUP_ICON, TResId::Number(103), 1033, before.at({"#14", "#103", 1033}));
         }));
@@ -310,13 +318,18 @@ TEST(peRes, MingwLibrariesWithSymbolsRelocationsAndLongSectionNames)
     test::WriteAll(source, "int value = 42;\nint *pointer = &value;\n"
                            "__declspec(dllexport) int get(void) { return *pointer; }\n");
     test::WriteAll(folder + "/data.bin", Pattern(3000, 9));
+    test::WriteAll(folder + "/icon.ico", test::MakeIconFile(false, {{test::MakeBitmapImage(16, 1), 16, 16, 1, 32},
+                                                                    {test::MakeBitmapImage(32, 2), 32, 32, 1, 32}}));
+    test::WriteAll(folder + "/arrow.cur", test::MakeIconFile(true, {{test::MakeBitmapImage(32, 3), 32, 32, 3, 4}}));
     for (const bool is64 : {false, true}) {
         SCOPED_TRACE(is64 ? "64-bit" : "32-bit");
         const QString prefix = is64 ? "x86_64-w64-mingw32-" : "i686-w64-mingw32-";
         const QString rc = folder + "/res.rc";
         const QString object = folder + "/res.o";
         const QString dll = folder + (is64 ? "/lib64.dll" : "/lib32.dll");
-        test::WriteAll(rc, ("7 RCDATA \"" + folder + "/data.bin\"\nTEXT RCDATA { \"hello\" }\n").toUtf8());
+        test::WriteAll(rc, ("7 RCDATA \"" + folder + "/data.bin\"\nTEXT RCDATA { \"hello\" }\n1 ICON \"" + folder +
+                            "/icon.ico\"\n2 CURSOR \"" + folder + "/arrow.cur\"\n")
+                               .toUtf8());
         ASSERT_EQ(test::RunTool(prefix + "windres", {rc, "-O", "coff", "-o", object}), 0);
         ASSERT_EQ(test::RunTool(prefix + "gcc", {"-g", "-shared", "-Wl,--build-id", "-o", dll, source, object}), 0);
 
@@ -377,6 +390,25 @@ TEST(peRes, MingwLibrariesWithSymbolsRelocationsAndLongSectionNames)
         }
         EXPECT_EQ(QFileInfo(dll).size(), original.size());
         EXPECT_EQ(AllResources(dll), before);
+
+        // The cursor group goes with its member, the icon group is replaced.
+        const QByteArray icon = Pattern(2000, 6);
+        ASSERT_TRUE(Update(dll, [&](TResourceUpdateHandle h) {
+            return DeleteCursorGroupResourceW(h, TResId::Number(2), 1033) &&
+                   DeleteIconGroupResourceW(h, TResId::Number(1), 1033) &&
+                   Put(h, RT_ICON, TResId::Number(1), 1033, icon) &&
+                   Put(h, RT_GROUP_ICON, TResId::Number(1), 1033, IconGroup({1}, 2000));
+        }));
+        ExpectSoundFile(dll);
+        const QStringList listing = WrestoolListing(dll);
+        EXPECT_TRUE(listing.filter("--type=12 ").isEmpty());
+        EXPECT_TRUE(listing.filter("--type=1 ").isEmpty());
+        EXPECT_EQ(listing.filter("--type=3 ").size(), 1);
+        EXPECT_TRUE(listing.contains("--type=14 --name=1 --language=1033 [type=group_icon size=20]"));
+        EXPECT_EQ(SectionNames(dll), names);
+        auto edited = AllResources(dll);
+        EXPECT_EQ((edited[{"#10", "#7", 1033}]), (before.at({"#10", "#7", 1033})));
+        EXPECT_EQ((edited[{"#10", "TEXT", 1033}]), (before.at({"#10", "TEXT", 1033})));
     }
 }
 
