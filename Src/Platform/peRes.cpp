@@ -931,7 +931,13 @@ bool WriteUpdate(TResourceUpdate& update, uint32_t& error)
     if (::fstat(update.File.handle(), &original) != 0)
         return false;
     const QString canonical = QFileInfo(update.FileName).canonicalFilePath();
-    QSaveFile out(canonical.isEmpty() ? update.FileName : canonical);
+    // A file put in place of the one opened, by another program, is not replaced.
+    struct stat current;
+    const QString target = canonical.isEmpty() ? update.FileName : canonical;
+    if (::stat(QFile::encodeName(target).constData(), &current) != 0 || current.st_dev != original.st_dev ||
+        current.st_ino != original.st_ino)
+        return false;
+    QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         error = ERROR_ACCESS_DENIED;
         return false;

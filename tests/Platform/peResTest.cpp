@@ -567,6 +567,24 @@ TEST(peRes, FailureAtAnyStepLeavesTheOriginal)
     EXPECT_TRUE(EndUpdateResourceW(handle, true));
     EXPECT_EQ(test::ReadAll(file), original);
 
+    // A file that changed under an open update is not overwritten with stale data.
+    handle = BeginUpdateResourceW(file, false);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(Put(handle, RT_RCDATA, TResId::Number(5), 0, Pattern(100, 1)));
+    const QByteArray changed = original + QByteArray(512, 'z');
+    ASSERT_TRUE(test::WriteAll(file, changed));
+    EXPECT_FALSE(EndUpdateResourceW(handle, false));
+    EXPECT_EQ(test::ReadAll(file), changed);
+    ASSERT_TRUE(test::WriteAll(file, original));
+    handle = BeginUpdateResourceW(file, false);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(Put(handle, RT_RCDATA, TResId::Number(5), 0, Pattern(100, 1)));
+    const QString other = Copy(file, folder, "other.exe");
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_FALSE(EndUpdateResourceW(handle, false));
+    EXPECT_EQ(test::ReadAll(file), original);
+    EXPECT_EQ(FilesIn(folder), QStringList{"setup.exe"});
+
     // Calls without a handle do nothing and fail.
     EXPECT_FALSE(UpdateResourceW(nullptr, TResId::Number(1), TResId::Number(1), 0, "x", 1));
     EXPECT_FALSE(EndUpdateResourceW(nullptr, false));
