@@ -340,4 +340,50 @@ QByteArray MakeShellLink(const ShellLinkFixture& link)
     return out;
 }
 
+QByteArray MakeIconFile(bool isCursor, const std::vector<TIconFileImage>& images)
+{
+    QByteArray file;
+    AppendU16(file, 0);
+    AppendU16(file, isCursor ? 2 : 1);
+    AppendU16(file, uint16_t(images.size()));
+    uint32_t offset = uint32_t(6 + 16 * images.size());
+    for (const TIconFileImage& image : images) {
+        file.append(char(image.Width));
+        file.append(char(image.Height));
+        file.append(2, '\0');
+        AppendU16(file, image.Word1);
+        AppendU16(file, image.Word2);
+        AppendU16(file, uint16_t(image.Data.size() & 0xFFFF));
+        AppendU16(file, uint16_t(image.Data.size() >> 16));
+        AppendU16(file, uint16_t(offset & 0xFFFF));
+        AppendU16(file, uint16_t(offset >> 16));
+        offset += uint32_t(image.Data.size());
+    }
+    for (const TIconFileImage& image : images)
+        file += image.Data;
+    return file;
+}
+
+QByteArray MakeBitmapImage(int side, uint32_t seed)
+{
+    QByteArray bytes;
+    auto put32 = [&bytes](uint32_t value) {
+        AppendU16(bytes, uint16_t(value & 0xFFFF));
+        AppendU16(bytes, uint16_t(value >> 16));
+    };
+    put32(40);
+    put32(uint32_t(side));
+    put32(uint32_t(side * 2));
+    AppendU16(bytes, 1);
+    AppendU16(bytes, 32);
+    bytes.append(24, '\0');
+    uint32_t value = seed;
+    for (int i = 0; i < side * side; ++i) {
+        value = value * 1664525u + 1013904223u;
+        put32(value);
+    }
+    bytes.append(((side + 31) / 32) * 4 * side, '\0');
+    return bytes;
+}
+
 } // namespace velto::test

@@ -79,6 +79,20 @@ struct TNEResource {
 QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QByteArray>& extraStrings = {},
                        int alignShift = 4);
 
+// One image of an ".ico" or ".cur" file: the bytes, the directory's width and height
+// bytes and its two words (planes and bit count, or the cursor's hot spot).
+struct TIconFileImage {
+    QByteArray Data;
+    uint8_t Width = 0;
+    uint8_t Height = 0;
+    uint16_t Word1 = 0;
+    uint16_t Word2 = 0;
+};
+QByteArray MakeIconFile(bool isCursor, const std::vector<TIconFileImage>& images);
+
+// A 32-bit bitmap image with its mask, as icon files store them (image size field 0).
+QByteArray MakeBitmapImage(int side, uint32_t seed);
+
 // Keeps Data as a seed for the fuzz entry point of Reader ("Bmp", "Png", ...) when
 // VELTO_FUZZ_CORPUS names a folder; does nothing otherwise.
 void AddFuzzSeed(const QString& reader, const QByteArray& data);

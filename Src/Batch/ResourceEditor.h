@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Platform/peRes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+class QProgressBar;
+
+namespace velto {
+
+enum TResType { rtIcon, rtCursor };
+
+// A group to delete.
+struct TNameLanguage {
+    QString ResName;
+    uint16_t Language = 0;
+};
+using TDeleteArray = std::vector<TNameLanguage>;
+
+// An ".ico" or ".cur" file to add as a group, with its display name, the group's
+// resource name ("#" and digits for a numbered one) and language.
+struct TPathNameLanguage {
+    QString Path;
+    QString Name;
+    QString ResName;
+    uint16_t Language = 0;
+};
+using TAddArray = std::vector<TPathNameLanguage>;
+
+// Applies edit lists to the icon groups (or cursor groups) of a Windows binary or
+// library. Each of DelIcons, AddIcons and AddNames is one complete rewrite of the
+// file; a failure inside one leaves the file as the previous one left it.
+class TResourceEditor {
+public:
+    explicit TResourceEditor(const QString& FileName);
+    ~TResourceEditor();
+    TResourceEditor(const TResourceEditor&) = delete;
+    TResourceEditor& operator=(const TResourceEditor&) = delete;
+
+    // Deletes each group with the members no other group uses.
+    bool DelIcons(const TDeleteArray& List);
+    // Adds each file as a group whose members get the first free "#" numbers. Any file
+    // that cannot be added fails the whole operation, so that the display names
+    // written later still match the groups.
+    bool AddIcons(const TAddArray& List);
+    // Writes the library names resource: the kind's marker, then the display names in
+    // the order in which the groups are written. An empty list writes nothing: false.
+    bool AddNames(const TAddArray& List);
+
+    bool OpenResourceForUpdate();
+    bool CloseResourceWithSave();
+    bool CloseResourceWithCancel();
+    // The names of the member resources the file holds now.
+    void FillName();
+    // "#" and the first number from 1 that the list does not hold, letter case ignored.
+    static QString GetUniqueName(const QStringList& Names);
+    bool AddIcon(const QString& Path, const QString& ResName, uint16_t Language);
+
+    QString FileName;
+    TResourceUpdateHandle ResourceHandle = nullptr;
+    QStringList IconNames;
+    QProgressBar* FProgressBar = nullptr;
+    TResType FResType = rtIcon;
+
+private:
+    uint16_t GroupType() const;
+    uint16_t MemberType() const;
+    void StepProgress();
+};
+
+} // namespace velto
