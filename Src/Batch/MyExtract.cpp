@@ -1,5 +1,6 @@
 #include "Batch/MyExtract.h"
 
+#include "Platform/ByteOrder.h"
 #include "Platform/ResourceGroup.h"
 
 #include <QSaveFile>
@@ -10,38 +11,10 @@ namespace velto {
 
 namespace {
 
-uint16_t U16(const QByteArray& bytes, qsizetype at)
-{
-    return uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
-}
-
-uint32_t U32(const QByteArray& bytes, qsizetype at)
-{
-    return uint32_t(U16(bytes, at)) | (uint32_t(U16(bytes, at + 2)) << 16);
-}
-
-uint32_t BigU32(const QByteArray& bytes, qsizetype at)
-{
-    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
-           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-void Put16(QByteArray& bytes, uint16_t value)
-{
-    bytes.append(char(value & 0xFF));
-    bytes.append(char(value >> 8));
-}
-
-void Put32(QByteArray& bytes, uint32_t value)
-{
-    Put16(bytes, uint16_t(value & 0xFFFF));
-    Put16(bytes, uint16_t(value >> 16));
-}
-
 // A plain bitmap header: size 40, one plane, no compression.
 bool isBmpHeaderValid(const QByteArray& image)
 {
-    return image.size() >= 40 && U32(image, 0) == 40 && U16(image, 12) == 1 && U32(image, 16) == 0;
+    return image.size() >= 40 && Le32(image.constData() + 0) == 40 && Le16(image.constData() + 12) == 1 && Le32(image.constData() + 16) == 0;
 }
 
 // Width and height of a PNG image from its header.
@@ -50,7 +23,7 @@ std::optional<std::pair<uint32_t, uint32_t>> PngSize(const QByteArray& image)
     static const char signature[] = "\x89PNG\r\n\x1a\n";
     if (image.size() < 24 || !image.startsWith(QByteArray::fromRawData(signature, 8)) || image.mid(12, 4) != "IHDR")
         return std::nullopt;
-    return std::make_pair(BigU32(image, 16), BigU32(image, 20));
+    return std::make_pair(Be32(image.constData() + 16), Be32(image.constData() + 20));
 }
 
 // A side as the directory's width or height byte: 256 and more are written as 0.
@@ -79,13 +52,13 @@ uint8_t ColorCount(uint16_t planes, uint16_t bitCount)
 bool DescribeImage(TImage& image, bool isCursor)
 {
     if (isBmpHeaderValid(image.Data)) {
-        const int32_t width = int32_t(U32(image.Data, 4));
-        const int32_t height = int32_t(U32(image.Data, 8)) / 2;
+        const int32_t width = int32_t(Le32(image.Data.constData() + 4));
+        const int32_t height = int32_t(Le32(image.Data.constData() + 8)) / 2;
         image.Width = uint8_t(width & 0xFF);
         image.Height = uint8_t(height & 0xFF);
         if (!isCursor) {
-            image.Word1 = U16(image.Data, 12);
-            image.Word2 = U16(image.Data, 14);
+            image.Word1 = Le16(image.Data.constData() + 12);
+            image.Word2 = Le16(image.Data.constData() + 14);
             image.ColorCount = ColorCount(image.Word1, image.Word2);
         }
         // Readers take the size from the directory; a stale image-size field in the
@@ -104,19 +77,19 @@ bool DescribeImage(TImage& image, bool isCursor)
 QByteArray Assemble(const std::vector<TImage>& images, bool isCursor)
 {
     QByteArray file;
-    Put16(file, 0);
-    Put16(file, isCursor ? 2 : 1);
-    Put16(file, uint16_t(images.size()));
+    PutLe16(file, 0);
+    PutLe16(file, isCursor ? 2 : 1);
+    PutLe16(file, uint16_t(images.size()));
     uint32_t offset = uint32_t(GroupHeaderSize + 16 * images.size());
     for (const TImage& image : images) {
         file.append(char(image.Width));
         file.append(char(image.Height));
         file.append(char(image.ColorCount));
         file.append('\0');
-        Put16(file, image.Word1);
-        Put16(file, image.Word2);
-        Put32(file, uint32_t(image.Data.size()));
-        Put32(file, offset);
+        PutLe16(file, image.Word1);
+        PutLe16(file, image.Word2);
+        PutLe32(file, uint32_t(image.Data.size()));
+        PutLe32(file, offset);
         offset += uint32_t(image.Data.size());
     }
     for (const TImage& image : images)

@@ -56,4 +56,18 @@ inline void PutBe32(QByteArray& out, uint32_t value)
     PutBe16(out, value & 0xFFFF);
 }
 
+// In place, into bytes the caller has checked to be there.
+inline void SetLe16(void* at, uint32_t value)
+{
+    auto* p = static_cast<uint8_t*>(at);
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+
+inline void SetLe32(void* at, uint32_t value)
+{
+    SetLe16(at, value & 0xFFFF);
+    SetLe16(static_cast<uint8_t*>(at) + 2, value >> 16);
+}
+
 } // namespace velto

@@ -1,5 +1,7 @@
 #include "Platform/PEResourceReader.h"
 
+#include "Platform/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -9,16 +11,6 @@
 namespace velto {
 
 namespace {
-
-uint16_t U16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t U32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 QString FromWindows1252(const uint8_t* bytes, int count)
 {
@@ -217,7 +209,7 @@ bool TPEResourceReader::Parse()
         Reset();
         return false;
     }
-    const uint32_t headerOffset = U32(dos + 60);
+    const uint32_t headerOffset = Le32(dos + 60);
     uint8_t magic[4];
     if (!FSource->Read(headerOffset, sizeof magic, magic)) {
         Reset();
@@ -322,7 +314,7 @@ private:
         uint8_t header[16];
         if (!ReadRelative(offset, sizeof header, header))
             return false;
-        const uint32_t count = uint32_t(U16(header + 12)) + U16(header + 14);
+        const uint32_t count = uint32_t(Le16(header + 12)) + Le16(header + 14);
         if (count > FEntriesLeft)
             return false;
         const uint64_t end = uint64_t(offset) + 16 + uint64_t(count) * 8;
@@ -334,8 +326,8 @@ private:
         FEntriesLeft -= count;
         entries.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t nameField = U32(raw.data() + i * 8);
-            const uint32_t dataField = U32(raw.data() + i * 8 + 4);
+            const uint32_t nameField = Le32(raw.data() + i * 8);
+            const uint32_t dataField = Le32(raw.data() + i * 8 + 4);
             TEntry entry;
             if (nameField & 0x80000000u) {
                 const auto name = ReadName(nameField & 0x7FFFFFFFu);
@@ -359,7 +351,7 @@ private:
         uint8_t lengthBytes[2];
         if (!ReadRelative(offset, 2, lengthBytes))
             return std::nullopt;
-        const uint16_t length = U16(lengthBytes);
+        const uint16_t length = Le16(lengthBytes);
         if (length > FNameCharsLeft)
             return std::nullopt;
         std::vector<uint8_t> raw(size_t(length) * 2);
@@ -368,7 +360,7 @@ private:
         FNameCharsLeft -= length;
         QString name(length, Qt::Uninitialized);
         for (int i = 0; i < length; ++i)
-            name[i] = QChar(U16(raw.data() + size_t(i) * 2));
+            name[i] = QChar(Le16(raw.data() + size_t(i) * 2));
         return name;
     }
 
@@ -377,8 +369,8 @@ private:
         uint8_t entry[16];
         if (!ReadRelative(offset, sizeof entry, entry))
             return std::nullopt;
-        const uint32_t rva = U32(entry);
-        const uint32_t size = U32(entry + 4);
+        const uint32_t rva = Le32(entry);
+        const uint32_t size = Le32(entry + 4);
         const auto file = Translate(rva, size);
         if (!file)
             return std::nullopt;
@@ -400,17 +392,17 @@ bool TPEResourceReader::ParsePE(uint32_t headerOffset)
     uint8_t coff[24];
     if (!FSource->Read(headerOffset, sizeof coff, coff))
         return false;
-    const uint16_t sectionCount = U16(coff + 6);
-    const uint16_t optionalSize = U16(coff + 20);
+    const uint16_t sectionCount = Le16(coff + 6);
+    const uint16_t optionalSize = Le16(coff + 20);
     const uint64_t optionalOffset = uint64_t(headerOffset) + 24;
     uint8_t magic[2];
     if (optionalSize < 2 || !FSource->Read(optionalOffset, 2, magic))
         return false;
     uint32_t directoryCountAt = 0;
-    if (U16(magic) == 0x10B) {
+    if (Le16(magic) == 0x10B) {
         FFormat = efPE32;
         directoryCountAt = 92;
-    } else if (U16(magic) == 0x20B) {
+    } else if (Le16(magic) == 0x20B) {
         FFormat = efPE64;
         directoryCountAt = 108;
     } else {
@@ -425,10 +417,10 @@ bool TPEResourceReader::ParsePE(uint32_t headerOffset)
         if (!FSource->Read(sectionTable + uint64_t(i) * 40, sizeof header, header))
             return false;
         TSection section;
-        const uint32_t virtualSize = U32(header + 8);
-        const uint32_t rawSize = U32(header + 16);
-        section.VirtualAddress = U32(header + 12);
-        section.RawOffset = U32(header + 20);
+        const uint32_t virtualSize = Le32(header + 8);
+        const uint32_t rawSize = Le32(header + 16);
+        section.VirtualAddress = Le32(header + 12);
+        section.RawOffset = Le32(header + 20);
         // Bytes past the virtual size are file padding, bytes past the raw size are
         // zero-filled memory that the file does not hold: neither is resource data.
         section.Extent = virtualSize != 0 ? std::min(virtualSize, rawSize) : rawSize;
@@ -443,12 +435,12 @@ bool TPEResourceReader::ParsePE(uint32_t headerOffset)
     if (optionalSize < directoryCountAt + 4 || !FSource->Read(optionalOffset + directoryCountAt, 4, countBytes))
         return true;
     const uint32_t resourceEntryAt = directoryCountAt + 4 + 2 * 8;
-    if (U32(countBytes) < 3 || optionalSize < resourceEntryAt + 8)
+    if (Le32(countBytes) < 3 || optionalSize < resourceEntryAt + 8)
         return true;
     uint8_t resource[8];
     if (!FSource->Read(optionalOffset + resourceEntryAt, sizeof resource, resource))
         return true;
-    const uint32_t resourceRva = U32(resource);
+    const uint32_t resourceRva = Le32(resource);
     if (resourceRva == 0)
         return true;
 
@@ -466,15 +458,15 @@ bool TPEResourceReader::ParseNE(uint32_t headerOffset)
     if (!FSource->Read(headerOffset, sizeof header, header))
         return false;
     FFormat = efNE;
-    const uint16_t resourceTableAt = U16(header + 36);
-    const uint16_t residentNamesAt = U16(header + 38);
+    const uint16_t resourceTableAt = Le16(header + 36);
+    const uint16_t residentNamesAt = Le16(header + 38);
     if (resourceTableAt == residentNamesAt)
         return true;
     const uint64_t table = uint64_t(headerOffset) + resourceTableAt;
     uint8_t shiftBytes[2];
     if (!FSource->Read(table, 2, shiftBytes))
         return true;
-    const uint16_t shift = U16(shiftBytes);
+    const uint16_t shift = Le16(shiftBytes);
     if (shift > MaxNEAlignShift)
         return true;
 
@@ -502,7 +494,7 @@ bool TPEResourceReader::ParseNE(uint32_t headerOffset)
         uint8_t typeInfo[8];
         if (!FSource->Read(position, 2, typeInfo))
             return true;
-        if (U16(typeInfo) == 0)
+        if (Le16(typeInfo) == 0)
             break;
         // Records without resources still cost a read each: count them too.
         if (entriesLeft == 0)
@@ -510,7 +502,7 @@ bool TPEResourceReader::ParseNE(uint32_t headerOffset)
         --entriesLeft;
         if (!FSource->Read(position, sizeof typeInfo, typeInfo))
             return true;
-        const uint16_t count = U16(typeInfo + 2);
+        const uint16_t count = Le16(typeInfo + 2);
         position += 8;
         if (count > entriesLeft)
             return true;
@@ -519,18 +511,18 @@ bool TPEResourceReader::ParseNE(uint32_t headerOffset)
             return true;
         position += raw.size();
         entriesLeft -= count;
-        const auto typeId = makeId(U16(typeInfo));
+        const auto typeId = makeId(Le16(typeInfo));
         if (!typeId)
             continue;
         TResourceType type;
         type.Type = *typeId;
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* info = raw.data() + size_t(i) * 12;
-            const auto nameId = makeId(U16(info + 6));
+            const auto nameId = makeId(Le16(info + 6));
             if (!nameId)
                 continue;
-            const uint64_t offset = uint64_t(U16(info)) << shift;
-            uint64_t length = uint64_t(U16(info + 2)) << shift;
+            const uint64_t offset = uint64_t(Le16(info)) << shift;
+            uint64_t length = uint64_t(Le16(info + 2)) << shift;
             if (offset > FSource->FSize)
                 continue;
             // The length counts whole alignment units, so the last resource may

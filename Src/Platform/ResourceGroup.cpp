@@ -1,30 +1,10 @@
 #include "Platform/ResourceGroup.h"
 
+#include "Platform/ByteOrder.h"
+
 namespace velto {
 
 namespace {
-
-uint16_t U16(const QByteArray& bytes, qsizetype at)
-{
-    return uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
-}
-
-uint32_t U32(const QByteArray& bytes, qsizetype at)
-{
-    return uint32_t(U16(bytes, at)) | (uint32_t(U16(bytes, at + 2)) << 16);
-}
-
-void Put16(QByteArray& bytes, uint16_t value)
-{
-    bytes.append(char(value & 0xFF));
-    bytes.append(char(value >> 8));
-}
-
-void Put32(QByteArray& bytes, uint32_t value)
-{
-    Put16(bytes, uint16_t(value & 0xFFFF));
-    Put16(bytes, uint16_t(value >> 16));
-}
 
 std::optional<uint16_t> EntryCount(const QByteArray& group)
 {
@@ -37,9 +17,9 @@ std::optional<uint16_t> EntryCount(const QByteArray& group)
 QByteArray Header(uint16_t type, size_t count)
 {
     QByteArray bytes;
-    Put16(bytes, 0);
-    Put16(bytes, type);
-    Put16(bytes, uint16_t(count));
+    PutLe16(bytes, 0);
+    PutLe16(bytes, type);
+    PutLe16(bytes, uint16_t(count));
     return bytes;
 }
 
@@ -49,7 +29,7 @@ std::optional<TGroupHeader> ReadGroupHeader(const QByteArray& group)
 {
     if (group.size() < GroupHeaderSize)
         return std::nullopt;
-    return TGroupHeader{U16(group, 0), U16(group, 2), U16(group, 4)};
+    return TGroupHeader{Le16(group.constData() + 0), Le16(group.constData() + 2), Le16(group.constData() + 4)};
 }
 
 std::optional<std::vector<TIconGroupEntry>> ReadIconGroup(const QByteArray& group)
@@ -65,10 +45,10 @@ std::optional<std::vector<TIconGroupEntry>> ReadIconGroup(const QByteArray& grou
         entry.Height = uint8_t(group[at + 1]);
         entry.ColorCount = uint8_t(group[at + 2]);
         entry.Reserved = uint8_t(group[at + 3]);
-        entry.Planes = U16(group, at + 4);
-        entry.BitCount = U16(group, at + 6);
-        entry.BytesInRes = U32(group, at + 8);
-        entry.Id = U16(group, at + 12);
+        entry.Planes = Le16(group.constData() + at + 4);
+        entry.BitCount = Le16(group.constData() + at + 6);
+        entry.BytesInRes = Le32(group.constData() + at + 8);
+        entry.Id = Le16(group.constData() + at + 12);
     }
     return entries;
 }
@@ -82,12 +62,12 @@ std::optional<std::vector<TCursorGroupEntry>> ReadCursorGroup(const QByteArray& 
     for (qsizetype i = 0; i < *count; ++i) {
         const qsizetype at = GroupHeaderSize + i * GroupEntrySize;
         TCursorGroupEntry& entry = entries[size_t(i)];
-        entry.Width = U16(group, at);
-        entry.Height = U16(group, at + 2);
-        entry.Planes = U16(group, at + 4);
-        entry.BitCount = U16(group, at + 6);
-        entry.BytesInRes = U32(group, at + 8);
-        entry.Id = U16(group, at + 12);
+        entry.Width = Le16(group.constData() + at);
+        entry.Height = Le16(group.constData() + at + 2);
+        entry.Planes = Le16(group.constData() + at + 4);
+        entry.BitCount = Le16(group.constData() + at + 6);
+        entry.BytesInRes = Le32(group.constData() + at + 8);
+        entry.Id = Le16(group.constData() + at + 12);
     }
     return entries;
 }
@@ -96,7 +76,7 @@ std::optional<THotSpot> ReadHotSpot(const QByteArray& member)
 {
     if (member.size() < HotSpotSize)
         return std::nullopt;
-    return THotSpot{U16(member, 0), U16(member, 2)};
+    return THotSpot{Le16(member.constData() + 0), Le16(member.constData() + 2)};
 }
 
 QByteArray WriteIconGroup(const std::vector<TIconGroupEntry>& entries)
@@ -109,10 +89,10 @@ QByteArray WriteIconGroup(const std::vector<TIconGroupEntry>& entries)
         bytes.append(char(entry.Height));
         bytes.append(char(entry.ColorCount));
         bytes.append(char(entry.Reserved));
-        Put16(bytes, entry.Planes);
-        Put16(bytes, entry.BitCount);
-        Put32(bytes, entry.BytesInRes);
-        Put16(bytes, entry.Id);
+        PutLe16(bytes, entry.Planes);
+        PutLe16(bytes, entry.BitCount);
+        PutLe32(bytes, entry.BytesInRes);
+        PutLe16(bytes, entry.Id);
     }
     return bytes;
 }
@@ -123,12 +103,12 @@ QByteArray WriteCursorGroup(const std::vector<TCursorGroupEntry>& entries)
         return {};
     QByteArray bytes = Header(2, entries.size());
     for (const TCursorGroupEntry& entry : entries) {
-        Put16(bytes, entry.Width);
-        Put16(bytes, entry.Height);
-        Put16(bytes, entry.Planes);
-        Put16(bytes, entry.BitCount);
-        Put32(bytes, entry.BytesInRes);
-        Put16(bytes, entry.Id);
+        PutLe16(bytes, entry.Width);
+        PutLe16(bytes, entry.Height);
+        PutLe16(bytes, entry.Planes);
+        PutLe16(bytes, entry.BitCount);
+        PutLe32(bytes, entry.BytesInRes);
+        PutLe16(bytes, entry.Id);
     }
     return bytes;
 }

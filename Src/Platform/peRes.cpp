@@ -1,5 +1,6 @@
 #include "Platform/peRes.h"
 
+#include "Platform/ByteOrder.h"
 #include "Platform/ResourceGroup.h"
 #include "Platform/peStrings.h"
 
@@ -30,28 +31,6 @@ thread_local uint32_t LastError = 0;
 void SetError(uint32_t error)
 {
     LastError = error;
-}
-
-uint16_t Get16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t Get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void Set16(uint8_t* p, uint16_t value)
-{
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-}
-
-void Set32(uint8_t* p, uint32_t value)
-{
-    Set16(p, uint16_t(value));
-    Set16(p + 2, uint16_t(value >> 16));
 }
 
 uint64_t Align(uint64_t value, uint64_t n)
@@ -146,23 +125,23 @@ uint32_t ReadLayout(QFile& file, TPELayout& layout)
     uint8_t dos[64];
     if (!ReadAt(file, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
         return ERROR_BAD_EXE_FORMAT;
-    layout.NtHeaders = Get32(dos + 60);
+    layout.NtHeaders = Le32(dos + 60);
     uint8_t nt[24];
     if (!ReadAt(file, layout.NtHeaders, nt, sizeof nt) || nt[0] != 'P' || nt[1] != 'E' || nt[2] != 0 || nt[3] != 0)
         return ERROR_BAD_EXE_FORMAT;
-    const uint16_t sectionCount = Get16(nt + 6);
-    layout.PointerToSymbolTable = Get32(nt + 12);
-    const uint16_t optionalSize = Get16(nt + 20);
+    const uint16_t sectionCount = Le16(nt + 6);
+    layout.PointerToSymbolTable = Le32(nt + 12);
+    const uint16_t optionalSize = Le16(nt + 20);
     layout.OptionalHeader = layout.NtHeaders + 24;
     std::vector<uint8_t> optional(optionalSize);
     if (!ReadAt(file, layout.OptionalHeader, optional.data(), optionalSize) || optionalSize < 2)
         return ERROR_BAD_EXE_FORMAT;
     uint32_t directoriesAt = 0;
     uint32_t countAt = 0;
-    if (Get16(optional.data()) == 0x10B) {
+    if (Le16(optional.data()) == 0x10B) {
         directoriesAt = 96;
         countAt = 92;
-    } else if (Get16(optional.data()) == 0x20B) {
+    } else if (Le16(optional.data()) == 0x20B) {
         directoriesAt = 112;
         countAt = 108;
     } else {
@@ -170,16 +149,16 @@ uint32_t ReadLayout(QFile& file, TPELayout& layout)
     }
     if (optionalSize < directoriesAt)
         return ERROR_BAD_EXE_FORMAT;
-    layout.SectionAlignment = Get32(optional.data() + 32);
-    layout.FileAlignment = Get32(optional.data() + 36);
+    layout.SectionAlignment = Le32(optional.data() + 32);
+    layout.FileAlignment = Le32(optional.data() + 36);
     if (!IsPowerOfTwo(layout.SectionAlignment) || !IsPowerOfTwo(layout.FileAlignment))
         return ERROR_BAD_EXE_FORMAT;
     layout.DataDirectories = layout.OptionalHeader + directoriesAt;
     layout.DirectoryCount =
-        std::min({Get32(optional.data() + countAt), uint32_t(16), uint32_t((optionalSize - directoriesAt) / 8)});
+        std::min({Le32(optional.data() + countAt), uint32_t(16), uint32_t((optionalSize - directoriesAt) / 8)});
     for (uint32_t i = 0; i < layout.DirectoryCount; ++i)
-        layout.Directories[i] = {Get32(optional.data() + directoriesAt + 8 * i),
-                                 Get32(optional.data() + directoriesAt + 8 * i + 4)};
+        layout.Directories[i] = {Le32(optional.data() + directoriesAt + 8 * i),
+                                 Le32(optional.data() + directoriesAt + 8 * i + 4)};
 
     // The section table follows the optional header of the size the file header gives,
     // not one of the standard size.
@@ -194,11 +173,11 @@ uint32_t ReadLayout(QFile& file, TPELayout& layout)
         section.At = table + uint64_t(i) * SectionHeaderSize;
         section.Name = QByteArray(reinterpret_cast<const char*>(p), 8);
         section.Name.truncate(section.Name.indexOf('\0') < 0 ? 8 : section.Name.indexOf('\0'));
-        section.VirtualSize = Get32(p + 8);
-        section.VirtualAddress = Get32(p + 12);
-        section.SizeOfRawData = Get32(p + 16);
-        section.PointerToRawData = Get32(p + 20);
-        section.Characteristics = Get32(p + 36);
+        section.VirtualSize = Le32(p + 8);
+        section.VirtualAddress = Le32(p + 12);
+        section.SizeOfRawData = Le32(p + 16);
+        section.PointerToRawData = Le32(p + 20);
+        section.Characteristics = Le32(p + 36);
         layout.Sections.push_back(section);
     }
 
@@ -266,7 +245,7 @@ public:
         uint8_t header[DirectoryHeaderSize];
         if (!Read(offset, sizeof header, header))
             return nullptr;
-        const uint32_t count = uint32_t(Get16(header + 12)) + Get16(header + 14);
+        const uint32_t count = uint32_t(Le16(header + 12)) + Le16(header + 14);
         const uint64_t end = uint64_t(offset) + DirectoryHeaderSize + uint64_t(count) * DirectoryEntrySize;
         if (!Claim(offset, end))
             return nullptr;
@@ -274,13 +253,13 @@ public:
         if (!Read(offset + DirectoryHeaderSize, uint32_t(entries.size()), entries.data()))
             return nullptr;
         auto dir = NewDirectory(TResId::Number(0));
-        dir->attr = Get32(header);
-        dir->time = Get32(header + 4);
-        dir->majorVer = Get16(header + 8);
-        dir->minorVer = Get16(header + 10);
+        dir->attr = Le32(header);
+        dir->time = Le32(header + 4);
+        dir->majorVer = Le16(header + 8);
+        dir->minorVer = Le16(header + 10);
         for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t nameField = Get32(entries.data() + i * DirectoryEntrySize);
-            const uint32_t offsetField = Get32(entries.data() + i * DirectoryEntrySize + 4);
+            const uint32_t nameField = Le32(entries.data() + i * DirectoryEntrySize);
+            const uint32_t offsetField = Le32(entries.data() + i * DirectoryEntrySize + 4);
             std::unique_ptr<TResItem> item;
             if (offsetField & HighBit) {
                 if (level + 1 >= DirectoryLevels)
@@ -330,13 +309,13 @@ private:
         uint8_t lengthBytes[2];
         if (!Read(offset, 2, lengthBytes))
             return std::nullopt;
-        const uint16_t length = Get16(lengthBytes);
+        const uint16_t length = Le16(lengthBytes);
         std::vector<uint8_t> raw(size_t(length) * 2);
         if (!Read(offset + 2, uint32_t(raw.size()), raw.data()))
             return std::nullopt;
         QString name(length, Qt::Uninitialized);
         for (int i = 0; i < length; ++i)
-            name[i] = QChar(Get16(raw.data() + size_t(i) * 2));
+            name[i] = QChar(Le16(raw.data() + size_t(i) * 2));
         return name;
     }
 
@@ -345,14 +324,14 @@ private:
         uint8_t entry[DataEntrySize];
         if (!Read(offset, sizeof entry, entry))
             return nullptr;
-        const uint32_t rva = Get32(entry);
-        const uint32_t size = Get32(entry + 4);
+        const uint32_t rva = Le32(entry);
+        const uint32_t size = Le32(entry + 4);
         if (rva < FRva || rva - FRva > FExtent || size > FExtent - (rva - FRva))
             return nullptr;
         auto leaf = std::make_unique<TResItem>();
         leaf->size = size;
-        leaf->codePage = Get32(entry + 8);
-        leaf->reserved = Get32(entry + 12);
+        leaf->codePage = Le32(entry + 8);
+        leaf->reserved = Le32(entry + 12);
         leaf->fileOffset = uint64_t(FStart) + (rva - FRva);
         return leaf;
     }
@@ -643,10 +622,10 @@ struct TSectionBuilder {
         auto* p = reinterpret_cast<uint8_t*>(Block.data());
         const uint32_t at = DirectoryPos;
         if (!node.isDir) {
-            Set32(p + at, Rva + DataPos);
-            Set32(p + at + 4, node.size);
-            Set32(p + at + 8, node.codePage);
-            Set32(p + at + 12, node.reserved);
+            SetLe32(p + at, Rva + DataPos);
+            SetLe32(p + at + 4, node.size);
+            SetLe32(p + at + 8, node.codePage);
+            SetLe32(p + at + 12, node.reserved);
             DirectoryPos += DataEntrySize;
             DataPos += uint32_t(Align(node.size, 4));
             Leaves.push_back(&node);
@@ -655,27 +634,27 @@ struct TSectionBuilder {
         uint16_t named = 0;
         for (const auto& item : node.child)
             named += item->IsNamed() ? 1 : 0;
-        Set32(p + at, node.attr);
-        Set32(p + at + 4, node.time);
-        Set16(p + at + 8, node.majorVer);
-        Set16(p + at + 10, node.minorVer);
-        Set16(p + at + 12, named);
-        Set16(p + at + 14, uint16_t(node.child.size() - named));
+        SetLe32(p + at, node.attr);
+        SetLe32(p + at + 4, node.time);
+        SetLe16(p + at + 8, node.majorVer);
+        SetLe16(p + at + 10, node.minorVer);
+        SetLe16(p + at + 12, named);
+        SetLe16(p + at + 14, uint16_t(node.child.size() - named));
         DirectoryPos += DirectoryHeaderSize + DirectoryEntrySize * uint32_t(node.child.size());
         for (size_t i = 0; i < node.child.size(); ++i) {
             const TResItem& item = *node.child[i];
             uint8_t* entry = p + at + DirectoryHeaderSize + DirectoryEntrySize * i;
             if (item.IsNamed()) {
                 const QString& name = item.id.GetName();
-                Set32(entry, NamePos | HighBit);
-                Set16(p + NamePos, uint16_t(name.size()));
+                SetLe32(entry, NamePos | HighBit);
+                SetLe16(p + NamePos, uint16_t(name.size()));
                 for (qsizetype c = 0; c < name.size(); ++c)
-                    Set16(p + NamePos + 2 + 2 * c, name[c].unicode());
+                    SetLe16(p + NamePos + 2 + 2 * c, name[c].unicode());
                 NamePos += 2 + 2 * uint32_t(name.size());
             } else {
-                Set32(entry, item.id.GetNumber());
+                SetLe32(entry, item.id.GetNumber());
             }
-            Set32(entry + 4, DirectoryPos | (item.isDir ? HighBit : 0));
+            SetLe32(entry + 4, DirectoryPos | (item.isDir ? HighBit : 0));
             Emit(item);
         }
     }
@@ -688,7 +667,7 @@ using TPatches = std::map<uint64_t, std::array<uint8_t, 4>>;
 void Patch32(TPatches& patches, uint64_t offset, uint32_t value)
 {
     std::array<uint8_t, 4> bytes{};
-    Set32(bytes.data(), value);
+    SetLe32(bytes.data(), value);
     patches[offset] = bytes;
 }
 
@@ -815,7 +794,7 @@ bool WriteUpdate(TResourceUpdate& update, uint32_t& error)
                 return true;
         }
         for (const auto& entry : debug.Entries)
-            if (Get32(entry.data() + 20) != 0 && section.ContainsRva(Get32(entry.data() + 20)))
+            if (Le32(entry.data() + 20) != 0 && section.ContainsRva(Le32(entry.data() + 20)))
                 return true;
         return false;
     };
@@ -878,9 +857,9 @@ bool WriteUpdate(TResourceUpdate& update, uint32_t& error)
     uint8_t optional[68];
     if (!ReadAt(update.File, layout.OptionalHeader, optional, sizeof optional))
         return false;
-    const int64_t initialized = std::max<int64_t>(0, int64_t(Get32(optional + 8)) + l);
+    const int64_t initialized = std::max<int64_t>(0, int64_t(Le32(optional + 8)) + l);
     Patch32(patches, layout.OptionalHeader + 8, uint32_t(std::min<int64_t>(initialized, 0xFFFFFFFF)));
-    const auto imageSize = addD(Get32(optional + 56));
+    const auto imageSize = addD(Le32(optional + 56));
     fits = fits && imageSize.has_value();
     Patch32(patches, layout.OptionalHeader + 56, imageSize.value_or(0));
     const uint64_t checksumAt = layout.OptionalHeader + 64;
@@ -908,13 +887,13 @@ bool WriteUpdate(TResourceUpdate& update, uint32_t& error)
             return false;
         patchAddress(section.At + 12, section.VirtualAddress);
         patchMoved(section.At + 20, section.PointerToRawData);
-        patchMoved(section.At + 24, Get32(header + 24));
-        patchMoved(section.At + 28, Get32(header + 28));
+        patchMoved(section.At + 24, Le32(header + 24));
+        patchMoved(section.At + 28, Le32(header + 28));
     }
     for (size_t i = 0; i < debug.Entries.size(); ++i) {
         const uint64_t at = debug.FileOffset + i * DebugEntrySize;
-        patchAddress(at + 20, Get32(debug.Entries[i].data() + 20));
-        patchMoved(at + 24, Get32(debug.Entries[i].data() + 24));
+        patchAddress(at + 20, Le32(debug.Entries[i].data() + 20));
+        patchMoved(at + 24, Le32(debug.Entries[i].data() + 24));
     }
     const uint64_t tailSize = layout.FileSize - tailStart - (certEnd - certStart);
     if (!fits || uint64_t(res.PointerToRawData) + newRaw + tailSize > 0xFFFFFFFF)
@@ -965,7 +944,7 @@ bool WriteUpdate(TResourceUpdate& update, uint32_t& error)
         return false;
     }
     uint8_t checksum[4];
-    Set32(checksum, writer.Checksum());
+    SetLe32(checksum, writer.Checksum());
     if (!out.seek(qint64(checksumAt)) || out.write(reinterpret_cast<const char*>(checksum), 4) != 4) {
         out.cancelWriting();
         return false;
