@@ -1007,6 +1007,15 @@ TEST(Extractors, MacintoshLoadGoesThroughTheDocument)
     EXPECT_FALSE(extractor.Load(3, doc));
     SetDocumentIO(dfMacIcon, previous);
     EXPECT_TRUE(QDir::temp().entryList({"velto-icns-*"}).isEmpty());
+
+    // With the real Apple icon reader the frames are those of the resource's file.
+    RegisterDocumentFormats();
+    ASSERT_TRUE(test::WriteAll(folder + "/one.icns", icons[1]));
+    TVTIcon expected, loaded;
+    ASSERT_TRUE(expected.LoadFromFile(folder + "/one.icns"));
+    ASSERT_TRUE(extractor.Load(1, loaded));
+    EXPECT_TRUE(SameFrames(loaded, expected));
+    EXPECT_GT(loaded.GetImageCount(), 0);
 }
 
 } // namespace velto
