@@ -262,6 +262,22 @@ bool TAniIO::LoadFromStream(QIODevice& Stream, TVTMultiImage& Img)
     if (!LoadChunks(file, pictures, hotSpotX, hotSpotY))
         return false;
 
+    int64_t totalPixels = 0;
+    auto count = [&](const std::unique_ptr<TVTImage>& picture) {
+        if (picture)
+            totalPixels += int64_t(picture->GetWidth()) * picture->GetHeight();
+    };
+    if (!FSeq.empty()) {
+        for (uint32_t index : FSeq)
+            if (index < pictures.size())
+                count(pictures[index]);
+    } else {
+        for (const auto& picture : pictures)
+            count(picture);
+    }
+    if (totalPixels > MaxTotalPixels)
+        return false;
+
     auto addFrame = [&](const TVTImage& picture, size_t step) {
         auto frame = TVTImageAni::Create(picture.GetWidth(), picture.GetHeight(), picture.FDataType);
         frame->Copy(picture);

@@ -34,6 +34,9 @@ public:
 
     // Largest file the reader takes in.
     static constexpr qint64 MaxFileSize = qint64(64) << 20;
+    // Most pixels the steps of one file may add up to: a short sequence can name one
+    // picture millions of times.
+    static constexpr int64_t MaxTotalPixels = int64_t(256) * 1024 * 1024;
 
 private:
     // The working state of one load or save.

@@ -66,7 +66,8 @@ TIcoBlockResult Result(TIcoBlockResult::TStatus status, int width = 0, int heigh
     return r;
 }
 
-TIcoBlockResult ReadBmpBlock(QIODevice& stream, const TInfoHeader& header, TIcoImage& image)
+TIcoBlockResult ReadBmpBlock(QIODevice& stream, const TInfoHeader& header, TIcoImage& image,
+                             const TVTMultiImage* target)
 {
     const int width = header.Width;
     // The stored height covers the colour rows and the mask rows.
@@ -79,6 +80,9 @@ TIcoBlockResult ReadBmpBlock(QIODevice& stream, const TInfoHeader& header, TIcoI
     const int bits = header.BitCount;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return Result(TIcoBlockResult::ibNotSupported, 0, 0, bits);
+    // An image the document would refuse is not read.
+    if (target && !target->CanInsertImage(width, height, TBitCount(bits == 16 ? 24 : bits)))
+        return Result(TIcoBlockResult::ibInvalid);
 
     // Indexed images carry a full palette whatever biClrUsed says.
     const int entries = PaletteEntries(bits);
@@ -209,7 +213,7 @@ int PngHeaderDepth(int bitDepth, int colorType)
 
 bool IsFrameDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
 
-TIcoBlockResult ReadPngBlock(QIODevice& stream, int hint, TIcoImage& image)
+TIcoBlockResult ReadPngBlock(QIODevice& stream, int hint, TIcoImage& image, const TVTMultiImage* target)
 {
     const qint64 start = stream.pos();
     const auto length = PngLength(stream);
@@ -232,6 +236,8 @@ TIcoBlockResult ReadPngBlock(QIODevice& stream, int hint, TIcoImage& image)
         depth = std::max(hint, own);
     if (!IsFrameDepth(depth))
         return Result(TIcoBlockResult::ibNotSupported, 0, 0, depth == 0 ? uint8_t(data[24]) : depth);
+    if (target && !target->CanInsertImage(size->width(), size->height(), TBitCount(depth)))
+        return Result(TIcoBlockResult::ibInvalid);
     auto bitmap = TPngCodec::Decode(data);
     if (!bitmap || bitmap->GetWidth() != size->width() || bitmap->GetHeight() != size->height())
         return Result(TIcoBlockResult::ibInvalid);
@@ -318,7 +324,8 @@ std::vector<TIcoDirEntry> TIcoIO::ReadDirectory(QIODevice& Stream, int Count)
     return entries;
 }
 
-TIcoBlockResult TIcoIO::ReadImageBlock(QIODevice& Stream, int BitCountHint, TIcoImage& Image)
+TIcoBlockResult TIcoIO::ReadImageBlock(QIODevice& Stream, int BitCountHint, TIcoImage& Image,
+                                       const TVTMultiImage* Target)
 {
     const qint64 start = Stream.pos();
     uint8_t raw[InfoHeaderSize];
@@ -326,10 +333,10 @@ TIcoBlockResult TIcoIO::ReadImageBlock(QIODevice& Stream, int BitCountHint, TIco
         return Result(TIcoBlockResult::ibInvalid);
     const TInfoHeader header = ParseInfoHeader(raw);
     if (header.Size == InfoHeaderSize && header.Planes == 1 && header.Compression == 0)
-        return ReadBmpBlock(Stream, header, Image);
+        return ReadBmpBlock(Stream, header, Image, Target);
     if (!Stream.seek(start))
         return Result(TIcoBlockResult::ibInvalid);
-    return ReadPngBlock(Stream, BitCountHint, Image);
+    return ReadPngBlock(Stream, BitCountHint, Image, Target);
 }
 
 bool TIcoIO::EncodePngBlock(const TIcoImage& Image, QByteArray& Block)
@@ -499,7 +506,7 @@ bool TIcoIO::CanSave(TVTMultiImage& Img)
 bool TIcoIO::LoadImageFromStream(TVTMultiImage& Img, int BitCount, QIODevice& Stream)
 {
     TIcoImage image;
-    const TIcoBlockResult r = ReadImageBlock(Stream, BitCount, image);
+    const TIcoBlockResult r = ReadImageBlock(Stream, BitCount, image, &Img);
     ForceMaskFor32bit = r.ForceMaskFor32bit;
     switch (r.Status) {
     case TIcoBlockResult::ibTooBig:

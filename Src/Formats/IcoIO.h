@@ -91,8 +91,10 @@ public:
     // to the entries actually present.
     static std::vector<TIcoDirEntry> ReadDirectory(QIODevice& Stream, int Count);
     // Decodes one image block (BMP or PNG) at the device's position. BitCountHint is the
-    // depth the directory states for a PNG block, 0 when it states none.
-    static TIcoBlockResult ReadImageBlock(QIODevice& Stream, int BitCountHint, TIcoImage& Image);
+    // depth the directory states for a PNG block, 0 when it states none. A block whose
+    // size and depth Target would refuse is not decoded (ibInvalid).
+    static TIcoBlockResult ReadImageBlock(QIODevice& Stream, int BitCountHint, TIcoImage& Image,
+                                          const TVTMultiImage* Target = nullptr);
     // Writes a whole file: header, directory and blocks in the order given. NoBlack is
     // set when an indexed image's palette lacks opaque black (index 0 then stands for
     // transparent pixels).

@@ -1,5 +1,6 @@
 #include "Formats/MacIcoIO.h"
 
+#include "Formats/DecodeLimits.h"
 #include "Formats/Jpeg2000Codec.h"
 #include "Model/DataType.h"
 #include "Model/GDIUtils.h"
@@ -277,6 +278,13 @@ bool LoadIndexed(const QByteArray& data, const TIconType& type, TVTImage& frame)
 // its own size when that is a possible icon frame, otherwise scaled to the type's.
 std::optional<TGPBitmap> LoadLarge(const QByteArray& data, const TIconType& type)
 {
+    // A PNG's header is checked before it is decoded, under the same cap as the
+    // JPEG 2000 payloads: a few kilobytes must not become a gigabyte picture.
+    if (TMacIcoIO::IsPng(data)) {
+        const auto size = TPngCodec::ReadSize(data);
+        if (!size || !IsImportableSize(size->width(), size->height()))
+            return std::nullopt;
+    }
     auto decoded = TMacIcoIO::IsPng(data) ? TPngCodec::Decode(data) : TJpeg2000Codec::Decode(data);
     if (!decoded)
         return std::nullopt;

@@ -277,6 +277,24 @@ TEST(AniIO, BadFilesFailAndLeaveTheDocument)
     }
 }
 
+TEST(AniIO, ShortSequenceCannotMultiplyOnePictureWithoutBound)
+{
+    // One 256 x 256 picture named by 4097 steps: a 16 KB chunk asking for 1 GB of frames.
+    TVTCursor cursor;
+    cursor.AddNewImage(256, 256, bc32Bits);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TIcoIO(false).SaveToStream(cursor, buffer);
+    QByteArray seq;
+    for (int i = 0; i < 4097; ++i)
+        seq += Le32(0);
+    const QByteArray file = Riff(Chunk("anih", Header(1, 4097, 6, 3)) + Chunk("seq ", seq) +
+                                 Chunk("LIST", "fram" + Chunk("icon", buffer.data())));
+    TVTAni loaded;
+    EXPECT_FALSE(Load(file, loaded));
+    EXPECT_EQ(loaded.GetImageCount(), 0);
+}
+
 TEST(AniIO, FirstFrameAbove256CannotBeSaved)
 {
     TVTAni ani;

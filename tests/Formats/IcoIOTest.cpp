@@ -1,6 +1,7 @@
 #include "Formats/IcoIO.h"
 
 #include "Formats/ImageSizeCalculator.h"
+#include "Model/VTIcon.h"
 #include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
@@ -465,6 +466,41 @@ TEST(IcoIOReading, ThirtyTwoBitAlphaDecidesOverTheMask)
             EXPECT_EQ(b.GetPixel(1, 0), 0u);
         }
     }
+}
+
+TEST(IcoIOReading, BlockTheDocumentRefusesIsNotRead)
+{
+    // Two 2 x 1 32-bit images: the icon document takes the first and refuses the
+    // second, which therefore is not read (its all-zero alpha would force the mask).
+    std::vector<QByteArray> blocks;
+    for (const uint32_t alpha : {0x80000000u, 0u}) {
+        QByteArray block = InfoHeader(2, 1, 32);
+        Put32(block, alpha | 0x112233u);
+        Put32(block, alpha | 0x445566u);
+        Put32(block, 0);
+        blocks.push_back(block);
+    }
+    QByteArray file;
+    Put16(file, 0);
+    Put16(file, 1);
+    Put16(file, uint32_t(blocks.size()));
+    uint32_t offset = 6 + 16 * uint32_t(blocks.size());
+    for (const QByteArray& block : blocks) {
+        file.append(QByteArray(8, '\0'));
+        Put32(file, uint32_t(block.size()));
+        Put32(file, offset);
+        offset += uint32_t(block.size());
+    }
+    for (const QByteArray& block : blocks)
+        file += block;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    TVTIcon icon;
+    TIcoIO io(false);
+    ASSERT_TRUE(io.LoadFromStream(buffer, icon));
+    ASSERT_EQ(icon.GetImageCount(), 1);
+    EXPECT_EQ(icon.GetImage(0)->FBitmap.GetPixel(0, 0), 0x80112233u);
+    EXPECT_FALSE(io.ForceMaskFor32bit);
 }
 
 TEST(IcoIOReading, RefusedBlocks)

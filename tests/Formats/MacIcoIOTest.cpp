@@ -2,6 +2,7 @@
 #include "Formats/MultiImageIO.h"
 #include "Model/VTIcon.h"
 #include "PeerDecode.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/DialogService.h"
 #include "Support/TestSupport.h"
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 namespace velto {
 
@@ -132,6 +135,33 @@ QByteArray Element(const char* type, const QByteArray& data)
     const uint32_t size = uint32_t(data.size()) + 8;
     out.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
     return out + data;
+}
+
+// A 1-bit grey PNG: a few kilobytes in the file, Width x Height pixels once decoded.
+QByteArray SparsePng(uint32_t width, uint32_t height)
+{
+    auto chunk = [](QByteArray& out, const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        PutBe32(out, uint32_t(data.size()));
+        out += body;
+        PutBe32(out, uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    };
+    QByteArray header;
+    PutBe32(header, width);
+    PutBe32(header, height);
+    header.append(char(1)).append(char(0)).append(QByteArray(3, '\0'));
+    const QByteArray rows(qsizetype((width + 7) / 8 + 1) * qsizetype(height), '\0');
+    uLongf packedSize = compressBound(uLong(rows.size()));
+    QByteArray packed(qsizetype(packedSize), '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                        reinterpret_cast<const Bytef*>(rows.constData()), uLong(rows.size()), 9),
+              Z_OK);
+    packed.resize(qsizetype(packedSize));
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", QByteArray());
+    return png;
 }
 
 QByteArray IcnsFile(const QByteArray& elements)
@@ -299,6 +329,16 @@ TEST_F(MacIcoDocument, LargeElementsAsPngAtTheirOwnSize)
     TVTIcon odd;
     ASSERT_TRUE(Load(IcnsFile(Element("ic08", png)), odd));
     EXPECT_GE(odd.GetImage(300, 200, bc32Bits), 0);
+}
+
+TEST_F(MacIcoDocument, OversizedPngElementIsRefusedBeforeDecoding)
+{
+    // Past the importers' pixel cap: a small file must not make the reader decode it.
+    const QByteArray png = SparsePng(8200, 8200);
+    ASSERT_LT(png.size(), 64 * 1024);
+    TVTIcon loaded;
+    EXPECT_FALSE(Load(IcnsFile(Element("ic08", png)), loaded));
+    EXPECT_EQ(loaded.GetImageCount(), 0);
 }
 
 TEST_F(MacIcoDocument, EntryLimitAndUnknownTypesAreReported)
