@@ -197,7 +197,9 @@ void TVTMultiImage::DrawSelection(TGPGraphics& Graphics) const
                        sel.FSelRect.Height};
     const TGPRect oldClip = Graphics.GetClip();
     Graphics.SetClip(dest);
-    Graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    const bool transparent = Setting ? bool(Setting->TransSel) : true;
+    Graphics.SetCompositingMode(transparent ? TCompositingMode::CompositingModeSourceOver
+                                            : TCompositingMode::CompositingModeSourceCopy);
     Graphics.SetInterpolationMode(TInterpolationMode(Setting ? Setting->GetInterpolationMode() : 6));
     Graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
     Graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);

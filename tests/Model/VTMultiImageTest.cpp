@@ -3,7 +3,9 @@
 #include "Model/VTAni.h"
 #include "Model/VTIcon.h"
 #include "Model/VTLayeredImage.h"
+#include "Platform/GPGraphics.h"
 #include "Services/Core/DialogService.h"
+#include "Services/Core/Settings.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,29 @@ TEST(VTMultiImage, SelectingTheSelectedFrameDoesNothingAndOtherSizesDropTheMask)
     EXPECT_FALSE(icon->FSelection->HasMask());
     EXPECT_EQ(icon->GetImage(64, 64, bc32Bits), -1);
     EXPECT_EQ(TVTIcon().GetImage(16, 16, bc32Bits), -1);
+}
+
+TEST(VTMultiImage, FloatingPixelsReplaceOrShowTheCanvasByTheTransparentSelectionSetting)
+{
+    TGlobalSetting settings;
+    TGlobalSetting* saved = Setting;
+    Setting = &settings;
+    TVTAni doc;
+    doc.FSelection->FSel = TGPBitmap(1, 1);
+    doc.FSelection->FSel.SetPixel(0, 0, 0x00000000u);
+    doc.FSelection->FSelRect = {0, 0, 1, 1};
+    for (const bool transparent : {false, true}) {
+        settings.TransSel = transparent;
+        TGPBitmap canvas(2, 1);
+        canvas.Fill(0xFFFF0000u);
+        {
+            TGPGraphics graphics(canvas);
+            doc.DrawSelection(graphics);
+        }
+        EXPECT_EQ(canvas.GetPixel(0, 0), transparent ? 0xFFFF0000u : 0x00000000u) << transparent;
+        EXPECT_EQ(canvas.GetPixel(1, 0), 0xFFFF0000u) << "outside the selection rectangle";
+    }
+    Setting = saved;
 }
 
 TEST(VTMultiImage, DeletingReselectsFrameZeroAndTheLastLeavesNothingSelected)
