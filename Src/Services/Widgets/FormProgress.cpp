@@ -37,7 +37,7 @@ TfrmProgress::TfrmProgress(QWidget* parent) : TfrmBase(QStringLiteral("frmProgre
 
 void TfrmProgress::InstallAsProgressWindow()
 {
-    SetProgressWindowFactory([] { return std::make_unique<TfrmProgress>(); });
+    SetProgressWindowFactory([] { return std::unique_ptr<IProgressWindow>(CreateForm<TfrmProgress>()); });
 }
 
 void TfrmProgress::ShowBlocking()
