@@ -113,4 +113,21 @@ TEST(FormProgress, TheLowerLayersWindowIsTranslatedLikeEveryForm)
     EXPECT_EQ(form->btnCancel->text(), "Abbrechen");
 }
 
+TEST(FormProgress, ReleasedWithoutClosingStillEndsTheTaskbarProgress)
+{
+    TRecord record;
+    SetTaskbarProgress(std::make_unique<TTaskbarRecorder>(record));
+    TfrmProgress::InstallAsProgressWindow();
+    std::unique_ptr<IProgressWindow> window = CreateProgressWindow();
+    SetProgressWindowFactory(nullptr);
+    ASSERT_TRUE(window);
+    window->SetMax(2);
+    window->ShowBlocking();
+    window->StepIt();
+    window.reset();
+    ASSERT_FALSE(record.States.empty());
+    EXPECT_EQ(record.States.back(), TTaskBarProgressState::tbpsNone);
+    SetTaskbarProgress(nullptr);
+}
+
 } // namespace velto
