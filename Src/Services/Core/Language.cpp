@@ -95,7 +95,8 @@ QString TLanguage::GetWebAddress() const
     const QString address = Read(GeneralSection, QStringLiteral("WebAddress"), QString());
     if (address.isEmpty() || address == QLatin1String("-"))
         return QString();
-    if (address.contains(QLatin1String("http://")))
+    // A secure address already names its scheme; "http://" in front would break it.
+    if (address.contains(QLatin1String("http://")) || address.contains(QLatin1String("https://")))
         return address;
     return QStringLiteral("http://") + address;
 }

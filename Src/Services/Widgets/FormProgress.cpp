@@ -35,9 +35,15 @@ TfrmProgress::TfrmProgress(QWidget* parent) : TfrmBase(QStringLiteral("frmProgre
     SetTaskbarProgressState(TTaskBarProgressState::tbpsNormal);
 }
 
+TfrmProgress::~TfrmProgress()
+{
+    if (FTaskbarProgress)
+        SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
+}
+
 void TfrmProgress::InstallAsProgressWindow()
 {
-    SetProgressWindowFactory([] { return std::make_unique<TfrmProgress>(); });
+    SetProgressWindowFactory([] { return std::unique_ptr<IProgressWindow>(CreateForm<TfrmProgress>()); });
 }
 
 void TfrmProgress::ShowBlocking()
@@ -72,6 +78,7 @@ void TfrmProgress::FormClose(TCloseAction& action)
 {
     TfrmBase::FormClose(action);
     action = TCloseAction::caHide;
+    FTaskbarProgress = false;
     SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
 }
 

@@ -16,6 +16,8 @@ class TfrmProgress : public TfrmBase, public IProgressWindow {
     Q_OBJECT
 public:
     explicit TfrmProgress(QWidget* parent = nullptr);
+    // Released without a close (as the lower layers do), it still ends the taskbar progress.
+    ~TfrmProgress() override;
 
     // Lets long work in the lower layers show this window.
     static void InstallAsProgressWindow();
@@ -41,6 +43,7 @@ protected:
 
 private:
     bool FCanceled = false;
+    bool FTaskbarProgress = true;
 };
 
 } // namespace velto

@@ -1,5 +1,6 @@
 #include "Services/Widgets/FormProgress.h"
 #include "Services/Widgets/TaskbarProgress.h"
+#include "Support/TestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -92,6 +93,41 @@ TEST(FormProgress, ServesAsTheProgressWindowOfLowerLayers)
     EXPECT_EQ(form->ProgressBar1->value(), 1);
     form->btnCancel->click();
     EXPECT_TRUE(window->IsCanceled());
+}
+
+TEST(FormProgress, TheLowerLayersWindowIsTranslatedLikeEveryForm)
+{
+    const QString path = test::NewTempFolder() + "/Deutsch.lng";
+    ASSERT_TRUE(test::WriteAll(path, "[frmProgress]\r\nfrmProgress.Caption=Fortschritt\r\n"
+                                     "lblText.Caption=Bilder werden geholt...\r\nbtnCancel.Caption=Abbrechen\r\n"));
+    Lang.SetFileName(path);
+    TfrmProgress::InstallAsProgressWindow();
+    std::unique_ptr<IProgressWindow> window = CreateProgressWindow();
+    SetProgressWindowFactory(nullptr);
+    Lang.SetFileName(QString());
+    auto* form = dynamic_cast<TfrmProgress*>(window.get());
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->WasCreated());
+    EXPECT_EQ(form->windowTitle(), "Fortschritt");
+    EXPECT_EQ(form->lblText->text(), "Bilder werden geholt...");
+    EXPECT_EQ(form->btnCancel->text(), "Abbrechen");
+}
+
+TEST(FormProgress, ReleasedWithoutClosingStillEndsTheTaskbarProgress)
+{
+    TRecord record;
+    SetTaskbarProgress(std::make_unique<TTaskbarRecorder>(record));
+    TfrmProgress::InstallAsProgressWindow();
+    std::unique_ptr<IProgressWindow> window = CreateProgressWindow();
+    SetProgressWindowFactory(nullptr);
+    ASSERT_TRUE(window);
+    window->SetMax(2);
+    window->ShowBlocking();
+    window->StepIt();
+    window.reset();
+    ASSERT_FALSE(record.States.empty());
+    EXPECT_EQ(record.States.back(), TTaskBarProgressState::tbpsNone);
+    SetTaskbarProgress(nullptr);
 }
 
 } // namespace velto
