@@ -167,7 +167,8 @@ std::optional<QSize> TPngCodec::ReadSize(const QByteArray& data)
 std::optional<TGPBitmap> TPngCodec::Decode(const QByteArray& data)
 {
     const auto size = ReadSize(data);
-    if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()))
+    if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()) ||
+        !PngCouldHoldRows(data, uint32_t(size->width()), uint32_t(size->height())))
         return std::nullopt;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
     if (!png)

@@ -147,7 +147,8 @@ bool TPngImage::CreateBlank(int colorType, int width, int height)
 bool TPngImage::LoadFromData(const QByteArray& data)
 {
     const auto size = TPngCodec::ReadSize(data);
-    if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()))
+    if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()) ||
+        !PngCouldHoldRows(data, uint32_t(size->width()), uint32_t(size->height())))
         return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
     if (!png)

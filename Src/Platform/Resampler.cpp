@@ -65,12 +65,22 @@ bool Finite(const QRectF& r)
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
+// A source reaching beyond this is no bitmap's: its edges would not convert to pixel
+// indexes, and its reduction factor would make every filter tap span billions of pixels.
+bool WithinReach(const QRectF& r)
+{
+    constexpr double Reach = 2.0 * TGPBitmap::MaxSide;
+    return std::fabs(r.left()) <= Reach && std::fabs(r.right()) <= Reach && std::fabs(r.top()) <= Reach &&
+           std::fabs(r.bottom()) <= Reach;
+}
+
 } // namespace
 
 bool TResampler::Resample(const TGPBitmap& Source, const QRectF& SourceRect, const QRectF& DeviceRect,
                           const TGPRect& Area, TResampleFilter Filter, TGPBitmap& Result, std::vector<uint8_t>& Covered)
 {
-    if (Source.IsNull() || Area.IsEmpty() || !Finite(SourceRect) || !Finite(DeviceRect) || !(SourceRect.width() > 0) ||
+    if (Source.IsNull() || Area.IsEmpty() || !Finite(SourceRect) || !WithinReach(SourceRect) || !Finite(DeviceRect) ||
+        !(SourceRect.width() > 0) ||
         !(SourceRect.height() > 0) || !(DeviceRect.width() >= 1) || !(DeviceRect.height() >= 1))
         return false;
     const int lox = std::clamp(int(std::floor(SourceRect.left())), 0, Source.GetWidth() - 1);

@@ -1,8 +1,13 @@
 #include "Platform/GPBitmap.h"
 #include "Platform/PngCodec.h"
+#include "Platform/PngImage.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <sys/resource.h>
 
 namespace velto {
 
@@ -88,6 +93,58 @@ TEST(PngCodec, TruncatedAndGarbageInputFail)
     for (qsizetype i = 40; i < garbage.size(); i += 7)
         garbage[i] = char(garbage[i] ^ 0x5A);
     EXPECT_FALSE(TPngCodec::Decode(garbage));
+}
+
+namespace {
+
+void PutBe32(QByteArray& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((v >> shift) & 0xFF));
+}
+
+void PutChunk(QByteArray& out, const char* type, const QByteArray& body)
+{
+    PutBe32(out, uint32_t(body.size()));
+    const QByteArray typed = QByteArray(type, 4) + body;
+    out.append(typed);
+    PutBe32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size()))));
+}
+
+long PeakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST(PngCodec, TinyFileAnnouncingAHugePictureAllocatesNothing)
+{
+    // 8192 x 8192 RGBA announced by a file of a few dozen bytes: no deflate stream that
+    // short can hold 256 MiB of rows, so the readers refuse it before allocating them.
+    QByteArray ihdr;
+    PutBe32(ihdr, 8192);
+    PutBe32(ihdr, 8192);
+    ihdr.append(char(8)).append(char(6)).append(char(0)).append(char(0)).append(char(0));
+    const QByteArray row(1 + 8192 * 4, '\0');
+    QByteArray idat(int(compressBound(uLong(row.size()))), '\0');
+    uLongf idatSize = uLongf(idat.size());
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(idat.data()), &idatSize, reinterpret_cast<const Bytef*>(row.constData()),
+                       uLong(row.size())),
+              Z_OK);
+    idat.resize(qsizetype(idatSize));
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(png, "IHDR", ihdr);
+    PutChunk(png, "IDAT", idat);
+    PutChunk(png, "IEND", {});
+
+    const long before = PeakResidentKiB();
+    EXPECT_FALSE(TPngCodec::Decode(png));
+    TPngImage image;
+    EXPECT_FALSE(image.LoadFromData(png));
+    EXPECT_LT(PeakResidentKiB() - before, 64 * 1024);
 }
 
 } // namespace velto

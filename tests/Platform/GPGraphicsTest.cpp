@@ -438,4 +438,21 @@ TEST(GPGraphics, ExtremeDrawsStayBounded)
     EXPECT_EQ(target.GetPixel(599, 599), 0xFFFFFFFFu);
 }
 
+TEST(GPGraphics, HighQualityDrawFromAnEnormousSourceRectangleStaysBounded)
+{
+    // A source rectangle far beyond any bitmap: its edges are no pixel indexes and its
+    // reduction factor no filter width, so the draw goes another way instead.
+    TGPBitmap picture(4, 4);
+    picture.Fill(0xFF336699u);
+    TGPBitmap target(4, 4);
+    TGPGraphics graphics(target);
+    for (const auto mode : {TInterpolationMode::InterpolationModeHighQualityBilinear,
+                            TInterpolationMode::InterpolationModeHighQualityBicubic}) {
+        graphics.SetInterpolationMode(mode);
+        EXPECT_TRUE(graphics.DrawImage(picture, TGPRectF{0, 0, 4, 4}, TGPRectF{0, 0, 1e12f, 1e12f}));
+        EXPECT_TRUE(graphics.DrawImage(picture, TGPRectF{0, 0, 4, 4}, TGPRectF{-1e12f, -1e12f, 1, 1}));
+    }
+}
+
 } // namespace velto
+
