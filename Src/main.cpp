@@ -1,5 +1,6 @@
 #include "Formats/MultiImageIO.h"
 #include "Services/Widgets/FormProgress.h"
+#include "Services/Widgets/MessageDialog.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velto2");
+    velto::TMessageBoxDialogService dialogs;
+    velto::SetDialogService(&dialogs);
     velto::RegisterDocumentFormats();
     velto::TfrmProgress::InstallAsProgressWindow();
     QMainWindow window;

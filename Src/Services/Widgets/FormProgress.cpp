@@ -3,6 +3,7 @@
 #include "Services/Widgets/TaskbarProgress.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -41,9 +42,42 @@ TfrmProgress::~TfrmProgress()
         SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
 }
 
+namespace {
+
+// The form has the main window as its Qt parent, which frees it when the main window
+// goes; the work that opened it holds it only as long as the form still exists.
+class TProgressWindowHolder : public IProgressWindow {
+public:
+    explicit TProgressWindowHolder(TfrmProgress* form) : FForm(form) {}
+    ~TProgressWindowHolder() override { delete FForm.data(); }
+
+    void SetMax(int Value) override
+    {
+        if (FForm)
+            FForm->SetMax(Value);
+    }
+    void StepIt() override
+    {
+        if (FForm)
+            FForm->StepIt();
+    }
+    // A form that is gone cancels the work.
+    bool IsCanceled() const override { return !FForm || FForm->IsCanceled(); }
+    void ShowBlocking() override
+    {
+        if (FForm)
+            FForm->ShowBlocking();
+    }
+
+private:
+    QPointer<TfrmProgress> FForm;
+};
+
+} // namespace
+
 void TfrmProgress::InstallAsProgressWindow()
 {
-    SetProgressWindowFactory([] { return std::unique_ptr<IProgressWindow>(CreateForm<TfrmProgress>()); });
+    SetProgressWindowFactory([] { return std::make_unique<TProgressWindowHolder>(CreateForm<TfrmProgress>()); });
 }
 
 void TfrmProgress::ShowBlocking()

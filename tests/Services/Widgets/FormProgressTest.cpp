@@ -37,6 +37,15 @@ private:
     TRecord& FRecord;
 };
 
+// The form behind a progress window that the lower layers opened.
+TfrmProgress* ProgressForm()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TfrmProgress*>(widget))
+            return form;
+    return nullptr;
+}
+
 } // namespace
 
 TEST(FormProgress, StepsCancelAndMirrorsOnTheTaskbar)
@@ -83,7 +92,7 @@ TEST(FormProgress, ServesAsTheProgressWindowOfLowerLayers)
     TfrmProgress::InstallAsProgressWindow();
     std::unique_ptr<IProgressWindow> window = CreateProgressWindow();
     SetProgressWindowFactory(nullptr);
-    auto* form = dynamic_cast<TfrmProgress*>(window.get());
+    TfrmProgress* form = ProgressForm();
     ASSERT_TRUE(form);
     window->SetMax(3);
     window->ShowBlocking();
@@ -93,6 +102,17 @@ TEST(FormProgress, ServesAsTheProgressWindowOfLowerLayers)
     EXPECT_EQ(form->ProgressBar1->value(), 1);
     form->btnCancel->click();
     EXPECT_TRUE(window->IsCanceled());
+    window.reset();
+    EXPECT_FALSE(ProgressForm());
+
+    // A form freed by its Qt parent first cancels the work and is not freed twice.
+    TfrmProgress::InstallAsProgressWindow();
+    window = CreateProgressWindow();
+    SetProgressWindowFactory(nullptr);
+    delete ProgressForm();
+    EXPECT_TRUE(window->IsCanceled());
+    window->StepIt();
+    window.reset();
 }
 
 TEST(FormProgress, TheLowerLayersWindowIsTranslatedLikeEveryForm)
@@ -105,7 +125,7 @@ TEST(FormProgress, TheLowerLayersWindowIsTranslatedLikeEveryForm)
     std::unique_ptr<IProgressWindow> window = CreateProgressWindow();
     SetProgressWindowFactory(nullptr);
     Lang.SetFileName(QString());
-    auto* form = dynamic_cast<TfrmProgress*>(window.get());
+    TfrmProgress* form = ProgressForm();
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->WasCreated());
     EXPECT_EQ(form->windowTitle(), "Fortschritt");
