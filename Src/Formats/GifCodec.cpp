@@ -105,12 +105,16 @@ bool TGifAnimation::Load(const QByteArray& data)
             frame.Width = desc.Width;
             frame.Height = desc.Height;
             const int64_t pixels = int64_t(frame.Width) * frame.Height;
+            // Every frame keeps its own colour table, which counts against the budget
+            // too: many tiny frames would otherwise multiply the file's size in memory.
+            const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+            const int64_t paletteBytes = colors ? int64_t(colors->ColorCount) * 4 : 0;
             if (frame.Width <= 0 || frame.Height <= 0 || pixels > MaxImportPixels ||
-                indexBytes + pixels > MaxIndexBytes || !ReadIndices(gif, frame, desc.Interlace)) {
+                indexBytes + pixels + paletteBytes > MaxIndexBytes || !ReadIndices(gif, frame, desc.Interlace)) {
                 done = true;
                 break;
             }
-            indexBytes += pixels;
+            indexBytes += pixels + paletteBytes;
             frame.Palette = desc.ColorMap ? ToPalette(desc.ColorMap) : global;
             width = std::max(width, frame.Left + frame.Width);
             height = std::max(height, frame.Top + frame.Height);

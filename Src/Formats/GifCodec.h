@@ -30,7 +30,7 @@ public:
         std::vector<uint8_t> Indices;
     };
 
-    // Total decoded indices a file may unpack to, over all frames.
+    // Total decoded indices and colour tables a file may unpack to, over all frames.
     static constexpr int64_t MaxIndexBytes = int64_t(512) << 20;
 
     static bool IsGif(const QByteArray& data);

@@ -194,4 +194,28 @@ TEST(GifCodec, BackgroundDisposalWithoutTransparencyClearsLikeImageMagick)
     }
 }
 
+TEST(GifCodec, ColourTablesOfManyTinyFramesCountAgainstTheBudget)
+{
+    // 530,000 one-pixel frames of a file with a 256-colour table: 8 MB of file whose
+    // per-frame colour tables alone would take over 500 MiB.
+    constexpr int Frames = 530000;
+    QByteArray gif("GIF89a", 6);
+    gif += QByteArray("\x01\x00\x01\x00\xF7\x00\x00", 7); // 1x1, global table of 256
+    gif += QByteArray(256 * 3, '\x40');
+    // One image: descriptor, LZW minimum code size 8, codes clear (256), 0, end (257).
+    const uint32_t codes = 256u | (0u << 9) | (257u << 18);
+    QByteArray image("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x08\x04", 12);
+    for (int i = 0; i < 4; ++i)
+        image += char((codes >> (8 * i)) & 0xFF);
+    image += char(0);
+    gif.reserve(gif.size() + Frames * image.size() + 1);
+    for (int i = 0; i < Frames; ++i)
+        gif += image;
+    gif += char(0x3B);
+    TGifAnimation animation;
+    ASSERT_TRUE(animation.Load(gif));
+    EXPECT_GT(animation.FrameCount(), 1000);
+    EXPECT_LE(int64_t(animation.FrameCount()) * (256 * 4 + 1), TGifAnimation::MaxIndexBytes);
+}
+
 } // namespace velto
