@@ -310,6 +310,11 @@ private:
         if (!Read(offset, 2, lengthBytes))
             return std::nullopt;
         const uint16_t length = Le16(lengthBytes);
+        // Entries may share one name: the budget keeps a small file from being read
+        // as far more text than it holds.
+        if (length > FNameCharsLeft)
+            return std::nullopt;
+        FNameCharsLeft -= length;
         std::vector<uint8_t> raw(size_t(length) * 2);
         if (!Read(offset + 2, uint32_t(raw.size()), raw.data()))
             return std::nullopt;
@@ -341,6 +346,7 @@ private:
     uint32_t FRva;
     uint32_t FExtent;
     std::map<uint64_t, uint64_t> FClaimed;
+    uint32_t FNameCharsLeft = TPEResourceReader::MaxNameChars;
 };
 
 // Adds the words of everything written and writes it on; the image checksum is the
