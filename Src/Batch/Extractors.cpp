@@ -146,7 +146,10 @@ void TIcoExtract::EnumNames(const TPEResourceReader& reader)
     if (const TResourceType* groups = reader.FindType(TResId::Number(FKind.RtGroupIcon))) {
         for (const TResourceName& name : groups->Names) {
             for (const TResourceLanguage& language : name.Languages) {
-                const auto bytes = reader.ReadData(language.Data);
+                // Only the header is judged here; groups may share one large block.
+                TResourceData head = language.Data;
+                head.Size = std::min<uint32_t>(head.Size, GroupHeaderSize);
+                const auto bytes = reader.ReadData(head);
                 const auto header = bytes ? ReadGroupHeader(*bytes) : std::nullopt;
                 if (!header || !IsResOK(header->Count, header->Reserved, header->Type))
                     continue;
@@ -282,7 +285,11 @@ TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const 
     const bool isCursor = FKind.GroupType == 2;
     for (size_t j = 0; j < groups->Names.size(); ++j) {
         const TResourceData& data = groups->Names[j].Languages.front().Data;
-        const auto bytes = reader.ReadData(data);
+        // A group holds at most its header and 65535 entries, however long the
+        // stored length that several groups may share.
+        TResourceData used = data;
+        used.Size = std::min<uint32_t>(used.Size, GroupHeaderSize + 0xFFFF * GroupEntrySize);
+        const auto bytes = reader.ReadData(used);
         const auto header = bytes ? ReadGroupHeader(*bytes) : std::nullopt;
         if (!header || header->Count == 0 || header->Reserved != 0)
             continue;
