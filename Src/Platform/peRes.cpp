@@ -542,16 +542,22 @@ void SetData(TResItem* leaf, TPayload&& payload)
     leaf->fileBuf = std::move(payload.Spill);
 }
 
-bool ReadLeaf(TResourceUpdate& update, const TResItem& leaf, QByteArray& data)
+// At most limit bytes from the start of the leaf's data.
+bool ReadLeaf(TResourceUpdate& update, const TResItem& leaf, QByteArray& data, uint32_t limit = UINT32_MAX)
 {
-    data = QByteArray(qsizetype(leaf.size), Qt::Uninitialized);
+    const uint32_t size = std::min(leaf.size, limit);
+    data = QByteArray(qsizetype(size), Qt::Uninitialized);
     if (leaf.fileBuf)
         return leaf.fileBuf->seek(0) && leaf.fileBuf->read(data.data(), data.size()) == data.size();
     if (leaf.fileOffset)
-        return ReadAt(update.File, *leaf.fileOffset, data.data(), leaf.size);
-    data = leaf.strBuf;
+        return ReadAt(update.File, *leaf.fileOffset, data.data(), size);
+    data = leaf.strBuf.left(qsizetype(size));
     return true;
 }
+
+// A group's header and as many entries as its count can name; groups may share one
+// larger block of data.
+constexpr uint32_t MaxGroupBytes = GroupHeaderSize + 0xFFFF * GroupEntrySize;
 
 bool DeleteGroup(TResourceUpdateHandle handle, uint16_t groupType, uint16_t memberType, const TResId& name,
                  uint16_t language)
@@ -563,7 +569,7 @@ bool DeleteGroup(TResourceUpdateHandle handle, uint16_t groupType, uint16_t memb
     if (!leaf)
         return true;
     QByteArray group;
-    if (!ReadLeaf(*handle, *leaf, group))
+    if (!ReadLeaf(*handle, *leaf, group, MaxGroupBytes))
         return false;
     // Icon and cursor group entries both end with the member's identifier.
     const auto entries = ReadIconGroup(group);
@@ -578,7 +584,7 @@ bool DeleteGroup(TResourceUpdateHandle handle, uint16_t groupType, uint16_t memb
         for (const auto& groupName : groups->child)
             if (TResItem* leaf = groupName->isDir ? FindLeaf(groupName.get(), language) : nullptr) {
                 QByteArray other;
-                if (!ReadLeaf(*handle, *leaf, other))
+                if (!ReadLeaf(*handle, *leaf, other, MaxGroupBytes))
                     return false;
                 if (const auto otherEntries = ReadIconGroup(other))
                     for (const TIconGroupEntry& entry : *otherEntries)
