@@ -11,10 +11,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace velto {
 
@@ -282,6 +284,19 @@ TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const 
         for (size_t i = 1; i < strings.size(); ++i)
             names.push_back(DecodeWindows1252(strings[i]));
 
+    // Group records may all name the same data: the groups list no more entries than
+    // the file's bytes can hold, and members are found through one index.
+    uint64_t entriesLeft = uint64_t(std::max<qint64>(QFileInfo(fileName).size(), 0)) / GroupEntrySize;
+    std::map<uint16_t, uint64_t> memberOffsets;
+    if (members)
+        for (const TResourceName& member : members->Names)
+            if (member.Name.IsNumber())
+                memberOffsets.emplace(member.Name.GetNumber(), member.Languages.front().Data.Offset);
+    auto memberOffset = [&memberOffsets](uint16_t id) -> uint64_t {
+        const auto found = memberOffsets.find(id);
+        return found != memberOffsets.end() ? found->second : 0;
+    };
+
     const bool isCursor = FKind.GroupType == 2;
     for (size_t j = 0; j < groups->Names.size(); ++j) {
         const TResourceData& data = groups->Names[j].Languages.front().Data;
@@ -296,17 +311,13 @@ TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const 
         TVirtualIcon icon;
         icon.Name = j < names.size() ? names[j] : QString();
         icon.Group = data;
-        auto memberOffset = [members](uint16_t id) -> uint64_t {
-            if (members)
-                for (const TResourceName& member : members->Names)
-                    if (member.Name == TResId::Number(id))
-                        return member.Languages.front().Data.Offset;
-            return 0;
-        };
         if (isCursor) {
             const auto entries = ReadCursorGroup(*bytes);
             if (!entries)
                 continue;
+            if (entries->size() > entriesLeft)
+                break;
+            entriesLeft -= entries->size();
             for (const TCursorGroupEntry& entry : *entries)
                 icon.Images.push_back(
                     {entry.Id, memberOffset(entry.Id), entry.Width, entry.Height / 2, entry.BitCount});
@@ -314,6 +325,9 @@ TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const 
             const auto entries = ReadIconGroup(*bytes);
             if (!entries)
                 continue;
+            if (entries->size() > entriesLeft)
+                break;
+            entriesLeft -= entries->size();
             for (const TIconGroupEntry& entry : *entries)
                 icon.Images.push_back({entry.Id, memberOffset(entry.Id), entry.Width, entry.Height, entry.BitCount});
         }

@@ -637,6 +637,49 @@ TEST(Extractors, SixteenBitLibraries)
     EXPECT_FALSE(TWin16IcoExtract(other, false).Extract(0, folder + "/none.ico"));
 }
 
+TEST(Extractors, SixteenBitGroupsSharingOneBlockListNoMoreThanTheFileHolds)
+{
+    // Two hundred group records that all name one group of 65535 entries: listed in
+    // full they would cost far more memory than the file has bytes.
+    QByteArray group;
+    Append16(group, 0);
+    Append16(group, 1);
+    Append16(group, 0xFFFF);
+    for (int i = 0; i < 0xFFFF; ++i) {
+        group.append("\x10\x10\0\0", 4);
+        Append16(group, 1);
+        Append16(group, 32);
+        group.append("\4\0\0\0", 4);
+        Append16(group, 1);
+    }
+    const int groups = 200;
+    std::vector<test::TNEResource> resources = {{RT_ICON, 1, "abcd", {}, {}}, {RT_GROUP_ICON, 1, group, {}, {}}};
+    for (int i = 1; i < groups; ++i)
+        resources.push_back({RT_GROUP_ICON, uint16_t(i + 1), {}, {}, {}});
+    QByteArray file = test::BuildNEFile(resources);
+    // Name records follow each 8-byte type record; every group takes the first one's
+    // offset and length.
+    const int records = 128 + 2 + 8 + 12 + 8;
+    for (int i = 1; i < groups; ++i) {
+        file[records + 12 * i] = file[records];
+        file[records + 12 * i + 1] = file[records + 1];
+        file[records + 12 * i + 2] = file[records + 2];
+        file[records + 12 * i + 3] = file[records + 3];
+    }
+    const QString path = test::NewTempFolder() + "/shared.icl";
+    ASSERT_TRUE(test::WriteAll(path, file));
+
+    TWin16IcoExtract icons(path, false);
+    EXPECT_GE(icons.IconNumber(), 1);
+    EXPECT_LT(icons.IconNumber(), 2);
+    size_t images = 0;
+    for (const TVirtualIcon& icon : icons.GetVirtualIcons())
+        images += icon.Images.size();
+    EXPECT_LE(images * 14, size_t(file.size()));
+    ASSERT_FALSE(icons.GetVirtualIcons().empty());
+    EXPECT_NE(icons.GetVirtualIcons().front().Images.front().Offset, 0u);
+}
+
 TEST(Extractors, TruncatedSixteenBitLibrariesFailCleanly)
 {
     if (!HaveFixtureTools())
