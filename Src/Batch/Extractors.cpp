@@ -346,12 +346,21 @@ std::optional<QByteArray> TWin16IcoExtract::GroupBytes(int index) const
     const auto group = reader.ReadData(VirtualIcon[size_t(index)].Group);
     if (!group)
         return std::nullopt;
-    const TResId memberType = TResId::Number(FKind.RtIcon);
+    // One index of the members, the first of each number, rather than a search of
+    // them all per group entry.
+    std::map<uint16_t, TResourceData> members;
+    if (const TResourceType* type = reader.FindType(TResId::Number(FKind.RtIcon)))
+        for (const TResourceName& member : type->Names)
+            if (member.Name.IsNumber() && !member.Languages.empty())
+                members.emplace(member.Name.GetNumber(), member.Languages.front().Data);
     // Stored lengths are rounded up to the file's alignment; the group entry gives the
     // member's true size.
     return BuildIconFile(*group, FKind.GroupType == 2,
                          [&](uint16_t id, uint32_t bytesInRes) -> std::optional<QByteArray> {
-                             auto member = reader.Load(memberType, TResId::Number(id));
+                             const auto found = members.find(id);
+                             if (found == members.end())
+                                 return std::nullopt;
+                             auto member = reader.ReadData(found->second);
                              if (member && bytesInRes > 0 && bytesInRes < uint32_t(member->size()))
                                  member->truncate(qsizetype(bytesInRes));
                              return member;

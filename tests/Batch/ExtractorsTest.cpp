@@ -680,6 +680,37 @@ TEST(Extractors, SixteenBitGroupsSharingOneBlockListNoMoreThanTheFileHolds)
     EXPECT_NE(icons.GetVirtualIcons().front().Images.front().Offset, 0u);
 }
 
+TEST(Extractors, SixteenBitLargeGroupOverManyMembersIsExtractedInOnePass)
+{
+    // A group of 65535 entries over 30000 members, only the first of its identifiers
+    // present: every entry is looked up among all the members.
+    QByteArray group;
+    Append16(group, 0);
+    Append16(group, 1);
+    Append16(group, 0xFFFF);
+    for (int i = 0; i < 0xFFFF; ++i) {
+        group.append("\x10\x10\0\0", 4);
+        Append16(group, 1);
+        Append16(group, 32);
+        group.append("\4\0\0\0", 4);
+        Append16(group, i == 0 ? 1 : 30001);
+    }
+    std::vector<test::TNEResource> resources;
+    for (int i = 0; i < 30000; ++i)
+        resources.push_back({RT_ICON, uint16_t(i + 1), "abcd", {}, {}});
+    resources.push_back({RT_GROUP_ICON, 1, group, {}, {}});
+    const QString folder = test::NewTempFolder();
+    const QString path = folder + "/many.icl";
+    ASSERT_TRUE(test::WriteAll(path, test::BuildNEFile(resources, {}, 8)));
+
+    TWin16IcoExtract icons(path, false);
+    ASSERT_EQ(icons.IconNumber(), 1);
+    ASSERT_TRUE(icons.Extract(0, folder + "/out.ico"));
+    const QByteArray out = test::ReadAll(folder + "/out.ico");
+    ASSERT_EQ(out.size(), 6 + 16 + 4);
+    EXPECT_EQ(out.right(4), QByteArray("abcd"));
+}
+
 TEST(Extractors, TruncatedSixteenBitLibrariesFailCleanly)
 {
     if (!HaveFixtureTools())
