@@ -11,10 +11,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace velto {
 
@@ -146,7 +148,10 @@ void TIcoExtract::EnumNames(const TPEResourceReader& reader)
     if (const TResourceType* groups = reader.FindType(TResId::Number(FKind.RtGroupIcon))) {
         for (const TResourceName& name : groups->Names) {
             for (const TResourceLanguage& language : name.Languages) {
-                const auto bytes = reader.ReadData(language.Data);
+                // Only the header is judged here; groups may share one large block.
+                TResourceData head = language.Data;
+                head.Size = std::min<uint32_t>(head.Size, GroupHeaderSize);
+                const auto bytes = reader.ReadData(head);
                 const auto header = bytes ? ReadGroupHeader(*bytes) : std::nullopt;
                 if (!header || !IsResOK(header->Count, header->Reserved, header->Type))
                     continue;
@@ -279,27 +284,40 @@ TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const 
         for (size_t i = 1; i < strings.size(); ++i)
             names.push_back(DecodeWindows1252(strings[i]));
 
+    // Group records may all name the same data: the groups list no more entries than
+    // the file's bytes can hold, and members are found through one index.
+    uint64_t entriesLeft = uint64_t(std::max<qint64>(QFileInfo(fileName).size(), 0)) / GroupEntrySize;
+    std::map<uint16_t, uint64_t> memberOffsets;
+    if (members)
+        for (const TResourceName& member : members->Names)
+            if (member.Name.IsNumber())
+                memberOffsets.emplace(member.Name.GetNumber(), member.Languages.front().Data.Offset);
+    auto memberOffset = [&memberOffsets](uint16_t id) -> uint64_t {
+        const auto found = memberOffsets.find(id);
+        return found != memberOffsets.end() ? found->second : 0;
+    };
+
     const bool isCursor = FKind.GroupType == 2;
     for (size_t j = 0; j < groups->Names.size(); ++j) {
         const TResourceData& data = groups->Names[j].Languages.front().Data;
-        const auto bytes = reader.ReadData(data);
+        // A group holds at most its header and 65535 entries, however long the
+        // stored length that several groups may share.
+        TResourceData used = data;
+        used.Size = std::min<uint32_t>(used.Size, GroupHeaderSize + 0xFFFF * GroupEntrySize);
+        const auto bytes = reader.ReadData(used);
         const auto header = bytes ? ReadGroupHeader(*bytes) : std::nullopt;
         if (!header || header->Count == 0 || header->Reserved != 0)
             continue;
         TVirtualIcon icon;
         icon.Name = j < names.size() ? names[j] : QString();
         icon.Group = data;
-        auto memberOffset = [members](uint16_t id) -> uint64_t {
-            if (members)
-                for (const TResourceName& member : members->Names)
-                    if (member.Name == TResId::Number(id))
-                        return member.Languages.front().Data.Offset;
-            return 0;
-        };
         if (isCursor) {
             const auto entries = ReadCursorGroup(*bytes);
             if (!entries)
                 continue;
+            if (entries->size() > entriesLeft)
+                break;
+            entriesLeft -= entries->size();
             for (const TCursorGroupEntry& entry : *entries)
                 icon.Images.push_back(
                     {entry.Id, memberOffset(entry.Id), entry.Width, entry.Height / 2, entry.BitCount});
@@ -307,6 +325,9 @@ TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose, const 
             const auto entries = ReadIconGroup(*bytes);
             if (!entries)
                 continue;
+            if (entries->size() > entriesLeft)
+                break;
+            entriesLeft -= entries->size();
             for (const TIconGroupEntry& entry : *entries)
                 icon.Images.push_back({entry.Id, memberOffset(entry.Id), entry.Width, entry.Height, entry.BitCount});
         }
@@ -325,12 +346,21 @@ std::optional<QByteArray> TWin16IcoExtract::GroupBytes(int index) const
     const auto group = reader.ReadData(VirtualIcon[size_t(index)].Group);
     if (!group)
         return std::nullopt;
-    const TResId memberType = TResId::Number(FKind.RtIcon);
+    // One index of the members, the first of each number, rather than a search of
+    // them all per group entry.
+    std::map<uint16_t, TResourceData> members;
+    if (const TResourceType* type = reader.FindType(TResId::Number(FKind.RtIcon)))
+        for (const TResourceName& member : type->Names)
+            if (member.Name.IsNumber() && !member.Languages.empty())
+                members.emplace(member.Name.GetNumber(), member.Languages.front().Data);
     // Stored lengths are rounded up to the file's alignment; the group entry gives the
     // member's true size.
     return BuildIconFile(*group, FKind.GroupType == 2,
                          [&](uint16_t id, uint32_t bytesInRes) -> std::optional<QByteArray> {
-                             auto member = reader.Load(memberType, TResId::Number(id));
+                             const auto found = members.find(id);
+                             if (found == members.end())
+                                 return std::nullopt;
+                             auto member = reader.ReadData(found->second);
                              if (member && bytesInRes > 0 && bytesInRes < uint32_t(member->size()))
                                  member->truncate(qsizetype(bytesInRes));
                              return member;

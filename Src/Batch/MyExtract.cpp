@@ -5,6 +5,7 @@
 
 #include <QSaveFile>
 
+#include <map>
 #include <vector>
 
 namespace velto {
@@ -174,11 +175,27 @@ std::optional<QByteArray> ExtractGroupBytes(const QString& source, const QString
     const auto group = reader.Load(TResId::Number(isCursor ? RT_GROUP_CURSOR : RT_GROUP_ICON), *name, language);
     if (!group)
         return std::nullopt;
-    const TResId memberType = TResId::Number(isCursor ? RT_CURSOR : RT_ICON);
-    return BuildIconFile(*group, isCursor, [&](uint16_t id, uint32_t) {
-        if (auto member = reader.Load(memberType, TResId::Number(id), language))
-            return member;
-        return reader.Load(memberType, TResId::Number(id));
+    // One index of the member names, the first of each number: a group of many
+    // entries over many members would otherwise search all the names per entry.
+    std::map<uint16_t, const TResourceName*> members;
+    if (const TResourceType* type = reader.FindType(TResId::Number(isCursor ? RT_CURSOR : RT_ICON)))
+        for (const TResourceName& member : type->Names)
+            if (member.Name.IsNumber())
+                members.emplace(member.Name.GetNumber(), &member);
+    return BuildIconFile(*group, isCursor, [&](uint16_t id, uint32_t) -> std::optional<QByteArray> {
+        const auto found = members.find(id);
+        if (found == members.end())
+            return std::nullopt;
+        const std::vector<TResourceLanguage>& languages = found->second->Languages;
+        for (const TResourceLanguage& entry : languages)
+            if (entry.Language == language) {
+                if (auto member = reader.ReadData(entry.Data))
+                    return member;
+                break;
+            }
+        if (languages.empty())
+            return std::nullopt;
+        return reader.ReadData(languages.front().Data);
     });
 }
 

@@ -242,6 +242,13 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
     Put16(group, 0);
     Put16(group, isCursor ? 2 : 1);
     Put16(group, count);
+    // Names are only added here, so each free number lies above the one before: one
+    // pass over the list serves the whole file, where a search of the growing list
+    // per image would make a file of many images take minutes.
+    QSet<QString> taken;
+    for (const QString& name : std::as_const(IconNames))
+        taken.insert(name.toLower());
+    qsizetype nextNumber = 1;
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype at = GroupHeaderSize + i * 16;
         const uint32_t bytesInRes = U32(bytes, at + 8);
@@ -266,10 +273,14 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
             member = image;
             entry = bytes.mid(at, 12);
         }
-        const QString memberName = GetUniqueName(IconNames);
+        QString memberName;
+        do
+            memberName = QStringLiteral("#%1").arg(nextNumber++);
+        while (taken.contains(memberName));
         const auto memberId = CheckResName(memberName);
         if (!memberId)
             return false;
+        taken.insert(memberName);
         IconNames.append(memberName);
         if (!UpdateResourceW(ResourceHandle, TResId::Number(MemberType()), *memberId, Language, member.constData(),
                              uint32_t(member.size())))

@@ -310,6 +310,11 @@ private:
         if (!Read(offset, 2, lengthBytes))
             return std::nullopt;
         const uint16_t length = Le16(lengthBytes);
+        // Entries may share one name: the budget keeps a small file from being read
+        // as far more text than it holds.
+        if (length > FNameCharsLeft)
+            return std::nullopt;
+        FNameCharsLeft -= length;
         std::vector<uint8_t> raw(size_t(length) * 2);
         if (!Read(offset + 2, uint32_t(raw.size()), raw.data()))
             return std::nullopt;
@@ -341,6 +346,7 @@ private:
     uint32_t FRva;
     uint32_t FExtent;
     std::map<uint64_t, uint64_t> FClaimed;
+    uint32_t FNameCharsLeft = TPEResourceReader::MaxNameChars;
 };
 
 // Adds the words of everything written and writes it on; the image checksum is the
@@ -536,16 +542,22 @@ void SetData(TResItem* leaf, TPayload&& payload)
     leaf->fileBuf = std::move(payload.Spill);
 }
 
-bool ReadLeaf(TResourceUpdate& update, const TResItem& leaf, QByteArray& data)
+// At most limit bytes from the start of the leaf's data.
+bool ReadLeaf(TResourceUpdate& update, const TResItem& leaf, QByteArray& data, uint32_t limit = UINT32_MAX)
 {
-    data = QByteArray(qsizetype(leaf.size), Qt::Uninitialized);
+    const uint32_t size = std::min(leaf.size, limit);
+    data = QByteArray(qsizetype(size), Qt::Uninitialized);
     if (leaf.fileBuf)
         return leaf.fileBuf->seek(0) && leaf.fileBuf->read(data.data(), data.size()) == data.size();
     if (leaf.fileOffset)
-        return ReadAt(update.File, *leaf.fileOffset, data.data(), leaf.size);
-    data = leaf.strBuf;
+        return ReadAt(update.File, *leaf.fileOffset, data.data(), size);
+    data = leaf.strBuf.left(qsizetype(size));
     return true;
 }
+
+// A group's header and as many entries as its count can name; groups may share one
+// larger block of data.
+constexpr uint32_t MaxGroupBytes = GroupHeaderSize + 0xFFFF * GroupEntrySize;
 
 bool DeleteGroup(TResourceUpdateHandle handle, uint16_t groupType, uint16_t memberType, const TResId& name,
                  uint16_t language)
@@ -557,7 +569,7 @@ bool DeleteGroup(TResourceUpdateHandle handle, uint16_t groupType, uint16_t memb
     if (!leaf)
         return true;
     QByteArray group;
-    if (!ReadLeaf(*handle, *leaf, group))
+    if (!ReadLeaf(*handle, *leaf, group, MaxGroupBytes))
         return false;
     // Icon and cursor group entries both end with the member's identifier.
     const auto entries = ReadIconGroup(group);
@@ -572,7 +584,7 @@ bool DeleteGroup(TResourceUpdateHandle handle, uint16_t groupType, uint16_t memb
         for (const auto& groupName : groups->child)
             if (TResItem* leaf = groupName->isDir ? FindLeaf(groupName.get(), language) : nullptr) {
                 QByteArray other;
-                if (!ReadLeaf(*handle, *leaf, other))
+                if (!ReadLeaf(*handle, *leaf, other, MaxGroupBytes))
                     return false;
                 if (const auto otherEntries = ReadIconGroup(other))
                     for (const TIconGroupEntry& entry : *otherEntries)

@@ -4,6 +4,7 @@
 #include "Model/DocumentIO.h"
 #include "Model/VTIcon.h"
 #include "Platform/PngCodec.h"
+#include "Platform/TemplateLibrary.h"
 #include "Services/Core/DialogService.h"
 #include "Support/TestSupport.h"
 
@@ -348,6 +349,61 @@ TEST(Extractors, UnusableSources)
     EXPECT_FALSE(QFile::exists(folder + "/out.ico"));
 }
 
+TEST(Extractors, GroupsSharingOneLargeDataBlockAreListedFromTheirHeaders)
+{
+    // Two thousand icon groups whose entries all name one 16 MB block: listing them
+    // needs the 6-byte header of each, not the whole block each time.
+    const uint32_t groups = 2000;
+    const uint32_t blockSize = 16u << 20;
+    const uint32_t nameDirectories = 24 + 16 + 8 * groups;
+    const uint32_t dataEntry = nameDirectories + 24 * groups;
+    const uint32_t dataAt = dataEntry + 16;
+    const uint32_t sectionSize = (dataAt + blockSize + 0x1FF) / 0x200 * 0x200;
+    QByteArray section(qsizetype(sectionSize), '\0');
+    auto set16 = [&section](uint32_t at, uint32_t value) {
+        section[at] = char(value & 0xFF);
+        section[at + 1] = char((value >> 8) & 0xFF);
+    };
+    auto set32 = [&set16](uint32_t at, uint32_t value) {
+        set16(at, value & 0xFFFF);
+        set16(at + 2, value >> 16);
+    };
+    set16(14, 1);
+    set32(16, RT_GROUP_ICON);
+    set32(20, 0x80000000u | 24);
+    set16(24 + 14, groups);
+    for (uint32_t i = 0; i < groups; ++i) {
+        set32(24 + 16 + 8 * i, i + 1);
+        set32(24 + 16 + 8 * i + 4, 0x80000000u | (nameDirectories + 24 * i));
+        set16(nameDirectories + 24 * i + 14, 1);
+        set32(nameDirectories + 24 * i + 20, dataEntry);
+    }
+    set32(dataEntry, 0x1000 + dataAt);
+    set32(dataEntry + 4, blockSize);
+    set16(dataAt + 2, 1);
+    set16(dataAt + 4, 1);
+
+    QByteArray file = TemplateLibraryBytes().left(0x200);
+    const uint32_t nt = uint8_t(file[60]);
+    const uint32_t table = nt + 24 + 224;
+    auto patch = [&file](uint32_t at, uint32_t value) {
+        for (int k = 0; k < 4; ++k)
+            file[at + k] = char((value >> (8 * k)) & 0xFF);
+    };
+    patch(table + 8, sectionSize);
+    patch(table + 16, sectionSize);
+    patch(nt + 24 + 96 + 8 * 2 + 4, sectionSize);
+    patch(nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
+    file += section;
+    const QString path = test::NewTempFolder() + "/shared.dll";
+    ASSERT_TRUE(test::WriteAll(path, file));
+
+    TIcoExtract icons(path, false);
+    ASSERT_EQ(icons.IconNumber(), int(groups));
+    EXPECT_EQ(icons.GetResName(int(groups) - 1), QStringLiteral("#%1").arg(groups));
+    EXPECT_EQ(icons.GetResCount(0), 1);
+}
+
 TEST(Extractors, FailedExtractionLeavesNoFile)
 {
     if (!HaveFixtureTools())
@@ -579,6 +635,80 @@ TEST(Extractors, SixteenBitLibraries)
     EXPECT_EQ(TWin16IcoExtract(other, false).IconNumber(), 0);
     EXPECT_EQ(TWin16CursorExtract("/usr/share/nsis/Stubs/zlib-x86-unicode", false).IconNumber(), 0);
     EXPECT_FALSE(TWin16IcoExtract(other, false).Extract(0, folder + "/none.ico"));
+}
+
+TEST(Extractors, SixteenBitGroupsSharingOneBlockListNoMoreThanTheFileHolds)
+{
+    // Two hundred group records that all name one group of 65535 entries: listed in
+    // full they would cost far more memory than the file has bytes.
+    QByteArray group;
+    Append16(group, 0);
+    Append16(group, 1);
+    Append16(group, 0xFFFF);
+    for (int i = 0; i < 0xFFFF; ++i) {
+        group.append("\x10\x10\0\0", 4);
+        Append16(group, 1);
+        Append16(group, 32);
+        group.append("\4\0\0\0", 4);
+        Append16(group, 1);
+    }
+    const int groups = 200;
+    std::vector<test::TNEResource> resources = {{RT_ICON, 1, "abcd", {}, {}}, {RT_GROUP_ICON, 1, group, {}, {}}};
+    for (int i = 1; i < groups; ++i)
+        resources.push_back({RT_GROUP_ICON, uint16_t(i + 1), {}, {}, {}});
+    QByteArray file = test::BuildNEFile(resources);
+    // Name records follow each 8-byte type record; every group takes the first one's
+    // offset and length.
+    const int records = 128 + 2 + 8 + 12 + 8;
+    for (int i = 1; i < groups; ++i) {
+        file[records + 12 * i] = file[records];
+        file[records + 12 * i + 1] = file[records + 1];
+        file[records + 12 * i + 2] = file[records + 2];
+        file[records + 12 * i + 3] = file[records + 3];
+    }
+    const QString path = test::NewTempFolder() + "/shared.icl";
+    ASSERT_TRUE(test::WriteAll(path, file));
+
+    TWin16IcoExtract icons(path, false);
+    EXPECT_GE(icons.IconNumber(), 1);
+    EXPECT_LT(icons.IconNumber(), 2);
+    size_t images = 0;
+    for (const TVirtualIcon& icon : icons.GetVirtualIcons())
+        images += icon.Images.size();
+    EXPECT_LE(images * 14, size_t(file.size()));
+    ASSERT_FALSE(icons.GetVirtualIcons().empty());
+    EXPECT_NE(icons.GetVirtualIcons().front().Images.front().Offset, 0u);
+}
+
+TEST(Extractors, SixteenBitLargeGroupOverManyMembersIsExtractedInOnePass)
+{
+    // A group of 65535 entries over 30000 members, only the first of its identifiers
+    // present: every entry is looked up among all the members.
+    QByteArray group;
+    Append16(group, 0);
+    Append16(group, 1);
+    Append16(group, 0xFFFF);
+    for (int i = 0; i < 0xFFFF; ++i) {
+        group.append("\x10\x10\0\0", 4);
+        Append16(group, 1);
+        Append16(group, 32);
+        group.append("\4\0\0\0", 4);
+        Append16(group, i == 0 ? 1 : 30001);
+    }
+    std::vector<test::TNEResource> resources;
+    for (int i = 0; i < 30000; ++i)
+        resources.push_back({RT_ICON, uint16_t(i + 1), "abcd", {}, {}});
+    resources.push_back({RT_GROUP_ICON, 1, group, {}, {}});
+    const QString folder = test::NewTempFolder();
+    const QString path = folder + "/many.icl";
+    ASSERT_TRUE(test::WriteAll(path, test::BuildNEFile(resources, {}, 8)));
+
+    TWin16IcoExtract icons(path, false);
+    ASSERT_EQ(icons.IconNumber(), 1);
+    ASSERT_TRUE(icons.Extract(0, folder + "/out.ico"));
+    const QByteArray out = test::ReadAll(folder + "/out.ico");
+    ASSERT_EQ(out.size(), 6 + 16 + 4);
+    EXPECT_EQ(out.right(4), QByteArray("abcd"));
 }
 
 TEST(Extractors, TruncatedSixteenBitLibrariesFailCleanly)

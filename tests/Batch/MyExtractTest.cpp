@@ -1,5 +1,7 @@
 #include "Batch/MyExtract.h"
 #include "Platform/ResourceGroup.h"
+#include "Platform/TemplateLibrary.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,80 @@ TEST(MyExtract, RefusesOversizedResults)
     const TMembers members = {{1, BitmapImage(32, 32, 4 << 20)}};
     std::vector<TIconGroupEntry> entries(40, TIconGroupEntry{32, 32, 0, 0, 1, 32, 0, 1});
     EXPECT_FALSE(BuildIconFile(IconGroup(entries), false, Lookup(members)));
+}
+
+TEST(MyExtract, LargeGroupOverManyMembersIsExtractedInOnePass)
+{
+    // A group of 65535 entries over 60000 member names, only the first of its
+    // identifiers present: every entry is looked up among all the names.
+    const uint32_t members = 60000;
+    const uint32_t entries = 0xFFFF;
+    const uint32_t memberTypeAt = 16 + 2 * 8;
+    const uint32_t groupTypeAt = memberTypeAt + 16 + 8 * members;
+    const uint32_t namesAt = groupTypeAt + 16 + 8;
+    const uint32_t groupNameAt = namesAt + 24 * members;
+    const uint32_t memberEntry = groupNameAt + 24;
+    const uint32_t groupEntry = memberEntry + 16;
+    const uint32_t memberAt = groupEntry + 16;
+    const uint32_t groupAt = memberAt + 4;
+    const uint32_t groupSize = 6 + 14 * entries;
+    const uint32_t sectionSize = (groupAt + groupSize + 0x1FF) / 0x200 * 0x200;
+    QByteArray section(qsizetype(sectionSize), '\0');
+    auto set16 = [&section](uint32_t at, uint32_t value) {
+        section[at] = char(value & 0xFF);
+        section[at + 1] = char((value >> 8) & 0xFF);
+    };
+    auto set32 = [&set16](uint32_t at, uint32_t value) {
+        set16(at, value & 0xFFFF);
+        set16(at + 2, value >> 16);
+    };
+    set16(14, 2);
+    set32(16, RT_ICON);
+    set32(20, 0x80000000u | memberTypeAt);
+    set32(24, RT_GROUP_ICON);
+    set32(28, 0x80000000u | groupTypeAt);
+    set16(memberTypeAt + 14, members);
+    for (uint32_t i = 0; i < members; ++i) {
+        set32(memberTypeAt + 16 + 8 * i, i + 1);
+        set32(memberTypeAt + 16 + 8 * i + 4, 0x80000000u | (namesAt + 24 * i));
+        set16(namesAt + 24 * i + 14, 1);
+        set32(namesAt + 24 * i + 20, memberEntry);
+    }
+    set16(groupTypeAt + 14, 1);
+    set32(groupTypeAt + 16, 1);
+    set32(groupTypeAt + 20, 0x80000000u | groupNameAt);
+    set16(groupNameAt + 14, 1);
+    set32(groupNameAt + 20, groupEntry);
+    set32(memberEntry, 0x1000 + memberAt);
+    set32(memberEntry + 4, 4);
+    set32(groupEntry, 0x1000 + groupAt);
+    set32(groupEntry + 4, groupSize);
+    section.replace(memberAt, 4, "abcd");
+    set16(groupAt + 2, 1);
+    set16(groupAt + 4, entries);
+    for (uint32_t i = 0; i < entries; ++i)
+        set16(groupAt + 6 + 14 * i + 12, i == 0 ? 1 : members + 1);
+
+    QByteArray file = TemplateLibraryBytes().left(0x200);
+    const uint32_t nt = uint8_t(file[60]);
+    const uint32_t table = nt + 24 + 224;
+    auto patch = [&file](uint32_t at, uint32_t value) {
+        for (int k = 0; k < 4; ++k)
+            file[at + k] = char((value >> (8 * k)) & 0xFF);
+    };
+    patch(table + 8, sectionSize);
+    patch(table + 16, sectionSize);
+    patch(nt + 24 + 96 + 8 * 2 + 4, sectionSize);
+    patch(nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
+    file += section;
+    const QString path = test::NewTempFolder() + "/many.dll";
+    ASSERT_TRUE(test::WriteAll(path, file));
+
+    const auto bytes = ExtractGroupBytes(path, "#1", 0, false);
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 6 + 16 + 4);
+    EXPECT_EQ(bytes->mid(4, 2), QByteArray("\1\0", 2));
+    EXPECT_EQ(bytes->right(4), QByteArray("abcd"));
 }
 
 } // namespace velto

@@ -231,6 +231,51 @@ TEST(ResourceEditor, NewMembersTakeTheFirstFreeNumbers)
     EXPECT_EQ(TResourceEditor::GetUniqueName({"#1", "#3", "#2", "x"}), "#4");
 }
 
+TEST(ResourceEditor, FileOfManyImagesIsNumberedInOnePass)
+{
+    // Twenty thousand directory entries that all point at one small image: every one
+    // becomes a member of its own, numbered on from the members already there.
+    const QString folder = test::NewTempFolder();
+    const QString library = NewLibrary(folder, "lib.icl");
+    const QString one =
+        WriteFile(folder, "one.ico", test::MakeIconFile(false, {{test::MakeBitmapImage(16, 1), 16, 16, 1, 32}}));
+    ASSERT_TRUE(TResourceEditor(library).AddIcons({{one, "A", "#1", 0}}));
+    const int count = 20000;
+    const uint32_t imageAt = 6 + 16 * count;
+    QByteArray ico;
+    auto put16 = [&ico](uint32_t value) {
+        ico.append(char(value & 0xFF));
+        ico.append(char((value >> 8) & 0xFF));
+    };
+    put16(0);
+    put16(1);
+    put16(count);
+    for (int i = 0; i < count; ++i) {
+        ico.append("\x10\x10\0\0", 4);
+        put16(1);
+        put16(32);
+        put16(4);
+        put16(0);
+        put16(imageAt & 0xFFFF);
+        put16(imageAt >> 16);
+    }
+    ico += "abcd";
+    const QString many = WriteFile(folder, "many.ico", ico);
+
+    TResourceEditor editor(library);
+    ASSERT_TRUE(editor.AddIcons({{many, "B", "#2", 0}}));
+    ASSERT_EQ(editor.IconNames.size(), count + 1);
+    EXPECT_EQ(editor.IconNames.back(), QStringLiteral("#%1").arg(count + 1));
+    TPEResourceReader reader;
+    ASSERT_TRUE(reader.Open(library));
+    const auto group = ReadIconGroup(*reader.Load(TResId::Number(RT_GROUP_ICON), TResId::Number(2)));
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->size(), size_t(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ((*group)[size_t(i)].Id, i + 2);
+    EXPECT_EQ(reader.Load(TResId::Number(RT_ICON), TResId::Number(count + 1)), QByteArray("abcd"));
+}
+
 TEST(ResourceEditor, NamesFollowTheOrderOfTheGroups)
 {
     const QString folder = test::NewTempFolder();

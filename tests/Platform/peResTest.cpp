@@ -669,6 +669,96 @@ TEST(peRes, RefusesWhatItCannotRewrite)
     EXPECT_EQ(GetResourceUpdateError(), ERROR_FILE_NOT_FOUND);
 }
 
+TEST(peRes, RefusesNamesThatCostFarMoreThanTheFileHolds)
+{
+    // One 65535-character name that a hundred type entries all point at: a few
+    // hundred kilobytes of file that would be read as megabytes of names, and far
+    // more with more entries.
+    const uint32_t entries = 100;
+    const uint32_t subdirectories = 16 + 8 * entries;
+    const uint32_t nameAt = subdirectories + 16 * entries;
+    const uint32_t sectionSize = (nameAt + 2 + 2 * 65535 + 0x1FF) / 0x200 * 0x200;
+    QByteArray file = TemplateLibraryBytes().left(0x200);
+    const THeaders h = ReadHeaders(file);
+    const uint32_t table = h.Nt + 24 + 224;
+    QByteArray section(qsizetype(sectionSize), '\0');
+    section[14] = char(entries & 0xFF);
+    for (uint32_t i = 0; i < entries; ++i) {
+        Set32(section, 16 + 8 * i, 0x80000000u | nameAt);
+        Set32(section, 16 + 8 * i + 4, 0x80000000u | (subdirectories + 16 * i));
+    }
+    section[nameAt] = char(0xFF);
+    section[nameAt + 1] = char(0xFF);
+    for (uint32_t c = 0; c < 65535; ++c)
+        section[nameAt + 2 + 2 * c] = 'A';
+    file += section;
+    Set32(file, table + 8, sectionSize);
+    Set32(file, table + 16, sectionSize);
+    Set32(file, h.DataDirectories + 16 + 4, sectionSize);
+    Set32(file, h.Nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
+
+    const QString path = test::NewTempFolder() + "/names.dll";
+    test::WriteAll(path, file);
+    const TResourceUpdateHandle handle = BeginUpdateResourceW(path, false);
+    EXPECT_EQ(handle, nullptr);
+    if (handle)
+        EndUpdateResourceW(handle, true);
+    else
+        EXPECT_EQ(GetResourceUpdateError(), ERROR_INVALID_DATA);
+    EXPECT_EQ(test::ReadAll(path), file);
+}
+
+TEST(peRes, GroupDeletionReadsOnlyTheGroupEntries)
+{
+    // Two thousand icon groups whose entries all name one 16 MB block: deleting one
+    // looks at the entries of the others, not at the whole block each time.
+    const uint32_t groups = 2000;
+    const uint32_t blockSize = 16u << 20;
+    const uint32_t nameDirectories = 24 + 16 + 8 * groups;
+    const uint32_t dataEntry = nameDirectories + 24 * groups;
+    const uint32_t dataAt = dataEntry + 16;
+    const uint32_t sectionSize = (dataAt + blockSize + 0x1FF) / 0x200 * 0x200;
+    QByteArray section(qsizetype(sectionSize), '\0');
+    auto set16 = [&section](uint32_t at, uint32_t value) {
+        section[at] = char(value & 0xFF);
+        section[at + 1] = char((value >> 8) & 0xFF);
+    };
+    section[14] = 1;
+    Set32(section, 16, RT_GROUP_ICON);
+    Set32(section, 20, 0x80000000u | 24);
+    set16(24 + 14, groups);
+    for (uint32_t i = 0; i < groups; ++i) {
+        Set32(section, 24 + 16 + 8 * i, i + 1);
+        Set32(section, 24 + 16 + 8 * i + 4, 0x80000000u | (nameDirectories + 24 * i));
+        section[nameDirectories + 24 * i + 14] = 1;
+        Set32(section, nameDirectories + 24 * i + 20, dataEntry);
+    }
+    Set32(section, dataEntry, 0x1000 + dataAt);
+    Set32(section, dataEntry + 4, blockSize);
+    set16(dataAt + 2, 1);
+    set16(dataAt + 4, 1);
+    set16(dataAt + 6 + 12, 7);
+
+    QByteArray file = TemplateLibraryBytes().left(0x200);
+    const THeaders h = ReadHeaders(file);
+    const uint32_t table = h.Nt + 24 + 224;
+    Set32(file, table + 8, sectionSize);
+    Set32(file, table + 16, sectionSize);
+    Set32(file, h.DataDirectories + 16 + 4, sectionSize);
+    Set32(file, h.Nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
+    file += section;
+    const QString path = test::NewTempFolder() + "/shared.dll";
+    ASSERT_TRUE(test::WriteAll(path, file));
+
+    const TResourceUpdateHandle handle = BeginUpdateResourceW(path, false);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(DeleteIconGroupResourceW(handle, TResId::Number(1), 0));
+    QByteArray group;
+    EXPECT_FALSE(GetIconGroupResourceW(handle, TResId::Number(1), 0, group));
+    EXPECT_TRUE(GetIconGroupResourceW(handle, TResId::Number(2), 0, group));
+    EXPECT_TRUE(EndUpdateResourceW(handle, true));
+}
+
 TEST(peRes, TreeOrderSpillFilesAndDeletion)
 {
     if (!test::HaveTool("wrestool"))
