@@ -275,12 +275,12 @@ TEST(Extractors, NsisStubsMatchWrestool)
         GTEST_SKIP() << "icoutils missing";
     const QString folder = test::NewTempFolder();
     int checked = 0;
-    for (const char* stub : {"/usr/share/nsis/Stubs/zlib-x86-unicode", "/usr/share/nsis/Stubs/zlib-amd64-unicode",
+    for (const char* installer : {"/usr/share/nsis/Stubs/zlib-x86-unicode", "/usr/share/nsis/Stubs/zlib-amd64-unicode",
                              "/usr/share/nsis/Stubs/lzma_solid-x86-ansi"}) {
-        if (!QFile::exists(stub))
+        if (!QFile::exists(installer))
             continue;
-        CompareWithWrestool(stub, folder);
-        EXPECT_EQ(TIcoExtract(stub, false).IconNumber(), 1);
+        CompareWithWrestool(installer, folder);
+        EXPECT_EQ(TIcoExtract(installer, false).IconNumber(), 1);
         ++checked;
     }
     if (checked == 0)

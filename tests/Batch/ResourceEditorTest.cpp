@@ -338,12 +338,12 @@ TEST(ResourceEditor, FileThatCannotBeAddedFailsTheWholeAdd)
 
 TEST(ResourceEditor, ReplacesTheIconOfAnExecutable)
 {
-    const QString stub = "/usr/share/nsis/Stubs/zlib-x86-unicode";
-    if (!QFileInfo::exists(stub) || !test::HaveTool("wrestool"))
+    const QString installer = "/usr/share/nsis/Stubs/zlib-x86-unicode";
+    if (!QFileInfo::exists(installer) || !test::HaveTool("wrestool"))
         GTEST_SKIP() << "nsis stubs or wrestool missing";
     const QString folder = test::NewTempFolder();
     const QString exe = folder + "/setup.exe";
-    ASSERT_TRUE(QFile::copy(stub, exe));
+    ASSERT_TRUE(QFile::copy(installer, exe));
     TPEResourceReader reader;
     ASSERT_TRUE(reader.Open(exe));
     const auto dialog = reader.Load(TResId::Number(5), TResId::Number(102));

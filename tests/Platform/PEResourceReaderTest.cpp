@@ -193,14 +193,14 @@ TEST(PEResourceReader, ResId)
 
 TEST(PEResourceReader, ListsLikeWrestoolForNsisStubs)
 {
-    for (const char* stub : NsisStubs) {
-        if (!QFile::exists(stub))
+    for (const char* installer : NsisStubs) {
+        if (!QFile::exists(installer))
             GTEST_SKIP() << "nsis stubs missing";
         TPEResourceReader reader;
-        ASSERT_TRUE(reader.Open(stub)) << stub;
-        EXPECT_EQ(OurListing(reader), WrestoolListing(stub)) << stub;
+        ASSERT_TRUE(reader.Open(installer)) << installer;
+        EXPECT_EQ(OurListing(reader), WrestoolListing(installer)) << installer;
         EXPECT_EQ(reader.GetFormat(),
-                  QString(stub).contains("amd64") ? TPEResourceReader::efPE64 : TPEResourceReader::efPE32);
+                  QString(installer).contains("amd64") ? TPEResourceReader::efPE64 : TPEResourceReader::efPE32);
     }
 }
 

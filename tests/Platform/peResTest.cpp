@@ -243,9 +243,9 @@ TEST(peRes, NsisStubsAddReplaceDeleteGrowAndShrink)
     if (!test::HaveTool("wrestool") || !test::HaveTool("objdump") || !QFileInfo::exists(StubFolder))
         GTEST_SKIP() << "wrestool, objdump or the nsis stubs missing";
     const QString folder = test::NewTempFolder();
-    for (const QString stub : {"zlib-x86-ansi", "lzma-amd64-unicode", "bzip2-x86-unicode"}) {
-        SCOPED_TRACE(stub.toStdString());
-        const QString file = Copy(StubFolder + stub, folder, stub + ".exe");
+    for (const QString installer : {"zlib-x86-ansi", "lzma-amd64-unicode", "bzip2-x86-unicode"}) {
+        SCOPED_TRACE(installer.toStdString());
+        const QString file = Copy(StubFolder + installer, folder, installer + ".exe");
         ASSERT_FALSE(file.isEmpty());
         const auto before = AllResources(file);
         const QStringList listing = WrestoolListing(file);

@@ -72,7 +72,7 @@ struct TNEResource {
     QByteArray Name;
 };
 
-// A small NE file: DOS stub, NE header and a resource table with the resources
+// A small NE file: DOS header, NE header and a resource table with the resources
 // grouped by type in the order given, followed by the resource strings (the type
 // and name strings are appended after extraStrings), then the data aligned to
 // 1 << alignShift.
