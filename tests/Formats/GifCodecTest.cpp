@@ -196,6 +196,9 @@ TEST(GifCodec, BackgroundDisposalWithoutTransparencyClearsLikeImageMagick)
 
 TEST(GifCodec, ColourTablesOfManyTinyFramesCountAgainstTheBudget)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a memory budget, not memory safety: half a million frames are too slow under the sanitizers";
+#endif
     // 530,000 one-pixel frames of a file with a 256-colour table: 8 MB of file whose
     // per-frame colour tables alone would take over 500 MiB.
     constexpr int Frames = 530000;
