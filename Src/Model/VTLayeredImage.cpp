@@ -125,30 +125,19 @@ void TVTLayeredImage::RenderToBitmap(TGPBitmap& Bitmap) const
 
 void TVTLayeredImage::RenderImage(TVTImage& Frame, IRenderTarget& Dst, const TRect& Rect)
 {
-    TGPBitmap* back = Dst.BackBuffer();
+    TGPBitmap* back = BackBufferSizedTo(Dst, Frame);
     if (!back)
         return;
-    if (back->GetWidth() != Frame.GetWidth() || back->GetHeight() != Frame.GetHeight()) {
-        Dst.ResizeCanvas(Frame.GetWidth(), Frame.GetHeight());
-        back = Dst.BackBuffer();
-        if (!back)
-            return;
-    }
     MergeLayer(static_cast<TVTImageLayer&>(Frame), *back, Rect);
 }
 
 void TVTLayeredImage::RenderTo(IRenderTarget& Dst, const TRect& Rect)
 {
-    TGPBitmap* back = Dst.BackBuffer();
-    if (!back || GetImageCount() == 0)
+    if (GetImageCount() == 0)
         return;
-    const TVTImage* top = GetImage(0);
-    if (back->GetWidth() != top->GetWidth() || back->GetHeight() != top->GetHeight()) {
-        Dst.ResizeCanvas(top->GetWidth(), top->GetHeight());
-        back = Dst.BackBuffer();
-        if (!back)
-            return;
-    }
+    TGPBitmap* back = BackBufferSizedTo(Dst, *GetImage(0));
+    if (!back)
+        return;
     {
         TGPGraphics graphics(*back);
         graphics.SetClip(ToGPRect(Rect));

@@ -208,17 +208,21 @@ void TVTMultiImage::DrawSelection(TGPGraphics& Graphics) const
     Graphics.SetClip(oldClip);
 }
 
-void TVTMultiImage::RenderImage(TVTImage& Frame, IRenderTarget& Dst, const TRect& Rect)
+TGPBitmap* TVTMultiImage::BackBufferSizedTo(IRenderTarget& Dst, const TVTImage& Frame)
 {
     TGPBitmap* back = Dst.BackBuffer();
-    if (!back)
-        return;
-    if (back->GetWidth() != Frame.GetWidth() || back->GetHeight() != Frame.GetHeight()) {
+    if (back && (back->GetWidth() != Frame.GetWidth() || back->GetHeight() != Frame.GetHeight())) {
         Dst.ResizeCanvas(Frame.GetWidth(), Frame.GetHeight());
         back = Dst.BackBuffer();
-        if (!back)
-            return;
     }
+    return back;
+}
+
+void TVTMultiImage::RenderImage(TVTImage& Frame, IRenderTarget& Dst, const TRect& Rect)
+{
+    TGPBitmap* back = BackBufferSizedTo(Dst, Frame);
+    if (!back)
+        return;
     TGDIBitmap::Merge(Frame.FBitmap, *back, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), NormalBlend, 100);
 }
 

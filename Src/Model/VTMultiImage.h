@@ -134,6 +134,9 @@ protected:
     void DeselectAll();
     // The frame-rule test for a quarter turn of one frame.
     bool CanRotate(const TVTImage& Frame) const;
+    // The target's back buffer, resized first to Frame's size when it differs; none
+    // when the target has no drawing surface.
+    static TGPBitmap* BackBufferSizedTo(IRenderTarget& Dst, const TVTImage& Frame);
 
     // The shared rules of the kinds whose frames all have one size and depth and whose
     // geometry acts on every frame at once.
