@@ -15,7 +15,8 @@ namespace {
 // A plain bitmap header: size 40, one plane, no compression.
 bool isBmpHeaderValid(const QByteArray& image)
 {
-    return image.size() >= 40 && Le32(image.constData() + 0) == 40 && Le16(image.constData() + 12) == 1 && Le32(image.constData() + 16) == 0;
+    return image.size() >= 40 && Le32(image.constData() + 0) == 40 && Le16(image.constData() + 12) == 1 &&
+           Le32(image.constData() + 16) == 0;
 }
 
 // Width and height of a PNG image from its header.

@@ -30,8 +30,7 @@ void PutChunk(QByteArray& out, const char* id, const QByteArray& data)
 
 // Walks the chunks of a RIFF body. Visit gets the identifier and the data; false when
 // a chunk runs past the end.
-template <typename TVisit>
-bool WalkChunks(const QByteArray& body, TVisit visit)
+template <typename TVisit> bool WalkChunks(const QByteArray& body, TVisit visit)
 {
     qsizetype pos = 0;
     while (pos < body.size()) {

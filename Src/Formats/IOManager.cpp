@@ -20,8 +20,8 @@ void TIOManager::ImageToImage(const TGPBitmap& Bmp, TGPBitmap& Img, TResizeActio
         graphics.DrawImage(Bmp, 0, 0);
         return;
     }
-    const TGPRectF fitted = TConvertCoordinate::GetImgDest(
-        {0, 0, float(Img.GetWidth()), float(Img.GetHeight())}, {0, 0, float(Bmp.GetWidth()), float(Bmp.GetHeight())});
+    const TGPRectF fitted = TConvertCoordinate::GetImgDest({0, 0, float(Img.GetWidth()), float(Img.GetHeight())},
+                                                           {0, 0, float(Bmp.GetWidth()), float(Bmp.GetHeight())});
     const TGPRectF dest{std::nearbyint(fitted.X), std::nearbyint(fitted.Y), std::nearbyint(fitted.Width),
                         std::nearbyint(fitted.Height)};
     if (dest.Width == float(Bmp.GetWidth()) && dest.Height == float(Bmp.GetHeight()))

@@ -20,7 +20,10 @@ namespace {
 
 constexpr int InfoHeaderSize = 40;
 
-qint64 Remaining(const QIODevice& stream) { return stream.size() - stream.pos(); }
+qint64 Remaining(const QIODevice& stream)
+{
+    return stream.size() - stream.pos();
+}
 
 // Reads exactly Count bytes, or nothing when the device holds fewer.
 bool ReadExact(QIODevice& stream, qint64 count, QByteArray& out)
@@ -52,9 +55,15 @@ TInfoHeader ParseInfoHeader(const uint8_t* p)
     return h;
 }
 
-int64_t RowBytes(int width, int bits) { return (int64_t(width) * bits + 31) / 32 * 4; }
+int64_t RowBytes(int width, int bits)
+{
+    return (int64_t(width) * bits + 31) / 32 * 4;
+}
 
-int PaletteEntries(int bits) { return bits <= 8 ? 1 << bits : 0; }
+int PaletteEntries(int bits)
+{
+    return bits <= 8 ? 1 << bits : 0;
+}
 
 TIcoBlockResult Result(TIcoBlockResult::TStatus status, int width = 0, int height = 0, int bits = 0)
 {
@@ -211,7 +220,10 @@ int PngHeaderDepth(int bitDepth, int colorType)
     }
 }
 
-bool IsFrameDepth(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
+bool IsFrameDepth(int bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+}
 
 TIcoBlockResult ReadPngBlock(QIODevice& stream, int hint, TIcoImage& image, const TVTMultiImage* target)
 {
@@ -329,7 +341,8 @@ TIcoBlockResult TIcoIO::ReadImageBlock(QIODevice& Stream, int BitCountHint, TIco
 {
     const qint64 start = Stream.pos();
     uint8_t raw[InfoHeaderSize];
-    if (Remaining(Stream) < InfoHeaderSize || Stream.read(reinterpret_cast<char*>(raw), InfoHeaderSize) != InfoHeaderSize)
+    if (Remaining(Stream) < InfoHeaderSize ||
+        Stream.read(reinterpret_cast<char*>(raw), InfoHeaderSize) != InfoHeaderSize)
         return Result(TIcoBlockResult::ibInvalid);
     const TInfoHeader header = ParseInfoHeader(raw);
     if (header.Size == InfoHeaderSize && header.Planes == 1 && header.Compression == 0)
@@ -356,8 +369,8 @@ bool TIcoIO::EncodeBmpBlock(const TIcoImage& Image, QByteArray& Block, bool& NoB
     const int entries = PaletteEntries(bits);
     const int64_t rowBytes = RowBytes(width, bits);
     const int64_t maskRowBytes = RowBytes(width, 1);
-    const int64_t imageSize =
-        TImageSizeCalculator::BMPImageSize(width, height, bits, false) + TImageSizeCalculator::BMPMaskSize(width, height);
+    const int64_t imageSize = TImageSizeCalculator::BMPImageSize(width, height, bits, false) +
+                              TImageSizeCalculator::BMPMaskSize(width, height);
     if (int64_t(2) * height > std::numeric_limits<int32_t>::max() || imageSize > std::numeric_limits<int32_t>::max())
         return false;
     Block.reserve(qsizetype(InfoHeaderSize + entries * 4 + imageSize));
@@ -453,7 +466,8 @@ bool TIcoIO::WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images
         return false;
     std::vector<QByteArray> blocks(Images.size());
     for (size_t i = 0; i < Images.size(); ++i) {
-        const bool ok = Images[i].Png ? EncodePngBlock(Images[i], blocks[i]) : EncodeBmpBlock(Images[i], blocks[i], NoBlack);
+        const bool ok =
+            Images[i].Png ? EncodePngBlock(Images[i], blocks[i]) : EncodeBmpBlock(Images[i], blocks[i], NoBlack);
         if (!ok)
             return false;
     }
@@ -510,10 +524,11 @@ bool TIcoIO::LoadImageFromStream(TVTMultiImage& Img, int BitCount, QIODevice& St
     ForceMaskFor32bit = r.ForceMaskFor32bit;
     switch (r.Status) {
     case TIcoBlockResult::ibTooBig:
-        ShowMessage(ReplacePlaceholder(ReplacePlaceholder(Lang.ReadMessage("msgBigImg", "Image ignored: Too large (%i1x%i2)"),
-                                                          "%i1", QString::number(r.Width)),
-                                       "%i2", QString::number(r.Height)),
-                    TMsgDlgType::mtWarning);
+        ShowMessage(
+            ReplacePlaceholder(ReplacePlaceholder(Lang.ReadMessage("msgBigImg", "Image ignored: Too large (%i1x%i2)"),
+                                                  "%i1", QString::number(r.Width)),
+                               "%i2", QString::number(r.Height)),
+            TMsgDlgType::mtWarning);
         return false;
     case TIcoBlockResult::ibNotSupported:
         ShowMessage(ReplacePlaceholder(Lang.ReadMessage("msgNotSupported", "%i1 bit images are not supported!"), "%i1",
@@ -581,7 +596,10 @@ bool TIcoIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
     for (int i = 0; i < Img.GetImageCount(); ++i) {
         const TVTImage* frame = Img.GetImage(i);
         if (frame->GetWidth() > MaxSide || frame->GetHeight() > MaxSide) {
-            skipped += QStringLiteral("\n   %1x%2 - %3").arg(frame->GetWidth()).arg(frame->GetHeight()).arg(int(frame->FDataType));
+            skipped += QStringLiteral("\n   %1x%2 - %3")
+                           .arg(frame->GetWidth())
+                           .arg(frame->GetHeight())
+                           .arg(int(frame->FDataType));
             continue;
         }
         TIcoImage image;
@@ -604,7 +622,8 @@ bool TIcoIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
     if (!ok)
         return false;
     if (noBlack)
-        ShowMessage(Lang.ReadMessage("msgNoBlack", "The palette does not include the color Black."), TMsgDlgType::mtWarning);
+        ShowMessage(Lang.ReadMessage("msgNoBlack", "The palette does not include the color Black."),
+                    TMsgDlgType::mtWarning);
     if (!skipped.isEmpty())
         ShowMessage(Lang.ReadMessage("msgIgnore", "The following unsupported images were not saved:") + skipped,
                     TMsgDlgType::mtWarning);

@@ -6,7 +6,10 @@ namespace velto {
 
 namespace {
 
-int64_t PaddedRow(int64_t bits) { return (bits + 31) / 32 * 4; }
+int64_t PaddedRow(int64_t bits)
+{
+    return (bits + 31) / 32 * 4;
+}
 
 } // namespace
 

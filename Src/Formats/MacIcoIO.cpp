@@ -22,19 +22,22 @@ namespace velto {
 namespace {
 
 constexpr std::array<TIconType, TMacIcoIO::TypeCount> IconTypes = {{
-    {"SICN", 16, 16, 1, ""},     {"ICON", 32, 32, 1, ""},     {"icm#", 16, 12, 1, "icm#"},
-    {"ics#", 16, 16, 1, "ics#"}, {"ICN#", 32, 32, 1, "ICN#"}, {"ich#", 48, 48, 1, "ich#"},
-    {"icm4", 16, 12, 4, "icm#"}, {"ics4", 16, 16, 4, "ics#"}, {"icl4", 32, 32, 4, "ICN#"},
-    {"ich4", 48, 48, 4, "ich#"}, {"icm8", 16, 12, 8, "icm#"}, {"ics8", 16, 16, 8, "ics#"},
-    {"icl8", 32, 32, 8, "ICN#"}, {"ich8", 48, 48, 8, "ich#"}, {"is32", 16, 16, 32, "s8mk"},
+    {"SICN", 16, 16, 1, ""},      {"ICON", 32, 32, 1, ""},      {"icm#", 16, 12, 1, "icm#"},
+    {"ics#", 16, 16, 1, "ics#"},  {"ICN#", 32, 32, 1, "ICN#"},  {"ich#", 48, 48, 1, "ich#"},
+    {"icm4", 16, 12, 4, "icm#"},  {"ics4", 16, 16, 4, "ics#"},  {"icl4", 32, 32, 4, "ICN#"},
+    {"ich4", 48, 48, 4, "ich#"},  {"icm8", 16, 12, 8, "icm#"},  {"ics8", 16, 16, 8, "ics#"},
+    {"icl8", 32, 32, 8, "ICN#"},  {"ich8", 48, 48, 8, "ich#"},  {"is32", 16, 16, 32, "s8mk"},
     {"il32", 32, 32, 32, "l8mk"}, {"ih32", 48, 48, 32, "h8mk"}, {"it32", 128, 128, 32, "t8mk"},
-    {"ic08", 256, 256, 32, ""},  {"ic09", 512, 512, 32, ""},  {"ic10", 1024, 1024, 32, ""},
-    {"s8mk", 16, 16, 8, ""},     {"l8mk", 32, 32, 8, ""},     {"h8mk", 48, 48, 8, ""},
+    {"ic08", 256, 256, 32, ""},   {"ic09", 512, 512, 32, ""},   {"ic10", 1024, 1024, 32, ""},
+    {"s8mk", 16, 16, 8, ""},      {"l8mk", 32, 32, 8, ""},      {"h8mk", 48, 48, 8, ""},
     {"t8mk", 128, 128, 8, ""},
 }};
 
 // The byte of one plane (0 red, 1 green, 2 blue) of a pixel word.
-uint8_t Channel(uint32_t argb, int plane) { return uint8_t(argb >> (16 - 8 * plane)); }
+uint8_t Channel(uint32_t argb, int plane)
+{
+    return uint8_t(argb >> (16 - 8 * plane));
+}
 
 // Packs one plane: runs of three or more equal values become repeat packets of at
 // most 128, everything else literal packets of up to 128 values. Calling it with
@@ -42,7 +45,9 @@ uint8_t Channel(uint32_t argb, int plane) { return uint8_t(argb >> (16 - 8 * pla
 size_t PackPlane(const std::vector<uint8_t>& values, QByteArray* out)
 {
     const size_t n = values.size();
-    auto equalRun = [&](size_t at) { return at + 2 < n && values[at] == values[at + 1] && values[at] == values[at + 2]; };
+    auto equalRun = [&](size_t at) {
+        return at + 2 < n && values[at] == values[at + 1] && values[at] == values[at + 2];
+    };
     size_t bytes = 0;
     size_t i = 0;
     while (i < n) {
@@ -85,7 +90,10 @@ std::vector<uint8_t> PlaneOf(const TGPBitmap& bitmap, int plane)
 
 } // namespace
 
-const TIconType& TMacIcoIO::Row(int index) { return IconTypes[size_t(index)]; }
+const TIconType& TMacIcoIO::Row(int index)
+{
+    return IconTypes[size_t(index)];
+}
 
 const TIconType* TMacIcoIO::GetResInfo(std::string_view name)
 {
@@ -111,7 +119,10 @@ const TIconType* TMacIcoIO::GetMaskName(int width, int height)
     return nullptr;
 }
 
-bool TMacIcoIO::IsPng(const QByteArray& data) { return data.startsWith("\x89PNG"); }
+bool TMacIcoIO::IsPng(const QByteArray& data)
+{
+    return data.startsWith("\x89PNG");
+}
 
 bool TMacIcoIO::LoadImage32(const uint8_t* data, size_t size, TGPBitmap& bitmap)
 {
@@ -234,18 +245,31 @@ void PutBE32At(QByteArray& out, qsizetype at, uint32_t value)
     out[at + 3] = char(value);
 }
 
-const uint8_t* Bytes(const QByteArray& data) { return reinterpret_cast<const uint8_t*>(data.constData()); }
+const uint8_t* Bytes(const QByteArray& data)
+{
+    return reinterpret_cast<const uint8_t*>(data.constData());
+}
 
-size_t PixelCount(const TIconType& type) { return size_t(type.Width) * size_t(type.Height); }
+size_t PixelCount(const TIconType& type)
+{
+    return size_t(type.Width) * size_t(type.Height);
+}
 
 void FillMacPalette(TVTPalette& palette, TBitCount bits)
 {
     palette.Resize(bits);
     switch (bits) {
-    case bc1Bit: palette.FillMac2(); break;
-    case bc4Bits: palette.FillMac16(); break;
-    case bc8Bits: palette.FillMac256(); break;
-    default: break;
+    case bc1Bit:
+        palette.FillMac2();
+        break;
+    case bc4Bits:
+        palette.FillMac16();
+        break;
+    case bc8Bits:
+        palette.FillMac256();
+        break;
+    default:
+        break;
     }
 }
 

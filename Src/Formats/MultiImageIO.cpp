@@ -14,7 +14,10 @@
 
 namespace velto {
 
-bool TMultiImageIO::CanSave(TVTMultiImage&) { return true; }
+bool TMultiImageIO::CanSave(TVTMultiImage&)
+{
+    return true;
+}
 
 bool TMultiImageIO::SaveToFile(TVTMultiImage& Img, const QString& FileName)
 {
@@ -61,15 +64,13 @@ int TMultiImageIO::ShowMessage(const QString& Text, TMsgDlgType DlgType, TMsgDlg
 
 namespace {
 
-template <typename TIO>
-bool LoadWith(const QString& FileName, TVTMultiImage& Img, bool Verbose)
+template <typename TIO> bool LoadWith(const QString& FileName, TVTMultiImage& Img, bool Verbose)
 {
     TIO io(Verbose);
     return io.LoadFromFile(FileName, Img);
 }
 
-template <typename TIO>
-bool SaveWith(TVTMultiImage& Img, const QString& FileName, bool Verbose)
+template <typename TIO> bool SaveWith(TVTMultiImage& Img, const QString& FileName, bool Verbose)
 {
     TIO io(Verbose);
     return io.SaveToFile(Img, FileName);

@@ -51,9 +51,18 @@ uint32_t Opaque(int r, int g, int b)
     return 0xFF000000u | (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
 }
 
-int Red(uint32_t c) { return int((c >> 16) & 0xFF); }
-int Green(uint32_t c) { return int((c >> 8) & 0xFF); }
-int Blue(uint32_t c) { return int(c & 0xFF); }
+int Red(uint32_t c)
+{
+    return int((c >> 16) & 0xFF);
+}
+int Green(uint32_t c)
+{
+    return int((c >> 8) & 0xFF);
+}
+int Blue(uint32_t c)
+{
+    return int(c & 0xFF);
+}
 
 // One colour record of a swatch file: a colour space and four value words.
 uint32_t AcoColor(uint16_t space, uint16_t w, uint16_t x, uint16_t y, uint16_t z)
@@ -96,7 +105,10 @@ void PutAcoRecord(QByteArray& out, uint32_t color)
     PutBe16(out, 0);
 }
 
-bool WriteAll(QIODevice& stream, const QByteArray& data) { return stream.write(data) == data.size(); }
+bool WriteAll(QIODevice& stream, const QByteArray& data)
+{
+    return stream.write(data) == data.size();
+}
 
 } // namespace
 
@@ -141,9 +153,15 @@ bool TPalette::SaveToFile(const QString& fileName, TPaletteType paletteType)
 {
     std::unique_ptr<TPaletteIO> writer;
     switch (paletteType) {
-    case ptPal: writer = std::make_unique<TPalIO>(true); break;
-    case ptAct: writer = std::make_unique<TActIO>(true); break;
-    case ptAco: writer = std::make_unique<TAcoIO>(true); break;
+    case ptPal:
+        writer = std::make_unique<TPalIO>(true);
+        break;
+    case ptAct:
+        writer = std::make_unique<TActIO>(true);
+        break;
+    case ptAco:
+        writer = std::make_unique<TAcoIO>(true);
+        break;
     }
     return writer && writer->SaveToFile(*this, fileName);
 }

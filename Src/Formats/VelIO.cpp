@@ -6,8 +6,8 @@
 #include "Platform/ByteOrder.h"
 #include "Services/Core/Language.h"
 
-#include <QFile>
 #include "Platform/PngCodec.h"
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +18,10 @@ namespace velto {
 
 namespace {
 
-qint64 Remaining(const QIODevice& stream) { return stream.size() - stream.pos(); }
+qint64 Remaining(const QIODevice& stream)
+{
+    return stream.size() - stream.pos();
+}
 
 bool ReadExact(QIODevice& stream, qint64 count, QByteArray& out)
 {
@@ -60,8 +63,7 @@ bool PlacePicture(const QByteArray& png, int width, int height, TGPBitmap& layer
 
 // Layers are independent PNG streams; coding them side by side keeps a whole-document
 // save (which is also the layered undo step) quick.
-template <typename TWork>
-void ForEachInParallel(size_t count, TWork work)
+template <typename TWork> void ForEachInParallel(size_t count, TWork work)
 {
     const size_t workers = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
     if (workers <= 1) {

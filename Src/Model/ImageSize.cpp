@@ -11,7 +11,6 @@ namespace velto {
 
 namespace {
 
-
 // A BMP's info header starts at offset 14 behind the file header. Its first field is
 // its own size: 12 for the old core header with 16-bit sides, 40 and more for the info
 // header and its later extensions with signed 32-bit sides (negative height: top-down).

@@ -15,9 +15,15 @@ TVTIcon::TVTIcon()
     FPreferedExtension = ftIco;
 }
 
-bool TVTIcon::IsImageType(const TVTImage& Frame) const { return dynamic_cast<const TVTImageIcon*>(&Frame) != nullptr; }
+bool TVTIcon::IsImageType(const TVTImage& Frame) const
+{
+    return dynamic_cast<const TVTImageIcon*>(&Frame) != nullptr;
+}
 
-bool TVTIcon::CanInsertImage(int W, int H, TBitCount Bits) const { return GetImage(W, H, Bits) < 0; }
+bool TVTIcon::CanInsertImage(int W, int H, TBitCount Bits) const
+{
+    return GetImage(W, H, Bits) < 0;
+}
 
 int TVTIcon::GetPosition(int W, int H, TBitCount Bits)
 {
@@ -35,8 +41,7 @@ int TVTIcon::GetPosition(int W, int H, TBitCount Bits)
     return count;
 }
 
-template <typename TLess>
-bool TVTIcon::BubbleSort(TLess comesFirst)
+template <typename TLess> bool TVTIcon::BubbleSort(TLess comesFirst)
 {
     const int count = GetImageCount();
     if (count < 2)

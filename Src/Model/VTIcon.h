@@ -33,8 +33,7 @@ protected:
     virtual std::unique_ptr<TVTIcon> CreateEmpty() const;
 
 private:
-    template <typename TLess>
-    bool BubbleSort(TLess comesFirst);
+    template <typename TLess> bool BubbleSort(TLess comesFirst);
 };
 
 // An icon whose frames carry a hot spot.

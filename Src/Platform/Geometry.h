@@ -50,11 +50,23 @@ struct TGPRectF {
     friend bool operator==(const TGPRectF&, const TGPRectF&) = default;
 };
 
-inline TGPRect ToGPRect(const TRect& r) { return {r.Left, r.Top, r.Width(), r.Height()}; }
-inline TRect ToRect(const TGPRect& r) { return {r.X, r.Y, r.X + r.Width, r.Y + r.Height}; }
+inline TGPRect ToGPRect(const TRect& r)
+{
+    return {r.Left, r.Top, r.Width(), r.Height()};
+}
+inline TRect ToRect(const TGPRect& r)
+{
+    return {r.X, r.Y, r.X + r.Width, r.Y + r.Height};
+}
 
 // Qt boundary only; QRect's right()/bottom() are inclusive and never used here.
-inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-inline TRect FromQRect(const QRect& r) { return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+inline QRect ToQRect(const TRect& r)
+{
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+inline TRect FromQRect(const QRect& r)
+{
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
 
 } // namespace velto

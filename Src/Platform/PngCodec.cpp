@@ -85,8 +85,7 @@ bool WriteRgb(png_structp png, png_infop info, png_uint_32 width, png_uint_32 he
 
 // Runs one write under a fresh libpng write structure into out, which is left empty
 // when the write fails.
-template <typename TWrite>
-bool WritePng(QByteArray& out, TWrite write)
+template <typename TWrite> bool WritePng(QByteArray& out, TWrite write)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
     if (!png)

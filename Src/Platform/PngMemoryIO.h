@@ -48,7 +48,10 @@ inline bool PngCouldHoldRows(const QByteArray& data, uint32_t width, uint32_t he
     return uint64_t(data.size()) * 1032 >= rows;
 }
 
-inline void PngOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+inline void PngOnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
 inline void PngOnWarning(png_structp, png_const_charp) {}
 
 } // namespace velto

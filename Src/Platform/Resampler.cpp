@@ -80,8 +80,8 @@ bool TResampler::Resample(const TGPBitmap& Source, const QRectF& SourceRect, con
                           const TGPRect& Area, TResampleFilter Filter, TGPBitmap& Result, std::vector<uint8_t>& Covered)
 {
     if (Source.IsNull() || Area.IsEmpty() || !Finite(SourceRect) || !WithinReach(SourceRect) || !Finite(DeviceRect) ||
-        !(SourceRect.width() > 0) ||
-        !(SourceRect.height() > 0) || !(DeviceRect.width() >= 1) || !(DeviceRect.height() >= 1))
+        !(SourceRect.width() > 0) || !(SourceRect.height() > 0) || !(DeviceRect.width() >= 1) ||
+        !(DeviceRect.height() >= 1))
         return false;
     const int lox = std::clamp(int(std::floor(SourceRect.left())), 0, Source.GetWidth() - 1);
     const int hix = std::clamp(int(std::ceil(SourceRect.right())), lox + 1, Source.GetWidth());

@@ -276,7 +276,7 @@ TEST(Extractors, NsisStubsMatchWrestool)
     const QString folder = test::NewTempFolder();
     int checked = 0;
     for (const char* installer : {"/usr/share/nsis/Stubs/zlib-x86-unicode", "/usr/share/nsis/Stubs/zlib-amd64-unicode",
-                             "/usr/share/nsis/Stubs/lzma_solid-x86-ansi"}) {
+                                  "/usr/share/nsis/Stubs/lzma_solid-x86-ansi"}) {
         if (!QFile::exists(installer))
             continue;
         CompareWithWrestool(installer, folder);

@@ -34,7 +34,10 @@ QByteArray Chunk(const char* id, const QByteArray& data)
     return QByteArray(id, 4) + Le32(uint32_t(data.size())) + data + (data.size() % 2 ? QByteArray(1, '\0') : "");
 }
 
-QByteArray Riff(const QByteArray& chunks) { return "RIFF" + Le32(uint32_t(chunks.size()) + 4) + "ACON" + chunks; }
+QByteArray Riff(const QByteArray& chunks)
+{
+    return "RIFF" + Le32(uint32_t(chunks.size()) + 4) + "ACON" + chunks;
+}
 
 QByteArray Header(uint32_t frames, uint32_t steps, uint32_t rate, uint32_t attributes)
 {
@@ -120,7 +123,8 @@ QByteArray CursorFile(uint32_t seed, int hotX, int hotY)
 
 TEST(AniIO, JiffiesRoundHalvesToEven)
 {
-    const std::pair<double, uint32_t> cases[] = {{0.375, 22}, {0.125, 8}, {0.0417, 3}, {0.1, 6}, {0.001, 0}, {2.0, 120}};
+    const std::pair<double, uint32_t> cases[] = {{0.375, 22}, {0.125, 8}, {0.0417, 3},
+                                                 {0.1, 6},    {0.001, 0}, {2.0, 120}};
     for (const auto& [seconds, jiffies] : cases)
         EXPECT_EQ(TAniIO::SecToJiff(seconds), jiffies) << seconds;
 }
@@ -238,7 +242,7 @@ TEST(AniIO, AssembledFileWithSequenceRatesAndGaps)
                                  Chunk("odd!", "abc") + frames);
     TVTAni loaded;
     ASSERT_TRUE(Load(file, loaded));
-    ASSERT_EQ(loaded.GetImageCount(), 3); // steps naming the refused picture or no picture are dropped
+    ASSERT_EQ(loaded.GetImageCount(), 3);     // steps naming the refused picture or no picture are dropped
     const double seconds[] = {0.1, 0.2, 0.5}; // step 4 has no rate entry: the header's rate
     for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(static_cast<const TVTImageAni&>(*loaded.GetImage(i)).GetFrameRate(), seconds[i]) << i;
@@ -260,10 +264,14 @@ TEST(AniIO, BadFilesFailAndLeaveTheDocument)
     QByteArray pastEnd = good;
     pastEnd.truncate(good.size() - 100);
     const QByteArray cases[] = {
-        QByteArray(), "RIFF", "RIFF\4\0\0\0WAVE", good.left(40), pastEnd,
-        Riff(Chunk("anih", Header(0, 0, 6, 1))),                       // no frame
+        QByteArray(),
+        "RIFF",
+        "RIFF\4\0\0\0WAVE",
+        good.left(40),
+        pastEnd,
+        Riff(Chunk("anih", Header(0, 0, 6, 1))), // no frame
         Riff(Chunk("anih", Header(1, 1, 6, 1)) + Chunk("LIST", "fram" + Chunk("icon", "garbage"))),
-        Riff("anih" + Le32(0xFFFFFFF0u) + "x"),                         // size past the end
+        Riff("anih" + Le32(0xFFFFFFF0u) + "x"), // size past the end
         Riff(Chunk("LIST", "fram" + QByteArray("icon") + Le32(0x7FFFFFFF))),
     };
     for (const QByteArray& bytes : cases) {

@@ -277,9 +277,8 @@ TEST(FrameExtractor, ProgressWindowCancelsAndASecondRunIsRefused)
     const QString path = WriteAnimation(16, 16, 4);
     TPNGFrameExtractor extractor(path, true);
     std::unique_ptr<TVTAni> nested = std::make_unique<TVTAni>();
-    SetProgressWindowFactory([&] {
-        return std::make_unique<TFakeProgress>(2, [&] { nested = extractor.ExtractToAni(0, 0, bc32Bits); });
-    });
+    SetProgressWindowFactory(
+        [&] { return std::make_unique<TFakeProgress>(2, [&] { nested = extractor.ExtractToAni(0, 0, bc32Bits); }); });
     EXPECT_FALSE(extractor.ExtractToAni(0, 0, bc32Bits)); // cancelled after two frames
     EXPECT_EQ(TFakeProgress::Max, 4);
     EXPECT_EQ(TFakeProgress::Steps, 2);

@@ -151,17 +151,17 @@ std::vector<TGPBitmap> IcotoolExtract(const QString& path)
 // which Pillow reads as a plain bitmap without its mask).
 std::vector<std::pair<QSize, QByteArray>> PillowFrames(const QString& path)
 {
-    const QString script = QStringLiteral(
-        "import sys\n"
-        "from PIL import IcoImagePlugin, CurImagePlugin, Image\n"
-        "im = Image.open(sys.argv[1])\n"
-        "if im.format == 'ICO':\n"
-        "    for i in range(len(im.ico.entry)):\n"
-        "        f = im.ico.frame(i).convert('RGBA')\n"
-        "        print(im.ico.entry[i]['offset'], f.size[0], f.size[1], f.tobytes().hex())\n"
-        "else:\n"
-        "    f = im.convert('RGBA')\n"
-        "    print(0, f.size[0], f.size[1], f.tobytes().hex())\n");
+    const QString script =
+        QStringLiteral("import sys\n"
+                       "from PIL import IcoImagePlugin, CurImagePlugin, Image\n"
+                       "im = Image.open(sys.argv[1])\n"
+                       "if im.format == 'ICO':\n"
+                       "    for i in range(len(im.ico.entry)):\n"
+                       "        f = im.ico.frame(i).convert('RGBA')\n"
+                       "        print(im.ico.entry[i]['offset'], f.size[0], f.size[1], f.tobytes().hex())\n"
+                       "else:\n"
+                       "    f = im.convert('RGBA')\n"
+                       "    print(0, f.size[0], f.size[1], f.tobytes().hex())\n");
     QByteArray out;
     EXPECT_EQ(test::RunTool("/usr/bin/python3", {"-c", script, path}, &out), 0);
     // Pillow sorts the images by size; the block offset gives back the file's order.
@@ -169,8 +169,8 @@ std::vector<std::pair<QSize, QByteArray>> PillowFrames(const QString& path)
     for (const QByteArray& line : out.split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 4)
-            sorted.push_back({parts[0].toLongLong(),
-                              {QSize(parts[1].toInt(), parts[2].toInt()), QByteArray::fromHex(parts[3])}});
+            sorted.push_back(
+                {parts[0].toLongLong(), {QSize(parts[1].toInt(), parts[2].toInt()), QByteArray::fromHex(parts[3])}});
     }
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::pair<QSize, QByteArray>> frames;
@@ -309,7 +309,8 @@ TEST(IcoIOPeers, WrittenDepthsAreListedAndDecodedAlikeByIcotoolAndPillow)
         const auto* p = reinterpret_cast<const uint8_t*>(pillow[i].second.constData());
         for (int y = 0; y < fromPillow.GetHeight(); ++y)
             for (int x = 0; x < fromPillow.GetWidth(); ++x, p += 4)
-                fromPillow.SetPixel(x, y, (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
+                fromPillow.SetPixel(x, y,
+                                    (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
         EXPECT_TRUE(test::SameArgb(ClearTransparent(fromPillow), ClearTransparent(images[i].Bitmap)));
     }
     // And our own reader gives back exactly what was written.
@@ -389,8 +390,8 @@ TEST(IcoIOLayout, DirectoryAndHeaderFields)
     EXPECT_EQ(entry(0)[12], 6 + 16 * 3);
     // BMP block size: header + palette + rows + mask.
     const uint32_t size2 = uint32_t(entry(2)[8]) | (uint32_t(entry(2)[9]) << 8);
-    EXPECT_EQ(int64_t(size2), 40 + TImageSizeCalculator::BMPImageSize(48, 48, 4, true) +
-                                  TImageSizeCalculator::BMPMaskSize(48, 48));
+    EXPECT_EQ(int64_t(size2),
+              40 + TImageSizeCalculator::BMPImageSize(48, 48, 4, true) + TImageSizeCalculator::BMPMaskSize(48, 48));
     EXPECT_TRUE(TPngCodec::IsPng(file.mid(6 + 16 * 3, 8)));
 }
 
@@ -598,8 +599,8 @@ TEST(IcoIOReading, HeaderAndDirectoryBounds)
     ASSERT_TRUE(TIcoIO::ReadHeader(buffer, header));
     EXPECT_EQ(TIcoIO::ReadDirectory(buffer, header.Count).size(), 3u);
 
-    for (const auto& bad : {QByteArray::fromHex("010001000100"), QByteArray::fromHex("000003000100"),
-                            QByteArray::fromHex("0000")}) {
+    for (const auto& bad :
+         {QByteArray::fromHex("010001000100"), QByteArray::fromHex("000003000100"), QByteArray::fromHex("0000")}) {
         QBuffer b;
         b.setData(bad);
         b.open(QIODevice::ReadOnly);
@@ -620,12 +621,12 @@ TEST(ImageSizeCalculator, SizesByDepth)
         int64_t Plain, WithPalette;
     };
     const TCase cases[] = {
-        {3, 2, 1, 8, 16},      {33, 1, 1, 8, 16},    {3, 2, 4, 8, 72},       {9, 1, 4, 8, 72},
-        {5, 2, 8, 16, 1040},   {3, 1, 24, 12, 12},   {5, 2, 24, 32, 32},     {3, 3, 32, 36, 36},
-        {16, 16, 16, 0, 0},    {0, 5, 8, 0, 0},
+        {3, 2, 1, 8, 16},   {33, 1, 1, 8, 16},  {3, 2, 4, 8, 72},   {9, 1, 4, 8, 72},   {5, 2, 8, 16, 1040},
+        {3, 1, 24, 12, 12}, {5, 2, 24, 32, 32}, {3, 3, 32, 36, 36}, {16, 16, 16, 0, 0}, {0, 5, 8, 0, 0},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(TImageSizeCalculator::BMPImageSize(c.W, c.H, c.Bits, false), c.Plain) << c.W << "x" << c.H << "x" << c.Bits;
+        EXPECT_EQ(TImageSizeCalculator::BMPImageSize(c.W, c.H, c.Bits, false), c.Plain)
+            << c.W << "x" << c.H << "x" << c.Bits;
         EXPECT_EQ(TImageSizeCalculator::BMPImageSize(c.W, c.H, c.Bits, true), c.WithPalette);
     }
     EXPECT_EQ(TImageSizeCalculator::BMPMaskSize(1, 3), 12);

@@ -1,7 +1,7 @@
 #include "Formats/Importers.h"
-#include "Model/VTAni.h"
 #include "Formats/MultiImageIO.h"
 #include "Formats/VelIO.h"
+#include "Model/VTAni.h"
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
 #include "Platform/BmpCodec.h"

@@ -256,7 +256,8 @@ TEST_F(MacIcoDocument, TableOfContentsWithTheLargestFrame)
     ASSERT_TRUE(Load(file, loaded));
     const int big = loaded.GetImage(1024, 1024, bc32Bits);
     ASSERT_GE(big, 0);
-    EXPECT_TRUE(test::SameArgb(loaded.GetImage(big)->FBitmap, icon.GetImage(icon.GetImage(1024, 1024, bc32Bits))->FBitmap));
+    EXPECT_TRUE(
+        test::SameArgb(loaded.GetImage(big)->FBitmap, icon.GetImage(icon.GetImage(1024, 1024, bc32Bits))->FBitmap));
 }
 
 TEST_F(MacIcoDocument, IndexedFrameGainsItsOneBitMask)
@@ -280,7 +281,8 @@ TEST_F(MacIcoDocument, IndexedFrameGainsItsOneBitMask)
     EXPECT_EQ(loaded.GetImageCount(), 2);
     const int eight = loaded.GetImage(32, 32, bc8Bits);
     ASSERT_GE(eight, 0);
-    EXPECT_TRUE(test::SameArgb(loaded.GetImage(eight)->FBitmap, icon.GetImage(icon.GetImage(32, 32, bc8Bits))->FBitmap));
+    EXPECT_TRUE(
+        test::SameArgb(loaded.GetImage(eight)->FBitmap, icon.GetImage(icon.GetImage(32, 32, bc8Bits))->FBitmap));
 }
 
 TEST_F(MacIcoDocument, IncompatibleFramesAreDeletedOnlyWithConsent)
@@ -368,9 +370,15 @@ TEST_F(MacIcoDocument, HostileFilesFailAndLeaveTheDocument)
     QByteArray pastEnd = good;
     pastEnd[12] = char(0x7F);
     const QByteArray cases[] = {
-        QByteArray(), QByteArray("icns"), QByteArray("icnx\0\0\0\x10", 8) + good.mid(8), tooShort, pastEnd,
-        IcnsFile(Element("ic08", "\x89PNG garbage")), IcnsFile(Element("ics8", QByteArray(10, '\1'))),
-        IcnsFile(Element("it32", "ab")), good.left(good.size() / 2),
+        QByteArray(),
+        QByteArray("icns"),
+        QByteArray("icnx\0\0\0\x10", 8) + good.mid(8),
+        tooShort,
+        pastEnd,
+        IcnsFile(Element("ic08", "\x89PNG garbage")),
+        IcnsFile(Element("ics8", QByteArray(10, '\1'))),
+        IcnsFile(Element("it32", "ab")),
+        good.left(good.size() / 2),
     };
     for (const QByteArray& bytes : cases) {
         TVTIcon target;
@@ -409,8 +417,7 @@ TEST_F(MacIcoDocument, PeerFilesLoadAndOursReadBack)
         ASSERT_GE(index, 0) << size;
         // JPEG 2000 elements are lossy; the others are exact for visible pixels.
         const int tolerance = size >= 256 ? 24 : 0;
-        EXPECT_LE(test::MaxChannelDifference(loaded.GetImage(index)->FBitmap, Visible(sources[i])), tolerance)
-            << size;
+        EXPECT_LE(test::MaxChannelDifference(loaded.GetImage(index)->FBitmap, Visible(sources[i])), tolerance) << size;
     }
 
     const QString ours = folder + "/ours.icns";

@@ -121,7 +121,7 @@ TEST(PaletteIO, AcoColourSpaces)
         {0, 0x8000, 0x4000, 0xFF00, 0, 0xFF8040FFu},
         {8, 10000, 0, 0, 0, 0xFF000000u}, // 10000 / 39 = 256, limited to 255
         {8, 0, 0, 0, 0, 0xFFFFFFFFu},
-        {1, 0, 65535, 65535, 0, 0xFFFF0000u}, // hue 0, full saturation and brightness
+        {1, 0, 65535, 65535, 0, 0xFFFF0000u},         // hue 0, full saturation and brightness
         {2, 65535, 65535, 65535, 65535, 0xFFFFFFFFu}, // no ink at all
         {7, 1, 2, 3, 4, 0xFF000000u},
     };
@@ -149,9 +149,9 @@ TEST(PaletteIO, HostileFilesFailAndLeaveThePalette)
     TAcoIO aco(false);
     TPalIO pal(false);
     const QByteArray cases[] = {
-        Words({1, 0xFFFF}),                  // count past the end
-        Words({3, 1}),                       // unknown version
-        Words({1, 1, 0, 1, 2}),              // record cut short
+        Words({1, 0xFFFF}),                      // count past the end
+        Words({3, 1}),                           // unknown version
+        Words({1, 1, 0, 1, 2}),                  // record cut short
         Words({2, 1, 0, 1, 2, 3, 4, 0, 0xFFFF}), // name longer than the file
     };
     for (const QByteArray& bytes : cases) {

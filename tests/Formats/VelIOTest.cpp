@@ -11,8 +11,14 @@ namespace velto {
 
 namespace {
 
-uint16_t Le16(const QByteArray& b, int at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
-uint32_t Le32(const QByteArray& b, int at) { return Le16(b, at) | (uint32_t(Le16(b, at + 2)) << 16); }
+uint16_t Le16(const QByteArray& b, int at)
+{
+    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
+}
+uint32_t Le32(const QByteArray& b, int at)
+{
+    return Le16(b, at) | (uint32_t(Le16(b, at + 2)) << 16);
+}
 
 TVelLayer MakeLayer(int width, int height, uint32_t seed, const QString& name)
 {

@@ -15,8 +15,8 @@ TEST(GPBitmap, LockOutsideFailsAndChangesNothing)
 {
     TGPBitmap bitmap = test::RandomBitmap(8, 6, 1);
     const TGPBitmap before = bitmap.Clone();
-    const TGPRect outside[] = {{-1, 0, 2, 2}, {0, -1, 2, 2}, {7, 0, 2, 1}, {0, 5, 1, 2},
-                               {0, 0, 9, 6}, {0, 0, 0, 1}, {2, 2, -1, 1}, {0x7FFFFFFF, 0, 1, 1}};
+    const TGPRect outside[] = {{-1, 0, 2, 2}, {0, -1, 2, 2}, {7, 0, 2, 1},  {0, 5, 1, 2},
+                               {0, 0, 9, 6},  {0, 0, 0, 1},  {2, 2, -1, 1}, {0x7FFFFFFF, 0, 1, 1}};
     for (const TGPRect& rect : outside) {
         TBitmapData data;
         data.Scan0 = reinterpret_cast<uint8_t*>(&data);
@@ -131,8 +131,8 @@ TEST(PngCodec, TinyFileAnnouncingAHugePictureAllocatesNothing)
     const QByteArray row(1 + 8192 * 4, '\0');
     QByteArray idat(int(compressBound(uLong(row.size()))), '\0');
     uLongf idatSize = uLongf(idat.size());
-    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(idat.data()), &idatSize, reinterpret_cast<const Bytef*>(row.constData()),
-                       uLong(row.size())),
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(idat.data()), &idatSize,
+                       reinterpret_cast<const Bytef*>(row.constData()), uLong(row.size())),
               Z_OK);
     idat.resize(qsizetype(idatSize));
     QByteArray png("\x89PNG\r\n\x1a\n", 8);

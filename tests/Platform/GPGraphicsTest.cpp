@@ -455,4 +455,3 @@ TEST(GPGraphics, HighQualityDrawFromAnEnormousSourceRectangleStaysBounded)
 }
 
 } // namespace velto
-

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <random>
 
-#include <sys/resource.h>
 #include <clocale>
 #include <csignal>
+#include <sys/resource.h>
 
 namespace velto::test {
 
@@ -222,7 +222,6 @@ QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QB
     return file;
 }
 
-
 void AddFuzzSeed(const QString& reader, const QByteArray& data)
 {
     const QString root = qEnvironmentVariable("VELTO_FUZZ_CORPUS");
@@ -290,7 +289,9 @@ QByteArray MakeShellLink(const ShellLinkFixture& link)
     Put32(out, flags);
     out.append(QByteArray(0x4C - out.size(), '\0'));
     if (link.WithIdList) {
-        const QByteArray items = QByteArray::fromHex("1400" "1f50e04fd020ea3a6910a2d808002b30309d" "0000");
+        const QByteArray items = QByteArray::fromHex("1400"
+                                                     "1f50e04fd020ea3a6910a2d808002b30309d"
+                                                     "0000");
         Put16(out, uint16_t(items.size()));
         out.append(items);
     }

@@ -12,8 +12,14 @@ TProgressWindowFactory& Factory()
 
 } // namespace
 
-void SetProgressWindowFactory(TProgressWindowFactory Factory_) { Factory() = std::move(Factory_); }
+void SetProgressWindowFactory(TProgressWindowFactory Factory_)
+{
+    Factory() = std::move(Factory_);
+}
 
-std::unique_ptr<IProgressWindow> CreateProgressWindow() { return Factory() ? Factory()() : nullptr; }
+std::unique_ptr<IProgressWindow> CreateProgressWindow()
+{
+    return Factory() ? Factory()() : nullptr;
+}
 
 } // namespace velto

@@ -3,8 +3,8 @@
 #include "Services/Widgets/TaskbarProgress.h"
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>

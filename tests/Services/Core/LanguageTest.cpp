@@ -158,9 +158,11 @@ TEST_F(Language, GeneralSection)
         const char* web;
         const char* expected;
     };
-    const Case cases[] = {
-        {"-", ""}, {"example.org", "http://example.org"}, {"see http://x.org", "see http://x.org"}, {"", ""},
-        {"https://x.org", "https://x.org"}};
+    const Case cases[] = {{"-", ""},
+                          {"example.org", "http://example.org"},
+                          {"see http://x.org", "see http://x.org"},
+                          {"", ""},
+                          {"https://x.org", "https://x.org"}};
     for (const Case& c : cases) {
         FLang.SetFileName(WriteLanguage(QByteArray("[General]\nAuthor=\nLanguageName=German\n"
                                                    "LocalizedLanguageName=Deutsch\nVersion=2.5\nWebAddress=") +
