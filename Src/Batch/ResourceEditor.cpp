@@ -6,10 +6,8 @@
 #include "Platform/PEResourceReader.h"
 #include "Platform/ResourceGroup.h"
 #include "Platform/peStrings.h"
-#include "Services/Widgets/TaskbarProgress.h"
 
 #include <QFile>
-#include <QProgressBar>
 #include <QSet>
 
 #include <algorithm>
@@ -171,11 +169,8 @@ QString TResourceEditor::GetUniqueName(const QStringList& Names)
 
 void TResourceEditor::StepProgress()
 {
-    if (!FProgressBar)
-        return;
-    FProgressBar->setValue(std::max(FProgressBar->value(), FProgressBar->minimum()) + 1);
-    SetTaskbarProgressValue(uint64_t(std::max(FProgressBar->value(), 0)),
-                            uint64_t(std::max(FProgressBar->maximum(), 1)));
+    if (FProgress)
+        FProgress->StepIt();
 }
 
 bool TResourceEditor::DelIcons(const TDeleteArray& List)

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Platform/peRes.h"
+#include "Services/Core/ProgressWindow.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <vector>
-
-class QProgressBar;
 
 namespace velto {
 
@@ -63,7 +62,8 @@ public:
     QString FileName;
     TResourceUpdateHandle ResourceHandle = nullptr;
     QStringList IconNames;
-    QProgressBar* FProgressBar = nullptr;
+    // Steps once per group added or deleted; the window follows on the taskbar.
+    IProgressWindow* FProgress = nullptr;
     TResType FResType = rtIcon;
 
 private:

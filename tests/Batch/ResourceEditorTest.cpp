@@ -10,12 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QRegularExpression>
 
 namespace velto {
 
 namespace {
+
+struct StepCounter : IProgressWindow {
+    int Steps = 0;
+    void SetMax(int) override {}
+    void StepIt() override { ++Steps; }
+    bool IsCanceled() const override { return false; }
+    void ShowBlocking() override {}
+};
 
 uint16_t U16(const QByteArray& b, qsizetype at)
 {
@@ -103,11 +110,10 @@ TEST(ResourceEditor, IconLibraryReadsBackWithImagesAndNames)
                         names[int(i)], QString("#%1").arg(i + 1), 0});
     const QString library = NewLibrary(folder, "new.icl");
     TResourceEditor editor(library);
-    QProgressBar bar;
-    bar.setRange(0, int(list.size()));
-    editor.FProgressBar = &bar;
+    StepCounter progress;
+    editor.FProgress = &progress;
     ASSERT_TRUE(editor.AddIcons(list));
-    EXPECT_EQ(bar.value(), 3);
+    EXPECT_EQ(progress.Steps, 3);
     ASSERT_TRUE(editor.AddNames(list));
 
     TIcoExtract extract(library, false);

@@ -1,0 +1,58 @@
+# Checks the #include lines of every file under SOURCE_ROOT against the layer order:
+# a file may include headers of its own folder and of folders of a lower rank; folders
+# of one rank (Formats and Processing, and the Widgets folders above the workspace)
+# do not include each other. A QtGui-only folder includes no header of WIDGETS_HEADERS.
+# Run: cmake -DSOURCE_ROOT=<Src> -DWIDGETS_HEADERS=<QtWidgets include dir> -P Layering.cmake
+cmake_minimum_required(VERSION 3.25)
+set(ranks
+  Platform=0 Services/Core=1 Model=2 Formats=3 Processing=3 Services/Widgets=4
+  Workspace=5 Formats/Widgets=6 Processing/Widgets=6 Tools=7 MainWindow=8
+  Batch=9 Batch/Widgets=10)
+set(gui_only Platform Services/Core Model Formats Processing Batch)
+
+foreach(pair IN LISTS ranks)
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 folder)
+  list(GET pair 1 rank)
+  set(rank_${folder} ${rank})
+endforeach()
+
+set(widget_headers)
+if(WIDGETS_HEADERS)
+  file(GLOB widget_headers RELATIVE ${WIDGETS_HEADERS} ${WIDGETS_HEADERS}/Q*)
+endif()
+if(NOT widget_headers)
+  message(FATAL_ERROR "No QtWidgets headers found in '${WIDGETS_HEADERS}'")
+endif()
+
+file(GLOB_RECURSE files RELATIVE ${SOURCE_ROOT} ${SOURCE_ROOT}/*.h ${SOURCE_ROOT}/*.cpp)
+set(failures 0)
+foreach(file IN LISTS files)
+  get_filename_component(folder ${file} DIRECTORY)
+  if(NOT folder OR NOT DEFINED rank_${folder})
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "include[ \t]*\"([^\"]+)/[^/\"]+\"")
+      set(target ${CMAKE_MATCH_1})
+      if(NOT DEFINED rank_${target})
+        continue()
+      endif()
+      if(NOT target STREQUAL folder AND NOT rank_${target} LESS rank_${folder})
+        message(SEND_ERROR "${file}: includes ${target} from ${folder} against the layer order: ${line}")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    elseif(line MATCHES "include[ \t]*<(QtWidgets/)?([A-Za-z0-9_]+)>")
+      set(module "${CMAKE_MATCH_1}")
+      set(header "${CMAKE_MATCH_2}")
+      if(folder IN_LIST gui_only AND (module OR header IN_LIST widget_headers))
+        message(SEND_ERROR "${file}: a QtGui-only folder includes a QtWidgets header: ${line}")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures} include lines break the layer order")
+endif()
