@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config
           zlib1g-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
           fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
+  packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
              icoutils icnsutils imagemagick python3-pil libopenjp2-tools
              mingw-w64 binutils-mingw-w64 nsis nsis-common dbus-daemon)
 fi

@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 jobs=$(nproc)
 
+# The sources stay formatted with the repository's .clang-format.
+find Src tests bench fuzz $( [[ -d PreviewLibrary ]] && echo PreviewLibrary ) -name '*.cpp' -o -name '*.h' |
+  xargs clang-format --dry-run --Werror
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_TESTS=ON -DVELTO_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" --timeout 600
