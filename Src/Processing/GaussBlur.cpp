@@ -15,9 +15,9 @@ bool Blurrable(const TGPBitmap& bitmap, int radius)
     return radius >= 1 && radius <= MaxBlurRadius && bitmap.GetWidth() > 1 && bitmap.GetHeight() > 1;
 }
 
-// Sums of one output pixel, as the design defines them: W of the plain weights, AW
-// of the weights times a256, AA of the weights times alpha, and the colour sums of
-// wx * (channel * u) with u = (wy * a256) >> 8.
+// Sums of one output pixel: W of the plain weights, AW of the weights times a256, AA of
+// the weights times alpha, and the colour sums of wx * (channel * u) with
+// u = (wy * a256) >> 8.
 struct TBlurSums {
     int64_t W;
     int64_t AW;

@@ -28,7 +28,7 @@ TFilterRecord CentreOnly(int16_t centre, int16_t divide, int16_t offset = 0)
     return r;
 }
 
-// The design's per-pixel rule written out plainly, with nothing folded or skipped.
+// The filter's per-pixel rule written out plainly, with nothing folded or skipped.
 uint32_t ReferencePixel(const TGPBitmap& bmp, int x, int y, const TFilterRecord& f, bool onAlpha)
 {
     const int w = bmp.GetWidth(), h = bmp.GetHeight();
@@ -105,7 +105,8 @@ TEST(Filters, BuiltInTableHoldsThirtyKernels)
     EXPECT_EQ(BuiltInFilter(30), BuiltInFilter(ftDefault));
     EXPECT_EQ(BuiltInFilter(-1), BuiltInFilter(ftDefault));
 
-    // The design states which kernels divide by their coefficient sum.
+    // A kernel with a positive coefficient sum divides by it, except these four; every
+    // other kernel divides by one.
     for (int type = 0; type < FilterTypeCount; ++type) {
         const TFilterRecord& f = BuiltInFilter(type);
         int sum = 0;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t Selected = 0xFFFFFFFFu;
 
-// The design's fill taken literally: a queue of pixels, visited map, neighbours right,
+// The fill taken literally: a queue of pixels, visited map, neighbours right,
 // below, left, above. The region as a 0/1 map.
 std::vector<uint8_t> ReferenceRegion(const TGPBitmap& img, int sx, int sy, int tolerancePercent)
 {
@@ -68,7 +68,7 @@ TGPBitmap Blobs(int w, int h, uint32_t seed, const std::vector<uint32_t>& colour
 
 } // namespace
 
-TEST(FloodFill, MatchesTheQueueFillOfTheDesign)
+TEST(FloodFill, MatchesAPlainQueueFill)
 {
     const std::vector<uint32_t> colours = {0xFF102030u, 0xFF112030u, 0xFF102031u,
                                            0xFE102030u, 0xFF907050u, 0x00102030u};

@@ -13,7 +13,7 @@ namespace velto {
 
 namespace {
 
-// The design's sums for one pixel, neighbour by neighbour, and its result rules.
+// The blur's sums for one pixel, neighbour by neighbour, and its result rules.
 struct TReference {
     bool Visible;
     uint32_t Argb;
@@ -54,7 +54,7 @@ TEST(GaussBlur, WeightRow)
     EXPECT_TRUE(CreateGaussianBlurRow(MaxBlurRadius + 1).empty());
 }
 
-TEST(GaussBlur, MatchesTheDesignsSumsExactly)
+TEST(GaussBlur, MatchesThePlainSumsExactly)
 {
     // Every alpha value, sizes smaller and larger than the window.
     for (const auto& [w, h, radius] : {std::tuple{19, 13, 1}, {19, 13, 3}, {9, 23, 7}, {5, 4, 12}, {40, 3, 2}}) {
