@@ -114,4 +114,27 @@ TQuestionAnswer TScriptedDialogService::AskQuestion(const TQuestionRequest& requ
     return answer;
 }
 
+std::optional<QColor> TScriptedDialogService::AskColor(const TColorRequest& request)
+{
+    ColorRequests.push_back(request);
+    if (FColors.empty())
+        return std::nullopt;
+    const std::optional<QColor> color = FColors.front();
+    FColors.pop_front();
+    return color;
+}
+
+std::optional<TFileAnswer> TScriptedDialogService::AskFile(const TFileRequest& request)
+{
+    FileRequests.push_back(request);
+    if (FFiles.empty())
+        return std::nullopt;
+    const bool chosen = FFiles.front().has_value();
+    TFileAnswer answer = chosen ? *FFiles.front() : TFileAnswer();
+    FFiles.pop_front();
+    if (!chosen)
+        return std::nullopt;
+    return answer;
+}
+
 } // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFlags>
 #include <QObject>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velto {
@@ -71,6 +73,44 @@ struct TQuestionAnswer {
     bool UseAsDefault = false;
 };
 
+// A colour question. Full mode opens with the custom-colour part shown and allows any
+// colour; solid-colours mode offers only colours the screen shows without dithering.
+enum class TColorDialogMode { cmFull, cmSolidColors };
+
+struct TColorRequest {
+    QColor Initial;
+    TColorDialogMode Mode = TColorDialogMode::cmFull;
+};
+
+// What a file question chooses: one existing file, several, a name to save under, or a
+// folder.
+enum class TFileDialogKind { fkOpen, fkOpenMultiple, fkSave, fkFolder };
+
+// One entry of a file question's type list, as in "Icons (*.ico)".
+struct TFileFilter {
+    QString Description;
+    QStringList Patterns;
+};
+
+struct TFileRequest {
+    QString Title;
+    std::vector<TFileFilter> Filters;
+    // 1-based position of the type entry chosen at the start.
+    int FilterIndex = 1;
+    QString Folder;
+    QString FileName;
+    // Added to a saved name that has no suffix, without its dot ("ico").
+    QString DefaultSuffix;
+    TFileDialogKind Kind = TFileDialogKind::fkOpen;
+};
+
+struct TFileAnswer {
+    // Full paths: one for open, save and folder, one or more for open-several.
+    QStringList FileNames;
+    // 1-based position of the type entry in effect when the question was answered.
+    int FilterIndex = 1;
+};
+
 // Where message boxes and questions go: the program installs a service that shows real
 // dialogs, tests one that answers from a script.
 class IDialogService {
@@ -82,6 +122,10 @@ public:
     // that answers by itself does not call it.
     virtual TQuestionAnswer AskQuestion(const TQuestionRequest& request,
                                         const std::function<TQuestionAnswer()>& showDialog) = 0;
+    // The chosen colour, or none when the question was cancelled.
+    virtual std::optional<QColor> AskColor(const TColorRequest& request) = 0;
+    // The chosen names, or none when the question was cancelled.
+    virtual std::optional<TFileAnswer> AskFile(const TFileRequest& request) = 0;
 };
 
 // The installed service (not owned); none by default.
@@ -109,18 +153,30 @@ public:
     void PressButton(TMsgDlgBtn button) { FButtons.push_back(button); }
     // The next question gets this answer; unscripted questions are closed without a choice.
     void Answer(const TQuestionAnswer& answer) { FAnswers.push_back(answer); }
+    // The next colour question chooses this colour, or is cancelled with none. Unscripted
+    // colour questions are cancelled.
+    void AnswerColor(std::optional<QColor> color) { FColors.push_back(color); }
+    // The next file question gets these names, or is cancelled with none. Unscripted file
+    // questions are cancelled.
+    void AnswerFile(std::optional<TFileAnswer> answer) { FFiles.push_back(std::move(answer)); }
 
     int ShowMessage(const TMessageRequest& request) override;
     TQuestionAnswer AskQuestion(const TQuestionRequest& request,
                                 const std::function<TQuestionAnswer()>& showDialog) override;
+    std::optional<QColor> AskColor(const TColorRequest& request) override;
+    std::optional<TFileAnswer> AskFile(const TFileRequest& request) override;
 
     std::vector<TMessageRequest> Messages;
     std::vector<TQuestionRequest> Questions;
+    std::vector<TColorRequest> ColorRequests;
+    std::vector<TFileRequest> FileRequests;
     int Mismatches = 0;
 
 private:
     std::deque<TMsgDlgBtn> FButtons;
     std::deque<TQuestionAnswer> FAnswers;
+    std::deque<std::optional<QColor>> FColors;
+    std::deque<std::optional<TFileAnswer>> FFiles;
     IDialogService* FPrevious;
 };
 

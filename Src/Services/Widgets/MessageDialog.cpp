@@ -1,5 +1,7 @@
 #include "Services/Widgets/MessageDialog.h"
 
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -93,6 +95,86 @@ TQuestionAnswer TMessageBoxDialogService::AskQuestion(const TQuestionRequest& re
 {
     Q_UNUSED(request);
     return showDialog ? showDialog() : TQuestionAnswer();
+}
+
+std::optional<QColor> TMessageBoxDialogService::AskColor(const TColorRequest& request)
+{
+    const std::unique_ptr<QColorDialog> dialog = CreateColorDialog(request);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->selectedColor();
+}
+
+std::optional<TFileAnswer> TMessageBoxDialogService::AskFile(const TFileRequest& request)
+{
+    const std::unique_ptr<QFileDialog> dialog = CreateFileDialog(request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return AnswerOf(*dialog, request);
+}
+
+// Every colour a screen of today shows is solid, so both modes give the same dialog; the
+// alpha channel is never offered, as the colours asked for are opaque.
+std::unique_ptr<QColorDialog> TMessageBoxDialogService::CreateColorDialog(const TColorRequest& request)
+{
+    auto dialog = std::make_unique<QColorDialog>(request.Initial.isValid() ? request.Initial : QColor(Qt::white));
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    dialog->setOption(QColorDialog::ShowAlphaChannel, false);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+QString TMessageBoxDialogService::FilterText(const TFileFilter& filter)
+{
+    return filter.Description + QStringLiteral(" (") + filter.Patterns.join(' ') + ')';
+}
+
+std::unique_ptr<QFileDialog> TMessageBoxDialogService::CreateFileDialog(const TFileRequest& request)
+{
+    auto dialog = std::make_unique<QFileDialog>(nullptr, request.Title, request.Folder);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    switch (request.Kind) {
+    case TFileDialogKind::fkOpen:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case TFileDialogKind::fkOpenMultiple:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case TFileDialogKind::fkSave:
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        break;
+    case TFileDialogKind::fkFolder:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (request.Kind != TFileDialogKind::fkFolder && !request.Filters.empty()) {
+        QStringList texts;
+        for (const TFileFilter& filter : request.Filters)
+            texts << FilterText(filter);
+        dialog->setNameFilters(texts);
+        const int index =
+            request.FilterIndex >= 1 && request.FilterIndex <= int(texts.size()) ? request.FilterIndex : 1;
+        dialog->selectNameFilter(texts[index - 1]);
+    }
+    if (!request.DefaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(request.DefaultSuffix);
+    if (!request.FileName.isEmpty())
+        dialog->selectFile(request.FileName);
+    return dialog;
+}
+
+TFileAnswer TMessageBoxDialogService::AnswerOf(const QFileDialog& dialog, const TFileRequest& request)
+{
+    TFileAnswer answer;
+    answer.FileNames = dialog.selectedFiles();
+    answer.FilterIndex = request.FilterIndex;
+    for (size_t i = 0; i < request.Filters.size(); ++i)
+        if (FilterText(request.Filters[i]) == dialog.selectedNameFilter())
+            answer.FilterIndex = int(i) + 1;
+    return answer;
 }
 
 } // namespace velto

@@ -73,3 +73,44 @@ TEST(DialogService, WithoutAServiceNothingIsPressed)
 }
 
 } // namespace velto
+
+namespace velto {
+
+TEST(DialogService, ScriptedColourAndFileQuestionsAreRecordedAndAnswered)
+{
+    TScriptedDialogService service;
+    service.AnswerColor(QColor(1, 2, 3));
+    service.AnswerColor(std::nullopt);
+    EXPECT_EQ(DialogService()->AskColor({QColor(0xC0, 0xC0, 0xC0), TColorDialogMode::cmFull}), QColor(1, 2, 3));
+    EXPECT_EQ(DialogService()->AskColor({QColor(Qt::black), TColorDialogMode::cmSolidColors}), std::nullopt);
+    EXPECT_EQ(DialogService()->AskColor({}), std::nullopt) << "unscripted questions are cancelled";
+    ASSERT_EQ(service.ColorRequests.size(), 3u);
+    EXPECT_EQ(service.ColorRequests[0].Initial, QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(service.ColorRequests[1].Mode, TColorDialogMode::cmSolidColors);
+
+    service.AnswerFile(TFileAnswer{{"/tmp/a.ico", "/tmp/b.ico"}, 2});
+    const TFileRequest request{"Open",
+                               {{"Icons", {"*.ico"}}, {"Cursors", {"*.cur", "*.ani"}}},
+                               2,
+                               "/tmp",
+                               "a.ico",
+                               "ico",
+                               TFileDialogKind::fkOpenMultiple};
+    const std::optional<TFileAnswer> answer = DialogService()->AskFile(request);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->FileNames, QStringList({"/tmp/a.ico", "/tmp/b.ico"}));
+    EXPECT_EQ(answer->FilterIndex, 2);
+    EXPECT_EQ(DialogService()->AskFile({}), std::nullopt);
+    ASSERT_EQ(service.FileRequests.size(), 2u);
+    const TFileRequest& recorded = service.FileRequests[0];
+    EXPECT_EQ(recorded.Title, "Open");
+    ASSERT_EQ(recorded.Filters.size(), 2u);
+    EXPECT_EQ(recorded.Filters[1].Patterns, QStringList({"*.cur", "*.ani"}));
+    EXPECT_EQ(recorded.FilterIndex, 2);
+    EXPECT_EQ(recorded.Folder, "/tmp");
+    EXPECT_EQ(recorded.FileName, "a.ico");
+    EXPECT_EQ(recorded.DefaultSuffix, "ico");
+    EXPECT_EQ(recorded.Kind, TFileDialogKind::fkOpenMultiple);
+}
+
+} // namespace velto

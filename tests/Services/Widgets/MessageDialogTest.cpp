@@ -2,6 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -93,6 +97,78 @@ TEST(MessageDialog, QuestionsRunTheirOwnDialog)
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(answer.UseAsDefault);
+}
+
+TEST(MessageDialog, FileQuestionsUseQtsOwnDialogWithEveryField)
+{
+    const std::vector<TFileFilter> filters{{"Icons", {"*.ico"}}, {"Cursors", {"*.cur", "*.ani"}}};
+    struct Case {
+        TFileDialogKind kind;
+        QFileDialog::FileMode mode;
+        QFileDialog::AcceptMode accept;
+    };
+    const Case cases[] = {{TFileDialogKind::fkOpen, QFileDialog::ExistingFile, QFileDialog::AcceptOpen},
+                          {TFileDialogKind::fkOpenMultiple, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen},
+                          {TFileDialogKind::fkSave, QFileDialog::AnyFile, QFileDialog::AcceptSave},
+                          {TFileDialogKind::fkFolder, QFileDialog::Directory, QFileDialog::AcceptOpen}};
+    for (const Case& c : cases) {
+        const auto dialog =
+            TMessageBoxDialogService::CreateFileDialog({"Pick", filters, 2, QDir::tempPath(), "x.ico", "ico", c.kind});
+        EXPECT_EQ(dialog->windowTitle(), "Pick");
+        EXPECT_EQ(dialog->fileMode(), c.mode);
+        EXPECT_EQ(dialog->acceptMode(), c.accept);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_EQ(dialog->defaultSuffix(), "ico");
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+        if (c.kind != TFileDialogKind::fkFolder) {
+            EXPECT_EQ(dialog->nameFilters(), QStringList({"Icons (*.ico)", "Cursors (*.cur *.ani)"}));
+            EXPECT_EQ(dialog->selectedNameFilter(), "Cursors (*.cur *.ani)");
+        }
+    }
+    const auto outOfRange =
+        TMessageBoxDialogService::CreateFileDialog({"Pick", filters, 7, {}, {}, {}, TFileDialogKind::fkOpen});
+    EXPECT_EQ(outOfRange->selectedNameFilter(), "Icons (*.ico)");
+}
+
+TEST(MessageDialog, AcceptedFileQuestionAnswersNamesAndIndex)
+{
+    const QString path = QDir::tempPath() + "/pick.ico";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    TMessageBoxDialogService service;
+    QTimer::singleShot(0, [path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    const std::optional<TFileAnswer> answer =
+        service.AskFile({"Open", {{"Icons", {"*.ico"}}}, 1, QDir::tempPath(), {}, {}, TFileDialogKind::fkOpen});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->FileNames, QStringList({path}));
+    EXPECT_EQ(answer->FilterIndex, 1);
+
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(service.AskFile({"Open", {}, 1, QDir::tempPath(), {}, {}, TFileDialogKind::fkOpen}), std::nullopt);
+}
+
+TEST(MessageDialog, ColourQuestionsStartOnTheInitialColourAndCanBeCancelled)
+{
+    TMessageBoxDialogService service;
+    const auto dialog = TMessageBoxDialogService::CreateColorDialog({QColor(10, 20, 30), TColorDialogMode::cmFull});
+    EXPECT_EQ(dialog->currentColor(), QColor(10, 20, 30));
+    EXPECT_FALSE(dialog->testOption(QColorDialog::ShowAlphaChannel));
+
+    QTimer::singleShot(0, [] {
+        auto* open = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(open, nullptr);
+        open->setCurrentColor(QColor(200, 100, 50));
+        open->accept();
+    });
+    EXPECT_EQ(service.AskColor({QColor(Qt::black), TColorDialogMode::cmSolidColors}), QColor(200, 100, 50));
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(service.AskColor({QColor(Qt::black), TColorDialogMode::cmFull}), std::nullopt);
 }
 
 } // namespace velto
