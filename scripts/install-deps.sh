@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ pkg-config
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
              icoutils icnsutils imagemagick python3-pil libopenjp2-tools
-             mingw-w64 binutils-mingw-w64 nsis nsis-common dbus-daemon)
+             mingw-w64 binutils-mingw-w64 nsis nsis-common dbus-daemon
+             xvfb openbox xdotool x11-utils)
 fi
 
 missing=()

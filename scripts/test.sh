@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs all tests; then runs the
-# file-format and extraction tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs all tests (the real-X harness,
+# label xvfb, on a private Xvfb server with openbox that its wrapper starts and stops);
+# then runs the file-format, extraction, window and real-X tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -18,4 +19,4 @@ ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" --timeout
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_TESTS=ON -DVELTO_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" --timeout 900 -L '^(Platform|Model|Formats|Processing|Batch|Services/.*)$'
+  ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" --timeout 900 -L '^(Platform|Model|Formats|Processing|Batch|Services/.*|Workspace|xvfb)$'
