@@ -2,7 +2,7 @@
 
 #include "Formats/ImageSizeCalculator.h"
 #include "Model/VTIcon.h"
-#include "Platform/ByteOrder.h"
+#include "Platform/ByteCursor.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/Language.h"
 
@@ -19,20 +19,6 @@ namespace velto {
 namespace {
 
 constexpr int InfoHeaderSize = 40;
-
-qint64 Remaining(const QIODevice& stream)
-{
-    return stream.size() - stream.pos();
-}
-
-// Reads exactly Count bytes, or nothing when the device holds fewer.
-bool ReadExact(QIODevice& stream, qint64 count, QByteArray& out)
-{
-    if (count < 0 || count > Remaining(stream))
-        return false;
-    out = stream.read(count);
-    return out.size() == count;
-}
 
 struct TInfoHeader {
     uint32_t Size = 0;
@@ -315,7 +301,7 @@ std::vector<TIcoDirEntry> TIcoIO::ReadDirectory(QIODevice& Stream, int Count)
     std::vector<TIcoDirEntry> entries;
     if (Count <= 0)
         return entries;
-    const qint64 present = std::max<qint64>(0, Remaining(Stream)) / TIcoDirEntry::Size;
+    const qint64 present = std::max<qint64>(0, StreamRemaining(Stream)) / TIcoDirEntry::Size;
     const qint64 count = std::min<qint64>(Count, present);
     QByteArray raw;
     if (!ReadExact(Stream, count * TIcoDirEntry::Size, raw))
@@ -341,7 +327,7 @@ TIcoBlockResult TIcoIO::ReadImageBlock(QIODevice& Stream, int BitCountHint, TIco
 {
     const qint64 start = Stream.pos();
     uint8_t raw[InfoHeaderSize];
-    if (Remaining(Stream) < InfoHeaderSize ||
+    if (StreamRemaining(Stream) < InfoHeaderSize ||
         Stream.read(reinterpret_cast<char*>(raw), InfoHeaderSize) != InfoHeaderSize)
         return Result(TIcoBlockResult::ibInvalid);
     const TInfoHeader header = ParseInfoHeader(raw);

@@ -3,7 +3,7 @@
 #include "Model/Convert.h"
 #include "Model/Selection.h"
 #include "Model/VTLayeredImage.h"
-#include "Platform/ByteOrder.h"
+#include "Platform/ByteCursor.h"
 #include "Services/Core/Language.h"
 
 #include "Platform/PngCodec.h"
@@ -17,19 +17,6 @@
 namespace velto {
 
 namespace {
-
-qint64 Remaining(const QIODevice& stream)
-{
-    return stream.size() - stream.pos();
-}
-
-bool ReadExact(QIODevice& stream, qint64 count, QByteArray& out)
-{
-    if (count < 0 || count > Remaining(stream))
-        return false;
-    out = stream.read(count);
-    return out.size() == count;
-}
 
 bool WithinCaps(int64_t width, int64_t height)
 {
@@ -107,7 +94,7 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
     if (ReadHeader(Stream, header) != vrOk)
         return vrInvalidVel;
     if (header.HasPreview) {
-        if (header.PreviewSize == 0 || qint64(header.PreviewSize) > Remaining(Stream) ||
+        if (header.PreviewSize == 0 || qint64(header.PreviewSize) > StreamRemaining(Stream) ||
             !Stream.seek(Stream.pos() + header.PreviewSize))
             return vrDamaged;
     }
@@ -135,7 +122,7 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
         QByteArray name;
         if (!ReadExact(Stream, qint64(nameLength) * 2, name))
             return vrDamaged;
-        if (pngSize == 0 || qint64(pngSize) > Remaining(Stream))
+        if (pngSize == 0 || qint64(pngSize) > StreamRemaining(Stream))
             return vrDamaged;
 
         // One size for all layers, and no more pixels than the caps allow.
