@@ -1,7 +1,7 @@
 #include "Formats/PaletteIO.h"
 
 #include "Model/Convert.h"
-#include "Platform/ByteOrder.h"
+#include "Platform/ByteCursor.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Language.h"
 
@@ -10,41 +10,20 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <string_view>
+#include <optional>
 
 namespace velto {
 
 namespace {
 
-// Sequential little- and big-endian reads that fail, rather than invent bytes, at
-// the end of the stream.
-class TReader {
-public:
-    explicit TReader(QIODevice& stream) : FStream(stream) {}
-
-    bool Bytes(char* out, qint64 count) { return count == 0 || FStream.read(out, count) == count; }
-    bool WordBE(uint16_t& value)
-    {
-        uint8_t b[2];
-        if (!Bytes(reinterpret_cast<char*>(b), 2))
-            return false;
-        value = uint16_t((b[0] << 8) | b[1]);
-        return true;
-    }
-    bool WordLE(uint16_t& value)
-    {
-        uint8_t b[2];
-        if (!Bytes(reinterpret_cast<char*>(b), 2))
-            return false;
-        value = uint16_t(b[0] | (b[1] << 8));
-        return true;
-    }
-    bool AtEnd() const { return FStream.atEnd(); }
-    qint64 Remaining() const { return FStream.size() - FStream.pos(); }
-
-private:
-    QIODevice& FStream;
-};
+// The next big-endian word of the stream, or nothing at its end.
+std::optional<uint16_t> ReadWordBE(QIODevice& stream)
+{
+    QByteArray bytes;
+    if (!ReadExact(stream, 2, bytes))
+        return std::nullopt;
+    return Be16(bytes.constData());
+}
 
 uint32_t Opaque(int r, int g, int b)
 {
@@ -86,14 +65,13 @@ uint32_t AcoColor(uint16_t space, uint16_t w, uint16_t x, uint16_t y, uint16_t z
     }
 }
 
-bool ReadAcoRecord(TReader& reader, uint32_t& color)
+// Reads from a span the caller has checked to hold the record's ten bytes.
+uint32_t ReadAcoRecord(TByteCursor& record)
 {
-    uint16_t words[5];
+    uint16_t words[5] = {};
     for (uint16_t& word : words)
-        if (!reader.WordBE(word))
-            return false;
-    color = AcoColor(words[0], words[1], words[2], words[3], words[4]);
-    return true;
+        record.Be16(word);
+    return AcoColor(words[0], words[1], words[2], words[3], words[4]);
 }
 
 void PutAcoRecord(QByteArray& out, uint32_t color)
@@ -199,23 +177,20 @@ bool TPaletteIO::SaveToFile(const TPalette& palette, const QString& fileName)
 
 bool TPalIO::LoadFromStream(QIODevice& stream, TPalette& palette)
 {
-    TReader reader(stream);
-    char header[24];
-    if (!reader.Bytes(header, 24) || std::string_view(header, 4) != "RIFF" ||
-        std::string_view(header + 8, 4) != "PAL " || std::string_view(header + 12, 4) != "data") {
+    QByteArray header;
+    if (!ReadExact(stream, 24, header) || header.first(4) != "RIFF" || header.sliced(8, 4) != "PAL " ||
+        header.sliced(12, 4) != "data") {
         InvalidPalette();
         return false;
     }
-    const uint16_t count = uint16_t(uint8_t(header[22]) | (uint8_t(header[23]) << 8));
-    if (reader.Remaining() < qint64(count) * 4)
+    const uint16_t count = Le16(header.constData() + 22);
+    QByteArray entries;
+    if (!ReadExact(stream, qint64(count) * 4, entries))
         return false;
     palette.SetColorNumber(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t entry[4];
-        if (!reader.Bytes(reinterpret_cast<char*>(entry), 4))
-            return false;
+    const auto* entry = reinterpret_cast<const uint8_t*>(entries.constData());
+    for (uint32_t i = 0; i < count; ++i, entry += 4)
         palette.SetColor(i, Opaque(entry[0], entry[1], entry[2]));
-    }
     return true;
 }
 
@@ -244,10 +219,10 @@ bool TActIO::LoadFromStream(QIODevice& stream, TPalette& palette)
         InvalidPalette();
         return false;
     }
-    TReader reader(stream);
-    uint8_t table[768];
-    if (!reader.Bytes(reinterpret_cast<char*>(table), 768))
+    QByteArray bytes;
+    if (!ReadExact(stream, 768, bytes))
         return false;
+    const auto* table = reinterpret_cast<const uint8_t*>(bytes.constData());
     palette.SetColorNumber(256);
     for (uint32_t i = 0; i < 256; ++i)
         palette.SetColor(i, Opaque(table[3 * i], table[3 * i + 1], table[3 * i + 2]));
@@ -269,48 +244,51 @@ bool TActIO::SaveToStream(const TPalette& palette, QIODevice& stream)
 
 bool TAcoIO::LoadFromStream(QIODevice& stream, TPalette& palette)
 {
-    TReader reader(stream);
-    uint16_t version = 0;
-    if (!reader.WordBE(version))
+    auto version = ReadWordBE(stream);
+    if (!version)
         return false;
-    if (version != 1 && version != 2) {
+    if (*version != 1 && *version != 2) {
         InvalidPalette();
         return false;
     }
     bool haveSection1 = false;
-    if (version == 1) {
-        uint16_t count = 0;
-        if (!reader.WordBE(count) || reader.Remaining() < qint64(count) * 10)
+    if (*version == 1) {
+        const auto count = ReadWordBE(stream);
+        QByteArray bytes;
+        if (!count || !ReadExact(stream, qint64(*count) * 10, bytes))
             return false;
-        palette.SetColorNumber(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t color = 0;
-            if (!ReadAcoRecord(reader, color))
-                return false;
-            palette.SetColor(i, color);
-        }
+        TByteCursor records(bytes);
+        palette.SetColorNumber(*count);
+        for (uint32_t i = 0; i < *count; ++i)
+            palette.SetColor(i, ReadAcoRecord(records));
         haveSection1 = true;
-        if (reader.AtEnd() || !reader.WordBE(version) || version != 2)
+        if (stream.atEnd() || (version = ReadWordBE(stream)) != 2)
             return true;
     }
-    uint16_t count = 0;
-    if (!reader.WordBE(count))
+    const auto count = ReadWordBE(stream);
+    if (!count)
         return false;
     if (!haveSection1) {
         // Every record takes at least 18 bytes: colour, two words, the terminator.
-        if (reader.Remaining() < qint64(count) * 16)
+        if (StreamRemaining(stream) < qint64(*count) * 16)
             return false;
-        palette.SetColorNumber(count);
+        palette.SetColorNumber(*count);
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t color = 0;
-        uint16_t skip = 0, length = 0;
-        if (!ReadAcoRecord(reader, color) || !reader.WordBE(skip) || !reader.WordBE(length))
+    for (uint32_t i = 0; i < *count; ++i) {
+        // The colour, a word that is not used and the name's length with its terminator.
+        QByteArray bytes;
+        if (!ReadExact(stream, 14, bytes))
             return false;
+        TByteCursor record(bytes);
+        const uint32_t color = ReadAcoRecord(record);
+        uint16_t length = 0;
+        record.Skip(2);
+        record.Be16(length);
         const qint64 units = length > 0 ? length - 1 : 0;
-        QByteArray name(units * 2, '\0');
-        if (!reader.Bytes(name.data(), name.size()) || !reader.WordBE(skip))
+        QByteArray name;
+        if (!ReadExact(stream, units * 2 + 2, name))
             return false;
+        name.chop(2);
         // Names beyond the colour count have no slot and are dropped.
         if (i >= palette.ColorNumber())
             continue;

@@ -1,5 +1,6 @@
 #include "Platform/ShellLink.h"
 
+#include "Platform/ByteCursor.h"
 #include "Platform/CodePage.h"
 
 #include <cstring>
@@ -29,140 +30,114 @@ constexpr uint32_t EnvironmentBlock = 0xA0000001u;
 constexpr uint32_t IconEnvironmentBlock = 0xA0000007u;
 constexpr uint32_t EnvironmentBlockSize = 0x314;
 
-class TReader {
-public:
-    explicit TReader(const QByteArray& data)
-        : FData(reinterpret_cast<const uint8_t*>(data.constData())), FSize(data.size())
-    {
-    }
-
-    qsizetype Size() const { return FSize; }
-    bool Has(qsizetype pos, qsizetype count) const { return pos >= 0 && count >= 0 && count <= FSize - pos; }
-    uint16_t U16(qsizetype pos) const { return uint16_t(FData[pos] | (FData[pos + 1] << 8)); }
-    uint32_t U32(qsizetype pos) const
-    {
-        return uint32_t(FData[pos]) | (uint32_t(FData[pos + 1]) << 8) | (uint32_t(FData[pos + 2]) << 16) |
-               (uint32_t(FData[pos + 3]) << 24);
-    }
-    const uint8_t* At(qsizetype pos) const { return FData + pos; }
-
-    // A zero-terminated string inside [pos, end): Windows-1252 or UTF-16LE.
-    std::optional<QString> AnsiZ(qsizetype pos, qsizetype end) const
-    {
-        if (pos < 0 || end > FSize || pos >= end)
-            return std::nullopt;
-        qsizetype length = 0;
-        while (pos + length < end && FData[pos + length] != 0)
-            ++length;
-        if (pos + length >= end)
-            return std::nullopt;
-        return Ansi(pos, length);
-    }
-    std::optional<QString> UnicodeZ(qsizetype pos, qsizetype end) const
-    {
-        if (pos < 0 || end > FSize || pos >= end)
-            return std::nullopt;
-        qsizetype units = 0;
-        while (pos + 2 * units + 1 < end && U16(pos + 2 * units) != 0)
-            ++units;
-        if (pos + 2 * units + 1 >= end)
-            return std::nullopt;
-        return Unicode(pos, units);
-    }
-    QString Ansi(qsizetype pos, qsizetype length) const
-    {
-        return TCodePage::FromWindows1252(QByteArrayView(FData + pos, length));
-    }
-    QString Unicode(qsizetype pos, qsizetype units) const
-    {
-        QString text(units, Qt::Uninitialized);
-        for (qsizetype i = 0; i < units; ++i)
-            text[i] = QChar(char16_t(U16(pos + 2 * i)));
-        return text;
-    }
-
-private:
-    const uint8_t* FData;
-    qsizetype FSize;
-};
-
-std::optional<QString> ReadLinkInfoPath(const TReader& r, qsizetype pos)
+QString Ansi(const uint8_t* at, size_t length)
 {
-    if (!r.Has(pos, 0x1C))
+    return TCodePage::FromWindows1252(QByteArrayView(at, qsizetype(length)));
+}
+
+QString Unicode(const uint8_t* at, size_t units)
+{
+    QString text(qsizetype(units), Qt::Uninitialized);
+    for (size_t i = 0; i < units; ++i)
+        text[qsizetype(i)] = QChar(char16_t(Le16(at + 2 * i)));
+    return text;
+}
+
+// A zero-terminated string from offset to the end of the span: Windows-1252 or
+// UTF-16LE. The terminator must lie inside the span.
+std::optional<QString> AnsiZ(const TByteCursor& span, uint64_t offset)
+{
+    if (offset >= span.Size())
         return std::nullopt;
-    const uint32_t size = r.U32(pos);
-    const uint32_t headerSize = r.U32(pos + 4);
-    if (size < 0x1C || !r.Has(pos, size) || headerSize < 0x1C || headerSize > size)
+    const uint8_t* at = span.Begin() + offset;
+    const auto* end = static_cast<const uint8_t*>(std::memchr(at, 0, span.Size() - size_t(offset)));
+    if (!end)
         return std::nullopt;
-    const qsizetype end = pos + size;
-    if (!(r.U32(pos + 8) & VolumeIDAndLocalBasePath))
+    return Ansi(at, size_t(end - at));
+}
+
+std::optional<QString> UnicodeZ(const TByteCursor& span, uint64_t offset)
+{
+    if (offset >= span.Size())
+        return std::nullopt;
+    const uint8_t* at = span.Begin() + offset;
+    const size_t units = (span.Size() - size_t(offset)) / 2;
+    for (size_t i = 0; i < units; ++i)
+        if (Le16(at + 2 * i) == 0)
+            return Unicode(at, i);
+    return std::nullopt;
+}
+
+std::optional<QString> ReadLinkInfoPath(const TByteCursor& r)
+{
+    TByteCursor header = r;
+    uint32_t size = 0, headerSize = 0, flags = 0;
+    if (!r.Has(0x1C) || !header.Le32(size) || !header.Le32(headerSize) || !header.Le32(flags))
+        return std::nullopt;
+    if (size < 0x1C || !r.Has(size) || headerSize < 0x1C || headerSize > size)
+        return std::nullopt;
+    const TByteCursor info(r.Here(), size);
+    if (!(flags & VolumeIDAndLocalBasePath))
         return QString();
+    const uint8_t* p = info.Begin();
     if (headerSize >= 0x24) {
-        const uint32_t baseUnicode = r.U32(pos + 0x1C);
-        const uint32_t suffixUnicode = r.U32(pos + 0x20);
-        const auto base = r.UnicodeZ(pos + baseUnicode, end);
-        const auto suffix = r.UnicodeZ(pos + suffixUnicode, end);
+        const auto base = UnicodeZ(info, Le32(p + 0x1C));
+        const auto suffix = UnicodeZ(info, Le32(p + 0x20));
         if (base && suffix)
             return *base + *suffix;
     }
-    const auto base = r.AnsiZ(pos + r.U32(pos + 0x10), end);
-    const auto suffix = r.AnsiZ(pos + r.U32(pos + 0x18), end);
+    const auto base = AnsiZ(info, Le32(p + 0x10));
+    const auto suffix = AnsiZ(info, Le32(p + 0x18));
     if (!base || !suffix)
         return std::nullopt;
     return *base + *suffix;
 }
 
 // The Unicode half of an environment block when it holds text, else its ANSI half.
-QString ReadEnvironmentPath(const TReader& r, qsizetype pos)
+QString ReadEnvironmentPath(const TByteCursor& block)
 {
-    const qsizetype ansi = pos + 8;
-    const qsizetype unicode = ansi + 260;
-    if (const auto text = r.UnicodeZ(unicode, unicode + 520); text && !text->isEmpty())
+    const TByteCursor ansi(block.Begin() + 8, 260);
+    const TByteCursor unicode(block.Begin() + 8 + 260, 520);
+    if (const auto text = UnicodeZ(unicode, 0); text && !text->isEmpty())
         return *text;
-    return r.AnsiZ(ansi, ansi + 260).value_or(QString());
+    return AnsiZ(ansi, 0).value_or(QString());
 }
 
 } // namespace
 
 std::optional<TShellLinkInfo> TShellLink::Read(const QByteArray& data)
 {
-    const TReader r(data);
-    if (data.size() > MaxSize || !r.Has(0, HeaderSize) || r.U32(0) != HeaderSize ||
-        std::memcmp(r.At(4), LinkClsid, sizeof LinkClsid) != 0)
+    TByteCursor r(data);
+    uint32_t headerSize = 0;
+    if (data.size() > MaxSize || !r.Has(HeaderSize) || !r.Le32(headerSize) || headerSize != HeaderSize ||
+        std::memcmp(r.Here(), LinkClsid, sizeof LinkClsid) != 0)
         return std::nullopt;
-    const uint32_t flags = r.U32(0x14);
-    qsizetype pos = HeaderSize;
+    const uint32_t flags = Le32(r.Begin() + 0x14);
+    r.Seek(HeaderSize);
     if (flags & HasLinkTargetIDList) {
-        if (!r.Has(pos, 2))
+        uint16_t idListSize = 0;
+        if (!r.Le16(idListSize) || !r.Skip(idListSize))
             return std::nullopt;
-        const uint16_t idListSize = r.U16(pos);
-        pos += 2;
-        if (!r.Has(pos, idListSize))
-            return std::nullopt;
-        pos += idListSize;
     }
     TShellLinkInfo info;
     if (flags & HasLinkInfo) {
-        const auto path = ReadLinkInfoPath(r, pos);
+        const auto path = ReadLinkInfoPath(r);
         if (!path)
             return std::nullopt;
         info.Target = *path;
-        pos += r.U32(pos);
+        r.Skip(Le32(r.Here()));
     }
     // The string data, in this fixed order.
     const uint32_t stringFlags[] = {HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation};
-    const qsizetype unitSize = (flags & IsUnicode) ? 2 : 1;
+    const size_t unitSize = (flags & IsUnicode) ? 2 : 1;
     for (uint32_t stringFlag : stringFlags) {
         if (!(flags & stringFlag))
             continue;
-        if (!r.Has(pos, 2))
+        uint16_t count = 0;
+        if (!r.Le16(count) || !r.Has(count * unitSize))
             return std::nullopt;
-        const qsizetype count = r.U16(pos);
-        pos += 2;
-        if (!r.Has(pos, count * unitSize))
-            return std::nullopt;
-        const QString text = unitSize == 2 ? r.Unicode(pos, count) : r.Ansi(pos, count);
-        pos += count * unitSize;
+        const QString text = unitSize == 2 ? Unicode(r.Here(), count) : Ansi(r.Here(), count);
+        r.Skip(count * unitSize);
         if (stringFlag == HasRelativePath)
             info.RelativePath = text;
         else if (stringFlag == HasIconLocation)
@@ -170,16 +145,16 @@ std::optional<TShellLinkInfo> TShellLink::Read(const QByteArray& data)
     }
     // Extra data blocks end with a block of size below 4 or at the end of the data.
     QString environmentTarget, iconEnvironment;
-    while (r.Has(pos, 8)) {
-        const uint32_t size = r.U32(pos);
-        if (size < 8 || !r.Has(pos, size))
+    while (r.Has(8)) {
+        const uint32_t size = Le32(r.Here());
+        const uint32_t signature = Le32(r.Here() + 4);
+        const auto block = size < 8 ? std::nullopt : r.Sub(size);
+        if (!block)
             break;
-        const uint32_t signature = r.U32(pos + 4);
         if (size >= EnvironmentBlockSize && signature == EnvironmentBlock)
-            environmentTarget = ReadEnvironmentPath(r, pos);
+            environmentTarget = ReadEnvironmentPath(*block);
         else if (size >= EnvironmentBlockSize && signature == IconEnvironmentBlock)
-            iconEnvironment = ReadEnvironmentPath(r, pos);
-        pos += size;
+            iconEnvironment = ReadEnvironmentPath(*block);
     }
     if (info.Target.isEmpty())
         info.Target = environmentTarget;
