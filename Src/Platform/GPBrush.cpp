@@ -1,5 +1,6 @@
 #include "Platform/GPBrush.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto {
@@ -11,6 +12,18 @@ int FloorMod(double value, int size)
     const double m = std::fmod(std::floor(value), double(size));
     const int index = int(m < 0 ? m + size : m);
     return index >= size ? 0 : index;
+}
+
+uint32_t Interpolate(uint32_t color1, uint32_t color2, double t)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 24; shift += 8) {
+        const double c1 = (color1 >> shift) & 0xFF;
+        const double c2 = (color2 >> shift) & 0xFF;
+        const double c = std::nearbyint(c1 + (c2 - c1) * t);
+        result |= uint32_t(c < 0 ? 0 : c > 255 ? 255 : c) << shift;
+    }
+    return result;
 }
 
 } // namespace
@@ -31,14 +44,28 @@ uint32_t TGPLinearGradientBrush::ColorAt(double x, double y) const
         return FColor1;
     double t = ((x - FPoint1.X) * dx + (y - FPoint1.Y) * dy) / length2;
     t -= std::floor(t);
-    uint32_t result = 0;
-    for (int shift = 0; shift <= 24; shift += 8) {
-        const double c1 = (FColor1 >> shift) & 0xFF;
-        const double c2 = (FColor2 >> shift) & 0xFF;
-        const double c = std::nearbyint(c1 + (c2 - c1) * t);
-        result |= uint32_t(c < 0 ? 0 : c > 255 ? 255 : c) << shift;
-    }
-    return result;
+    if (FStopColors.empty())
+        return Interpolate(FColor1, FColor2, t);
+    size_t stop = 1;
+    while (stop + 1 < FStopPositions.size() && t > FStopPositions[stop])
+        ++stop;
+    const double from = FStopPositions[stop - 1];
+    const double span = FStopPositions[stop] - from;
+    const double local = span > 0 ? std::clamp((t - from) / span, 0.0, 1.0) : 1.0;
+    return Interpolate(FStopColors[stop - 1], FStopColors[stop], local);
+}
+
+bool TGPLinearGradientBrush::SetInterpolationColors(const std::vector<uint32_t>& Colors,
+                                                    const std::vector<float>& Positions)
+{
+    if (Colors.size() < 2 || Colors.size() != Positions.size() || Positions.front() != 0.0f || Positions.back() != 1.0f)
+        return false;
+    for (size_t i = 1; i < Positions.size(); ++i)
+        if (!(Positions[i] >= Positions[i - 1]))
+            return false;
+    FStopColors = Colors;
+    FStopPositions = Positions;
+    return true;
 }
 
 } // namespace velto

@@ -4,6 +4,7 @@
 #include "Platform/Geometry.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace velto {
 
@@ -49,11 +50,19 @@ public:
     }
     uint32_t ColorAt(double x, double y) const override;
 
+    // Several colours instead of the two: Colors[i] at Positions[i] along the line,
+    // each channel interpolated between neighbouring stops as between the two colours.
+    // The positions run from 0 to 1 and never go back; otherwise the call fails and
+    // changes nothing.
+    bool SetInterpolationColors(const std::vector<uint32_t>& Colors, const std::vector<float>& Positions);
+
 private:
     TGPPointF FPoint1;
     TGPPointF FPoint2;
     uint32_t FColor1;
     uint32_t FColor2;
+    std::vector<uint32_t> FStopColors;
+    std::vector<float> FStopPositions;
 };
 
 } // namespace velto

@@ -180,6 +180,25 @@ TEST(GPGraphics, GradientInterpolatesEachChannelUnpremultiplied)
     EXPECT_EQ(brush.ColorAt(255 + 51, 7), brush.ColorAt(51, 0));
 }
 
+TEST(GPGraphics, GradientInterpolatesBetweenItsStops)
+{
+    TGPLinearGradientBrush brush({0, 0}, {600, 0}, 0, 0);
+    const std::vector<uint32_t> colors = {0xFFFF0000u, 0xFFFFFF00u, 0x8000FF00u, 0xFF0000FFu};
+    ASSERT_TRUE(brush.SetInterpolationColors(colors, {0.0f, 0.25f, 0.5f, 1.0f}));
+    const std::pair<double, uint32_t> cases[] = {
+        {0, 0xFFFF0000u},   {75, 0xFFFF8000u},  {150, 0xFFFFFF00u},     {225, 0xC080FF00u},
+        {300, 0x8000FF00u}, {450, 0xC0008080u}, {599.999, 0xFF0000FFu},
+    };
+    for (const auto& [x, expected] : cases)
+        EXPECT_EQ(brush.ColorAt(x, 3), expected) << x;
+    // The stops replace the two colours only when they form a valid set.
+    for (const std::vector<float>& positions : std::vector<std::vector<float>>{
+             {0.0f, 0.5f, 0.4f, 1.0f}, {0.1f, 0.2f, 0.5f, 1.0f}, {0.0f, 0.2f, 0.5f, 0.9f}, {0.0f, 1.0f}})
+        EXPECT_FALSE(brush.SetInterpolationColors(colors, positions));
+    EXPECT_FALSE(brush.SetInterpolationColors({0xFF000000u}, {0.0f}));
+    EXPECT_EQ(brush.ColorAt(75, 0), 0xFFFF8000u);
+}
+
 TEST(GPGraphics, TextureBrushTilesFromTheOrigin)
 {
     TGPBitmap texture(2, 3);
