@@ -119,12 +119,10 @@ void TDataType::SetShowQuestion(TShowQuestion Show)
 
 void TDataType::MakeImageOpaque(TVTImage& Frame)
 {
-    TBitmapData data;
-    if (!Frame.FBitmap.LockBits(Frame.FBitmap.Bounds(), TImageLockMode::ilmReadWrite, data))
-        return;
-    for (int y = 0; y < data.Height; ++y) {
+    const TBitmapWriteView data = Frame.FBitmap.WriteView();
+    for (int y = 0; y < data.Height(); ++y) {
         uint32_t* row = data.Row(y);
-        for (int x = 0; x < data.Width; ++x) {
+        for (int x = 0; x < data.Width(); ++x) {
             if ((row[x] >> 24) < 128) {
                 row[x] = 0;
                 continue;
@@ -135,19 +133,18 @@ void TDataType::MakeImageOpaque(TVTImage& Frame)
             row[x] = result;
         }
     }
-    Frame.FBitmap.UnlockBits(data);
 }
 
 bool TDataType::ImageMatchesPalette(const TVTImage& Frame) const
 {
-    TBitmapData data;
-    if (!Frame.FBitmap.LockBits(Frame.FBitmap.Bounds(), data))
+    const TBitmapReadView data = Frame.FBitmap.ReadView();
+    if (!data)
         return true;
     std::vector<uint32_t> entries = Frame.FPalette->Entries();
     std::sort(entries.begin(), entries.end());
-    for (int y = 0; y < data.Height; ++y) {
+    for (int y = 0; y < data.Height(); ++y) {
         const uint32_t* row = data.Row(y);
-        for (int x = 0; x < data.Width; ++x) {
+        for (int x = 0; x < data.Width(); ++x) {
             if (row[x] > 0x00FFFFFFu && !std::binary_search(entries.begin(), entries.end(), row[x]))
                 return false;
         }
@@ -159,14 +156,12 @@ void TDataType::DontDither(TVTImage& Frame)
 {
     if (Frame.FPalette->Count() == 0)
         return;
-    TBitmapData data;
-    if (!Frame.FBitmap.LockBits(Frame.FBitmap.Bounds(), TImageLockMode::ilmReadWrite, data))
-        return;
+    const TBitmapWriteView data = Frame.FBitmap.WriteView();
     // Alpha plays no part in the match, so the answer depends on red, green and blue only.
     std::unordered_map<uint32_t, uint32_t> closest;
-    for (int y = 0; y < data.Height; ++y) {
+    for (int y = 0; y < data.Height(); ++y) {
         uint32_t* row = data.Row(y);
-        for (int x = 0; x < data.Width; ++x) {
+        for (int x = 0; x < data.Width(); ++x) {
             if ((row[x] >> 24) == 0)
                 continue;
             const uint32_t rgb = row[x] & 0xFFFFFFu;
@@ -176,7 +171,6 @@ void TDataType::DontDither(TVTImage& Frame)
             row[x] = it->second;
         }
     }
-    Frame.FBitmap.UnlockBits(data);
 }
 
 void TDataType::DitherImage(TVTImage& Frame)
@@ -184,8 +178,8 @@ void TDataType::DitherImage(TVTImage& Frame)
     const int count = Frame.FPalette->Count();
     if (count == 0)
         return;
-    TBitmapData data;
-    if (!Frame.FBitmap.LockBits(Frame.FBitmap.Bounds(), TImageLockMode::ilmReadWrite, data))
+    const TBitmapWriteView data = Frame.FBitmap.WriteView();
+    if (!data)
         return;
     const size_t entries = static_cast<size_t>(count);
     std::vector<int> pr(entries), pg(entries), pb(entries);
@@ -254,9 +248,9 @@ void TDataType::DitherImage(TVTImage& Frame)
         return best;
     };
     // Errors carried to the current and the next row; one spare column on each side.
-    const int w = data.Width;
+    const int w = data.Width();
     std::vector<float> current(size_t(w + 2) * 3), next(size_t(w + 2) * 3);
-    for (int y = 0; y < data.Height; ++y) {
+    for (int y = 0; y < data.Height(); ++y) {
         uint32_t* row = data.Row(y);
         std::fill(next.begin(), next.end(), 0.0f);
         for (int x = 0; x < w; ++x) {
@@ -281,7 +275,6 @@ void TDataType::DitherImage(TVTImage& Frame)
         }
         std::swap(current, next);
     }
-    Frame.FBitmap.UnlockBits(data);
 }
 
 void TDataType::NewPalette(TVTImage& Frame)

@@ -22,6 +22,11 @@ inline TRGBQuad* Quads(uint32_t* row)
     return reinterpret_cast<TRGBQuad*>(row);
 }
 
+inline const TRGBQuad* Quads(const uint32_t* row)
+{
+    return reinterpret_cast<const TRGBQuad*>(row);
+}
+
 // The working rectangle clipped to the destination; false when nothing of it is left.
 bool ClipToDestination(const TGPBitmap& dst, int x, int y, int w, int h, TGPRect& clipped)
 {
@@ -40,42 +45,27 @@ TGPRect Moved(const TGPRect& r, int dx, int dy)
 }
 
 // Walks the clipped rectangle in destination, source and (optionally) mask together.
-// Each lock is validated by the bitmap itself; a failed one means no pixel changes.
-template <class PerPixel>
-void Walk(TGPBitmap& src, const TGPRect& srcRect, TGPBitmap& dst, const TGPRect& dstRect, const TGPBitmap* mask,
-          bool writeSource, PerPixel perPixel)
+// Each view is validated by the bitmap itself; a failed one means no pixel changes. The
+// source view is a write view where the blend receives writable source pixels, a read
+// view where it only reads them.
+template <class SourceView, class PerPixel>
+void Walk(const SourceView& s, TGPBitmap& dst, const TGPRect& dstRect, const TGPBitmap* mask, PerPixel perPixel)
 {
-    TBitmapData s, d, m;
-    const bool srcLocked =
-        writeSource ? src.LockBits(srcRect, TImageLockMode::ilmReadWrite, s) : std::as_const(src).LockBits(srcRect, s);
-    if (!srcLocked)
+    if (!s)
         return;
-    if (!dst.LockBits(dstRect, TImageLockMode::ilmReadWrite, d)) {
-        src.UnlockBits(s);
+    const TBitmapWriteView d = dst.WriteView(dstRect);
+    if (!d)
         return;
-    }
-    if (mask && !mask->LockBits(dstRect, m)) {
-        src.UnlockBits(s);
-        dst.UnlockBits(d);
+    const TBitmapReadView m = mask ? mask->ReadView(dstRect) : TBitmapReadView();
+    if (mask && !m)
         return;
-    }
-    for (int y = 0; y < d.Height; ++y) {
+    for (int y = 0; y < d.Height(); ++y) {
         TRGBQuad* dp = Quads(d.Row(y));
-        TRGBQuad* sp = Quads(s.Row(y));
+        auto* sp = Quads(s.Row(y));
         const TRGBQuad* mp = mask ? Quads(m.Row(y)) : nullptr;
-        for (int x = 0; x < d.Width; ++x)
+        for (int x = 0; x < d.Width(); ++x)
             perPixel(dp + x, sp + x, mp ? mp[x].Red : 255);
     }
-    src.UnlockBits(s);
-    dst.UnlockBits(d);
-    if (mask)
-        mask->UnlockBits(m);
-}
-
-// The masked variants never write the source, so a shared source stays shared.
-TGPBitmap& Readable(const TGPBitmap& bitmap)
-{
-    return const_cast<TGPBitmap&>(bitmap);
 }
 
 } // namespace
@@ -85,7 +75,7 @@ void TGDIBitmap::Blend(TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, const TBlen
     TGPRect r;
     if (Src.IsNull() || !ClipToDestination(Dst, X, Y, Src.GetWidth(), Src.GetHeight(), r))
         return;
-    Walk(Src, Moved(r, -X, -Y), Dst, r, nullptr, true,
+    Walk(Src.WriteView(Moved(r, -X, -Y)), Dst, r, nullptr,
          [&](TRGBQuad* d, TRGBQuad* s, int) { Blend.Blend(d, s, Opacity); });
 }
 
@@ -95,7 +85,7 @@ void TGDIBitmap::BlendMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap
     TGPRect r;
     if (Src.IsNull() || !ClipToDestination(Dst, X, Y, Src.GetWidth(), Src.GetHeight(), r))
         return;
-    Walk(Readable(Src), Moved(r, -X, -Y), Dst, r, &Mask, false, [&](TRGBQuad* d, TRGBQuad* s, int mask) {
+    Walk(Src.ReadView(Moved(r, -X, -Y)), Dst, r, &Mask, [&](TRGBQuad* d, const TRGBQuad* s, int mask) {
         TRGBQuad scaled = *s;
         scaled.Alpha = uint8_t(s->Alpha * mask / 255);
         Blend.Blend(d, &scaled, Opacity);
@@ -107,7 +97,7 @@ void TGDIBitmap::Merge(TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int 
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    Walk(Src, r, Dst, r, nullptr, true, [&](TRGBQuad* d, TRGBQuad* s, int) { Blend.Blend(d, s, Opacity); });
+    Walk(Src.WriteView(r), Dst, r, nullptr, [&](TRGBQuad* d, TRGBQuad* s, int) { Blend.Blend(d, s, Opacity); });
 }
 
 void TGDIBitmap::MergeMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y, int W, int H,
@@ -116,7 +106,7 @@ void TGDIBitmap::MergeMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    Walk(Readable(Src), r, Dst, r, &Mask, false, [&](TRGBQuad* d, TRGBQuad* s, int mask) {
+    Walk(Src.ReadView(r), Dst, r, &Mask, [&](TRGBQuad* d, const TRGBQuad* s, int mask) {
         TRGBQuad scaled = *s;
         scaled.Alpha = uint8_t(s->Alpha * mask / 255);
         Blend.Blend(d, &scaled, Opacity);
@@ -134,7 +124,7 @@ void TGDIBitmap::FadeOutMask(TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Ma
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    Walk(Src, r, Dst, r, &Mask, true, [&](TRGBQuad* d, TRGBQuad* s, int mask) { Blend.Blend(d, s, mask); });
+    Walk(Src.WriteView(r), Dst, r, &Mask, [&](TRGBQuad* d, TRGBQuad* s, int mask) { Blend.Blend(d, s, mask); });
 }
 
 namespace {
@@ -147,30 +137,23 @@ void FilterWalk(const TGPBitmap& brush, TGPBitmap& dst, const TGPBitmap* mask, i
     TGPRect r;
     if (brush.IsNull() || !ClipToDestination(dst, x0, y0, brush.GetWidth(), brush.GetHeight(), r))
         return;
-    TBitmapData b, d, m;
-    if (!brush.LockBits(Moved(r, -x0, -y0), b))
+    const TBitmapReadView b = brush.ReadView(Moved(r, -x0, -y0));
+    if (!b)
         return;
-    if (!dst.LockBits(r, TImageLockMode::ilmReadWrite, d)) {
-        brush.UnlockBits(b);
+    const TBitmapWriteView d = dst.WriteView(r);
+    if (!d)
         return;
-    }
-    if (mask && !mask->LockBits(r, m)) {
-        brush.UnlockBits(b);
-        dst.UnlockBits(d);
+    const TBitmapReadView m = mask ? mask->ReadView(r) : TBitmapReadView();
+    if (mask && !m)
         return;
-    }
-    for (int y = 0; y < d.Height; ++y) {
+    for (int y = 0; y < d.Height(); ++y) {
         const uint32_t* bp = b.Row(y);
         uint32_t* dp = d.Row(y);
         const uint32_t* mp = mask ? m.Row(y) : nullptr;
-        for (int x = 0; x < d.Width; ++x)
+        for (int x = 0; x < d.Width(); ++x)
             if ((bp[x] >> 24) > 128)
                 perPixel(dp[x], r.X + x, r.Y + y, mp ? int((mp[x] >> 16) & 0xFF) : 255);
     }
-    brush.UnlockBits(b);
-    dst.UnlockBits(d);
-    if (mask)
-        mask->UnlockBits(m);
 }
 
 } // namespace
@@ -194,22 +177,29 @@ void TGDIBitmap::FilterMask(const TGPBitmap& Brush, TGPBitmap& Dst, const TGPBit
     });
 }
 
+namespace {
+
+// The source view is taken before the destination is unshared, so a source that shares
+// its pixels with the destination still reads the old ones.
+void CopyRows(const TBitmapReadView& s, TGPBitmap& dst, const TGPRect& dstRect)
+{
+    if (!s)
+        return;
+    const TBitmapWriteView d = dst.WriteView(dstRect);
+    if (!d)
+        return;
+    for (int y = 0; y < d.Height(); ++y)
+        std::memmove(d.Row(y), s.Row(y), size_t(d.Width()) * 4);
+}
+
+} // namespace
+
 void TGDIBitmap::Copy(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H)
 {
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    TBitmapData s, d;
-    if (!Src.LockBits(r, s))
-        return;
-    if (!Dst.LockBits(r, TImageLockMode::ilmWrite, d)) {
-        Src.UnlockBits(s);
-        return;
-    }
-    for (int y = 0; y < d.Height; ++y)
-        std::memmove(d.Row(y), s.Row(y), size_t(d.Width) * 4);
-    Src.UnlockBits(s);
-    Dst.UnlockBits(d);
+    CopyRows(Src.ReadView(r), Dst, r);
 }
 
 void TGDIBitmap::Copy2(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H)
@@ -225,17 +215,7 @@ void TGDIBitmap::Copy2(const TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W
         return;
     const TGPRect dstRect{int(i0), int(j0), int(i1 - i0), int(j1 - j0)};
     const TGPRect srcRect{int(X + i0), int(Y + j0), dstRect.Width, dstRect.Height};
-    TBitmapData s, d;
-    if (!Src.LockBits(srcRect, s))
-        return;
-    if (!Dst.LockBits(dstRect, TImageLockMode::ilmWrite, d)) {
-        Src.UnlockBits(s);
-        return;
-    }
-    for (int y = 0; y < d.Height; ++y)
-        std::memmove(d.Row(y), s.Row(y), size_t(d.Width) * 4);
-    Src.UnlockBits(s);
-    Dst.UnlockBits(d);
+    CopyRows(Src.ReadView(srcRect), Dst, dstRect);
 }
 
 void TGDIBitmap::CopyAlpha(const TGPBitmap& Src, TGPBitmap& Dst)
@@ -243,33 +223,27 @@ void TGDIBitmap::CopyAlpha(const TGPBitmap& Src, TGPBitmap& Dst)
     if (Src.IsNull() || Dst.IsNull())
         return;
     const TGPRect r{0, 0, std::min(Src.GetWidth(), Dst.GetWidth()), std::min(Src.GetHeight(), Dst.GetHeight())};
-    TBitmapData s, d;
-    if (!Src.LockBits(r, s))
+    const TBitmapReadView s = Src.ReadView(r);
+    if (!s)
         return;
-    if (!Dst.LockBits(r, TImageLockMode::ilmReadWrite, d)) {
-        Src.UnlockBits(s);
+    const TBitmapWriteView d = Dst.WriteView(r);
+    if (!d)
         return;
-    }
-    for (int y = 0; y < d.Height; ++y) {
+    for (int y = 0; y < d.Height(); ++y) {
         const uint32_t* sp = s.Row(y);
         uint32_t* dp = d.Row(y);
-        for (int x = 0; x < d.Width; ++x)
+        for (int x = 0; x < d.Width(); ++x)
             dp[x] = (dp[x] & 0x00FFFFFFu) | (sp[x] & 0xFF000000u);
     }
-    Src.UnlockBits(s);
-    Dst.UnlockBits(d);
 }
 
 void TGDIBitmap::ReplaceColor(TGPBitmap& Bitmap, uint32_t OldColor, uint32_t NewColor)
 {
-    TBitmapData d;
-    if (!Bitmap.LockBits(Bitmap.Bounds(), TImageLockMode::ilmReadWrite, d))
-        return;
-    for (int y = 0; y < d.Height; ++y) {
+    const TBitmapWriteView d = Bitmap.WriteView();
+    for (int y = 0; y < d.Height(); ++y) {
         uint32_t* row = d.Row(y);
-        std::replace(row, row + d.Width, OldColor, NewColor);
+        std::replace(row, row + d.Width(), OldColor, NewColor);
     }
-    Bitmap.UnlockBits(d);
 }
 
 void TGDIBitmap::MakeColorTransparent(TGPBitmap& Bitmap, uint32_t Color)
@@ -288,12 +262,12 @@ bool SameSize(const TDIBitmap& vcl, const TGPBitmap& gp)
 }
 
 // Bounding box of the pixels for which counts() is true, as (x, y, w, h).
-template <class Counts> std::optional<TGPRect> Bounding(const TBitmapData& d, Counts counts)
+template <class Counts> std::optional<TGPRect> Bounding(const TBitmapReadView& d, Counts counts)
 {
-    int left = d.Width, top = d.Height, right = -1, bottom = -1;
-    for (int y = 0; y < d.Height; ++y) {
+    int left = d.Width(), top = d.Height(), right = -1, bottom = -1;
+    for (int y = 0; y < d.Height(); ++y) {
         const uint32_t* row = d.Row(y);
-        for (int x = 0; x < d.Width; ++x)
+        for (int x = 0; x < d.Width(); ++x)
             if (counts(row[x])) {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -310,55 +284,50 @@ template <class Counts> std::optional<TGPRect> Bounding(const TBitmapData& d, Co
 
 void TGDIBitmap::Convert(const TGPBitmap& GP, TDIBitmap& VCL)
 {
-    TBitmapData d;
-    if (!GP.LockBits(GP.Bounds(), d))
+    const TBitmapReadView d = GP.ReadView();
+    if (!d)
         return;
     TDIBitmap result;
-    if (result.SetSize(d.Width, d.Height, TPixelFormat::pf32bit)) {
-        for (int y = 0; y < d.Height; ++y)
-            std::memcpy(result.ScanLine(y), d.Row(y), size_t(d.Width) * 4);
+    if (result.SetSize(d.Width(), d.Height(), TPixelFormat::pf32bit)) {
+        for (int y = 0; y < d.Height(); ++y)
+            std::memcpy(result.ScanLine(y), d.Row(y), size_t(d.Width()) * 4);
         VCL = std::move(result);
     }
-    GP.UnlockBits(d);
 }
 
 void TGDIBitmap::Convert2(const TDIBitmap& VCL, TGPBitmap& GP)
 {
-    TBitmapData d;
-    if (VCL.PixelFormat() != TPixelFormat::pf32bit || !SameSize(VCL, GP) ||
-        !GP.LockBits(GP.Bounds(), TImageLockMode::ilmWrite, d))
+    if (VCL.PixelFormat() != TPixelFormat::pf32bit || !SameSize(VCL, GP))
         return;
-    for (int y = 0; y < d.Height; ++y)
-        std::memcpy(d.Row(y), VCL.ScanLine(y), size_t(d.Width) * 4);
-    GP.UnlockBits(d);
+    const TBitmapWriteView d = GP.WriteView();
+    for (int y = 0; y < d.Height(); ++y)
+        std::memcpy(d.Row(y), VCL.ScanLine(y), size_t(d.Width()) * 4);
 }
 
 void TGDIBitmap::Convert3(const TDIBitmap& VCL, TGPBitmap& GP)
 {
-    TBitmapData d;
-    if (VCL.PixelFormat() != TPixelFormat::pf24bit || !SameSize(VCL, GP) ||
-        !GP.LockBits(GP.Bounds(), TImageLockMode::ilmWrite, d))
+    if (VCL.PixelFormat() != TPixelFormat::pf24bit || !SameSize(VCL, GP))
         return;
-    for (int y = 0; y < d.Height; ++y) {
+    const TBitmapWriteView d = GP.WriteView();
+    for (int y = 0; y < d.Height(); ++y) {
         const uint8_t* src = VCL.ScanLine(y);
         uint32_t* dst = d.Row(y);
-        for (int x = 0; x < d.Width; ++x, src += 3)
+        for (int x = 0; x < d.Width(); ++x, src += 3)
             dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
     }
-    GP.UnlockBits(d);
 }
 
 void TGDIBitmap::Convert4(const TGPBitmap& GP, TDIBitmap& VCL)
 {
-    TBitmapData d;
-    if (!GP.LockBits(GP.Bounds(), d))
+    const TBitmapReadView d = GP.ReadView();
+    if (!d)
         return;
     TDIBitmap result;
-    if (result.SetSize(d.Width, d.Height, TPixelFormat::pf24bit)) {
-        for (int y = 0; y < d.Height; ++y) {
+    if (result.SetSize(d.Width(), d.Height(), TPixelFormat::pf24bit)) {
+        for (int y = 0; y < d.Height(); ++y) {
             const uint32_t* src = d.Row(y);
             uint8_t* dst = result.ScanLine(y);
-            for (int x = 0; x < d.Width; ++x, dst += 3) {
+            for (int x = 0; x < d.Width(); ++x, dst += 3) {
                 dst[0] = uint8_t(src[x]);
                 dst[1] = uint8_t(src[x] >> 8);
                 dst[2] = uint8_t(src[x] >> 16);
@@ -366,7 +335,6 @@ void TGDIBitmap::Convert4(const TGPBitmap& GP, TDIBitmap& VCL)
         }
         VCL = std::move(result);
     }
-    GP.UnlockBits(d);
 }
 
 bool TGDIBitmap::GetScanlineType(const TPngImage& Png)
@@ -376,9 +344,10 @@ bool TGDIBitmap::GetScanlineType(const TPngImage& Png)
 
 void TGDIBitmap::ConvertFromPng(TGPBitmap& GP, TPngImage& Png)
 {
-    TBitmapData d;
-    if (Png.IsEmpty() || GP.GetWidth() != Png.Width() || GP.GetHeight() != Png.Height() ||
-        !GP.LockBits(GP.Bounds(), TImageLockMode::ilmWrite, d))
+    if (Png.IsEmpty() || GP.GetWidth() != Png.Width() || GP.GetHeight() != Png.Height())
+        return;
+    const TBitmapWriteView d = GP.WriteView();
+    if (!d)
         return;
     const TPngTransparencyMode mode = Png.TransparencyMode();
     const bool palette = Png.ColorType() == TPngImage::ctPalette;
@@ -388,11 +357,11 @@ void TGDIBitmap::ConvertFromPng(TGPBitmap& GP, TPngImage& Png)
     const std::vector<uint8_t>& tableAlpha = Png.PaletteAlpha();
     const auto& gamma = Png.GammaTable();
     const int colorBytes = Png.ColorBytes();
-    for (int y = 0; y < d.Height; ++y) {
+    for (int y = 0; y < d.Height(); ++y) {
         const uint8_t* color = Png.Scanline(y);
         const uint8_t* alpha = Png.AlphaScanline(y);
         uint32_t* dst = d.Row(y);
-        for (int x = 0; x < d.Width; ++x, color += colorBytes) {
+        for (int x = 0; x < d.Width(); ++x, color += colorBytes) {
             uint32_t rgb = 0;
             uint32_t a = 0xFF;
             if (palette) {
@@ -419,27 +388,25 @@ void TGDIBitmap::ConvertFromPng(TGPBitmap& GP, TPngImage& Png)
             dst[x] = a << 24 | rgb;
         }
     }
-    GP.UnlockBits(d);
 }
 
 void TGDIBitmap::ConvertToPng(const TGPBitmap& GP, TPngImage& Png)
 {
-    TBitmapData d;
     if (Png.ColorType() != TPngImage::ctRGBAlpha || Png.IsEmpty() || GP.GetWidth() != Png.Width() ||
-        GP.GetHeight() != Png.Height() || !GP.LockBits(GP.Bounds(), d))
+        GP.GetHeight() != Png.Height())
         return;
-    for (int y = 0; y < d.Height; ++y) {
+    const TBitmapReadView d = GP.ReadView();
+    for (int y = 0; y < d.Height(); ++y) {
         const uint32_t* src = d.Row(y);
         uint8_t* color = Png.Scanline(y);
         uint8_t* alpha = Png.AlphaScanline(y);
-        for (int x = 0; x < d.Width; ++x, color += 3) {
+        for (int x = 0; x < d.Width(); ++x, color += 3) {
             color[0] = uint8_t(src[x]);
             color[1] = uint8_t(src[x] >> 8);
             color[2] = uint8_t(src[x] >> 16);
             alpha[x] = uint8_t(src[x] >> 24);
         }
     }
-    GP.UnlockBits(d);
 }
 
 std::optional<TGPBitmap> TGDIBitmap::LoadFromStream(QIODevice& Stream, qint64 Size)
@@ -487,28 +454,24 @@ bool TGDIBitmap::Crop(TGPBitmap& Bitmap, const TGPRect& Rect)
 
 TGPRect TGDIBitmap::CropTransparent(const TGPBitmap& Bitmap, bool ByAlpha)
 {
-    TBitmapData d;
-    if (!Bitmap.LockBits(Bitmap.Bounds(), d))
+    const TBitmapReadView d = Bitmap.ReadView();
+    if (!d)
         return {};
     const int shift = ByAlpha ? 24 : 16;
-    const auto box = Bounding(d, [shift](uint32_t p) { return ((p >> shift) & 0xFF) != 0; });
-    Bitmap.UnlockBits(d);
-    return box.value_or(TGPRect());
+    return Bounding(d, [shift](uint32_t p) { return ((p >> shift) & 0xFF) != 0; }).value_or(TGPRect());
 }
 
 TGPRect TGDIBitmap::GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor)
 {
-    TBitmapData d;
-    if (!Bitmap.LockBits(Bitmap.Bounds(), d))
+    const TBitmapReadView d = Bitmap.ReadView();
+    if (!d)
         return Bitmap.Bounds();
     uint32_t reference = 0;
     if (TrimColor == tcTopLeft)
         reference = d.Row(0)[0];
     else if (TrimColor == tcBottomRight)
-        reference = d.Row(d.Height - 1)[d.Width - 1];
-    const auto box = Bounding(d, [reference](uint32_t p) { return p != reference; });
-    Bitmap.UnlockBits(d);
-    return box.value_or(Bitmap.Bounds());
+        reference = d.Row(d.Height() - 1)[d.Width() - 1];
+    return Bounding(d, [reference](uint32_t p) { return p != reference; }).value_or(Bitmap.Bounds());
 }
 
 TInterpolationMode InterpolationSetting()
@@ -570,29 +533,25 @@ void TGDIBitmap::RotateResize(TGPBitmap& Bitmap, double Angle, int X, int Y, boo
 
 bool TGDIBitmap::IsColorUsed(const TGPBitmap& Bitmap, uint32_t Color)
 {
-    TBitmapData d;
-    if (!Bitmap.LockBits(Bitmap.Bounds(), d))
-        return false;
+    const TBitmapReadView d = Bitmap.ReadView();
     bool used = false;
-    for (int y = 0; y < d.Height && !used; ++y) {
+    for (int y = 0; y < d.Height() && !used; ++y) {
         const uint32_t* row = d.Row(y);
-        used = std::find(row, row + d.Width, Color) != row + d.Width;
+        used = std::find(row, row + d.Width(), Color) != row + d.Width();
     }
-    Bitmap.UnlockBits(d);
     return used;
 }
 
 bool TGDIBitmap::IsEmpty(const TGPBitmap& Bitmap)
 {
-    TBitmapData d;
-    if (!Bitmap.LockBits(Bitmap.Bounds(), d))
+    const TBitmapReadView d = Bitmap.ReadView();
+    if (!d)
         return false;
     bool empty = true;
-    for (int y = 0; y < d.Height && empty; ++y) {
+    for (int y = 0; y < d.Height() && empty; ++y) {
         const uint32_t* row = d.Row(y);
-        empty = std::all_of(row, row + d.Width, [](uint32_t p) { return (p >> 24) == 0; });
+        empty = std::all_of(row, row + d.Width(), [](uint32_t p) { return (p >> 24) == 0; });
     }
-    Bitmap.UnlockBits(d);
     return empty;
 }
 
@@ -600,18 +559,13 @@ bool TGDIBitmap::IsEqual(const TGPBitmap& A, const TGPBitmap& B)
 {
     if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight())
         return false;
-    TBitmapData a, b;
-    if (!A.LockBits(A.Bounds(), a))
+    const TBitmapReadView a = A.ReadView();
+    const TBitmapReadView b = B.ReadView();
+    if (!a || !b)
         return false;
-    if (!B.LockBits(B.Bounds(), b)) {
-        A.UnlockBits(a);
-        return false;
-    }
     bool equal = true;
-    for (int y = 0; y < a.Height && equal; ++y)
-        equal = std::memcmp(a.Row(y), b.Row(y), size_t(a.Width) * 4) == 0;
-    A.UnlockBits(a);
-    B.UnlockBits(b);
+    for (int y = 0; y < a.Height() && equal; ++y)
+        equal = std::memcmp(a.Row(y), b.Row(y), size_t(a.Width()) * 4) == 0;
     return equal;
 }
 

@@ -409,10 +409,12 @@ bool TSelection::IsPTInRgn(int X, int Y) const
 
 void TSelection::GetSelection(TGPBitmap& Img, bool Cut, uint32_t BGColor)
 {
-    // The bounding box must lie inside both the frame and the mask, as a lock would demand.
-    TBitmapData frame, mask;
-    if (FBRect.IsEmpty() || !HasMask() || !Img.LockBits(FBRect, TImageLockMode::ilmReadWrite, frame) ||
-        !FMask.LockBits(FBRect, mask))
+    // The bounding box must lie inside both the frame and the mask, as a lock demands.
+    if (FBRect.IsEmpty() || !HasMask())
+        return;
+    const TBitmapWriteView frame = Img.WriteView(FBRect);
+    const TBitmapReadView mask = FMask.ReadView(FBRect);
+    if (!frame || !mask)
         return;
     FSelOffset = {0, 0};
     FSel = TGPBitmap(FBRect.Width, FBRect.Height);
@@ -432,8 +434,11 @@ void TSelection::GetSelection(TGPBitmap& Img, bool Cut, uint32_t BGColor)
 
 TGPBitmap TSelection::GetSelectionAsBmp(const TGPBitmap& Img) const
 {
-    TBitmapData frame, mask;
-    if (FBRect.IsEmpty() || !HasMask() || !Img.LockBits(FBRect, frame) || !FMask.LockBits(FBRect, mask))
+    if (FBRect.IsEmpty() || !HasMask())
+        return TGPBitmap();
+    const TBitmapReadView frame = Img.ReadView(FBRect);
+    const TBitmapReadView mask = FMask.ReadView(FBRect);
+    if (!frame || !mask)
         return TGPBitmap();
     TGPBitmap result(FBRect.Width, FBRect.Height);
     for (int y = 0; y < FBRect.Height; ++y) {

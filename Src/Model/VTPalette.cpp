@@ -163,18 +163,18 @@ void TVTPalette::ChangeColor(int Index, uint32_t Color, TGPBitmap& Bitmap)
 
 void TVTPalette::GetPaletteFromImage(const TGPBitmap& Bitmap)
 {
-    TBitmapData data;
-    if (FPalette.empty() || !Bitmap.LockBits(Bitmap.Bounds(), data))
+    if (FPalette.empty())
         return;
+    const TBitmapReadView data = Bitmap.ReadView();
     // The colours written so far, so that each pixel costs one look-up rather than a
     // scan of the filled entries.
     std::unordered_set<uint32_t> written;
     written.reserve(size_t(Count()) * 2);
     int filled = 0;
     const int size = Count();
-    for (int y = 0; y < data.Height && filled < size; ++y) {
+    for (int y = 0; y < data.Height() && filled < size; ++y) {
         const uint32_t* row = data.Row(y);
-        for (int x = 0; x < data.Width && filled < size; ++x) {
+        for (int x = 0; x < data.Width() && filled < size; ++x) {
             if ((row[x] >> 24) == 0)
                 continue;
             const uint32_t color = row[x] | 0xFF000000u;
@@ -182,7 +182,6 @@ void TVTPalette::GetPaletteFromImage(const TGPBitmap& Bitmap)
                 FPalette[size_t(filled++)] = color;
         }
     }
-    Bitmap.UnlockBits(data);
 }
 
 void TVTPalette::Fill(const uint32_t* table, int count)

@@ -32,27 +32,20 @@ static bool Inside(const TGPRect& rect, int width, int height)
            int64_t(rect.Y) + rect.Height <= height;
 }
 
-bool TGPBitmap::LockBits(const TGPRect& rect, TImageLockMode mode, TBitmapData& data)
+TBitmapReadView TGPBitmap::ReadView(const TGPRect& rect) const
 {
     if (IsNull() || !Inside(rect, GetWidth(), GetHeight()))
-        return false;
-    uint8_t* bits = mode == TImageLockMode::ilmRead ? const_cast<uint8_t*>(FImage.constBits()) : FImage.bits();
-    data.Width = rect.Width;
-    data.Height = rect.Height;
-    data.Stride = Stride();
-    data.Scan0 = bits + ptrdiff_t(rect.Y) * data.Stride + ptrdiff_t(rect.X) * 4;
-    return true;
+        return {};
+    const int stride = Stride();
+    return {FImage.constBits() + ptrdiff_t(rect.Y) * stride + ptrdiff_t(rect.X) * 4, rect.Width, rect.Height, stride};
 }
 
-bool TGPBitmap::LockBits(const TGPRect& rect, TBitmapData& data) const
+TBitmapWriteView TGPBitmap::WriteView(const TGPRect& rect)
 {
     if (IsNull() || !Inside(rect, GetWidth(), GetHeight()))
-        return false;
-    data.Width = rect.Width;
-    data.Height = rect.Height;
-    data.Stride = Stride();
-    data.Scan0 = const_cast<uint8_t*>(FImage.constBits()) + ptrdiff_t(rect.Y) * data.Stride + ptrdiff_t(rect.X) * 4;
-    return true;
+        return {};
+    const int stride = Stride();
+    return {FImage.bits() + ptrdiff_t(rect.Y) * stride + ptrdiff_t(rect.X) * 4, rect.Width, rect.Height, stride};
 }
 
 uint32_t TGPBitmap::GetPixel(int x, int y) const

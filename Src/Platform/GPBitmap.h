@@ -5,21 +5,59 @@
 #include <QImage>
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 namespace velto {
 
-enum class TImageLockMode { ilmRead = 1, ilmWrite = 2, ilmReadWrite = 3 };
+// A locked rectangle of a bitmap's pixels: Height rows of Width pixels. A read view
+// (TBitmapReadView) hands out const rows and never unshares the bitmap; a write view
+// (TBitmapWriteView) hands out writable rows of the bitmap's own pixels. A lock that
+// failed is an empty view that tests false and hands out no rows. The lock is held
+// for the view's scope and released with it; a view borrows its bitmap and must not
+// outlive it, nor be used after the bitmap is copied or resized.
+template <typename Pixel> class TBitmapView {
+    using Byte = std::conditional_t<std::is_const_v<Pixel>, const uint8_t, uint8_t>;
 
-// What a successful lock hands out: the first scan line of the locked rectangle and
-// the distance in bytes between scan lines.
-struct TBitmapData {
-    int Width = 0;
-    int Height = 0;
-    int Stride = 0;
-    uint8_t* Scan0 = nullptr;
+public:
+    TBitmapView() = default;
+    TBitmapView(const TBitmapView&) = delete;
+    TBitmapView& operator=(const TBitmapView&) = delete;
+    TBitmapView(TBitmapView&& other) noexcept { Take(other); }
+    TBitmapView& operator=(TBitmapView&& other) noexcept
+    {
+        if (this != &other)
+            Take(other);
+        return *this;
+    }
 
-    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(Scan0 + ptrdiff_t(y) * Stride); }
+    explicit operator bool() const { return FScan0 != nullptr; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    Pixel* Row(int y) const { return reinterpret_cast<Pixel*>(FScan0 + ptrdiff_t(y) * FStride); }
+
+private:
+    friend class TGPBitmap;
+    TBitmapView(Byte* scan0, int width, int height, int stride)
+        : FScan0(scan0), FWidth(width), FHeight(height), FStride(stride)
+    {
+    }
+    void Take(TBitmapView& other)
+    {
+        FScan0 = std::exchange(other.FScan0, nullptr);
+        FWidth = std::exchange(other.FWidth, 0);
+        FHeight = std::exchange(other.FHeight, 0);
+        FStride = std::exchange(other.FStride, 0);
+    }
+
+    Byte* FScan0 = nullptr;
+    int FWidth = 0;
+    int FHeight = 0;
+    int FStride = 0;
 };
+
+using TBitmapReadView = TBitmapView<const uint32_t>;
+using TBitmapWriteView = TBitmapView<uint32_t>;
 
 enum class TRotateFlipType {
     RotateNoneFlipNone,
@@ -54,11 +92,12 @@ public:
     int GetHeight() const { return FImage.height(); }
     TGPRect Bounds() const { return {0, 0, GetWidth(), GetHeight()}; }
 
-    // Locks a rectangle that must lie fully inside the bitmap; otherwise fails and
-    // changes nothing. The data stays valid until the bitmap is next copied or resized.
-    bool LockBits(const TGPRect& rect, TImageLockMode mode, TBitmapData& data);
-    bool LockBits(const TGPRect& rect, TBitmapData& data) const;
-    void UnlockBits(TBitmapData& data) const { data = TBitmapData(); }
+    // Locks a rectangle that must lie fully inside the bitmap; otherwise the view is
+    // empty and nothing changes. Without a rectangle the whole bitmap is locked.
+    TBitmapReadView ReadView(const TGPRect& rect) const;
+    TBitmapReadView ReadView() const { return ReadView(Bounds()); }
+    TBitmapWriteView WriteView(const TGPRect& rect);
+    TBitmapWriteView WriteView() { return WriteView(Bounds()); }
 
     uint32_t* ScanLine(int y) { return reinterpret_cast<uint32_t*>(FImage.scanLine(y)); }
     const uint32_t* ScanLine(int y) const { return reinterpret_cast<const uint32_t*>(FImage.constScanLine(y)); }

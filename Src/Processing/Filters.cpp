@@ -180,10 +180,10 @@ inline int Neighbour(int centre, int offset, int size)
     return n < 0 || n >= size ? centre : n;
 }
 
-void GatherRows(const TBitmapData& data, int y, const uint32_t* rows[5])
+void GatherRows(const TBitmapReadView& data, int y, const uint32_t* rows[5])
 {
     for (int i = 0; i < 5; ++i)
-        rows[i] = data.Row(Neighbour(y, i - 2, data.Height));
+        rows[i] = data.Row(Neighbour(y, i - 2, data.Height()));
 }
 
 void GatherCols(int width, int x, int cols[5])
@@ -231,9 +231,10 @@ struct TPackedRow {
 
 // Filters every pixel of src and hands each result to store(x, y, argb). The two
 // columns at either border, where neighbours are redirected, go pixel by pixel.
-template <typename Store> void FilterImage(const TBitmapData& src, const TKernel& kernel, bool onAlpha, Store&& store)
+template <typename Store>
+void FilterImage(const TBitmapReadView& src, const TKernel& kernel, bool onAlpha, Store&& store)
 {
-    const int width = src.Width, height = src.Height;
+    const int width = src.Width(), height = src.Height();
     const bool packed = kernel.Range() <= MaxPackedRange;
     const int first = packed ? std::min(2, width) : width, last = packed ? std::max(first, width - 2) : width;
     const int taps = kernel.TapCount();
@@ -363,13 +364,14 @@ bool TFilter::Save(const QString& fileName) const
 bool TProcessFilter::Process(TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const
 {
     const TGPBitmap source = bitmap.Clone();
-    TBitmapData src, dst;
-    if (source.IsNull() || !source.LockBits(source.Bounds(), src) ||
-        !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmWrite, dst))
+    const TBitmapReadView src = source.ReadView();
+    if (!src)
         return false;
-    FilterImage(src, TKernel(filter, int64_t(src.Width) * src.Height * 4), onAlpha,
+    const TBitmapWriteView dst = bitmap.WriteView();
+    if (!dst)
+        return false;
+    FilterImage(src, TKernel(filter, int64_t(src.Width()) * src.Height() * 4), onAlpha,
                 [&](int x, int y, uint32_t argb) { dst.Row(y)[x] = argb; });
-    bitmap.UnlockBits(dst);
     return true;
 }
 
@@ -379,28 +381,31 @@ bool TProcessFilter::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, con
     if (mask.GetWidth() < bitmap.GetWidth() || mask.GetHeight() < bitmap.GetHeight())
         return false;
     const TGPBitmap source = bitmap.Clone();
-    TBitmapData src, dst, sel;
-    if (source.IsNull() || !source.LockBits(source.Bounds(), src) || !mask.LockBits(mask.Bounds(), sel) ||
-        !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmReadWrite, dst))
+    const TBitmapReadView src = source.ReadView();
+    const TBitmapReadView sel = mask.ReadView();
+    if (!src || !sel)
         return false;
-    FilterImage(src, TKernel(filter, int64_t(src.Width) * src.Height * 4), onAlpha, [&](int x, int y, uint32_t argb) {
-        MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&dst.Row(y)[x]), reinterpret_cast<TRGBQuad*>(&argb),
-                        int((sel.Row(y)[x] >> 16) & 0xFF));
-    });
-    bitmap.UnlockBits(dst);
+    const TBitmapWriteView dst = bitmap.WriteView();
+    if (!dst)
+        return false;
+    FilterImage(src, TKernel(filter, int64_t(src.Width()) * src.Height() * 4), onAlpha,
+                [&](int x, int y, uint32_t argb) {
+                    MaskBlend.Blend(reinterpret_cast<TRGBQuad*>(&dst.Row(y)[x]), reinterpret_cast<TRGBQuad*>(&argb),
+                                    int((sel.Row(y)[x] >> 16) & 0xFF));
+                });
     return true;
 }
 
 uint32_t TProcessFilter::ProcessPixel(int x, int y, const TGPBitmap& bitmap, const TFilterRecord& filter,
                                       bool onAlpha) const
 {
-    TBitmapData src;
-    if (x < 0 || y < 0 || x >= bitmap.GetWidth() || y >= bitmap.GetHeight() || !bitmap.LockBits(bitmap.Bounds(), src))
+    if (x < 0 || y < 0 || x >= bitmap.GetWidth() || y >= bitmap.GetHeight())
         return 0;
+    const TBitmapReadView src = bitmap.ReadView();
     const uint32_t* rows[5];
     int cols[5];
     GatherRows(src, y, rows);
-    GatherCols(src.Width, x, cols);
+    GatherCols(src.Width(), x, cols);
     return TKernel(filter, 0).Apply(rows, cols, rows[2][x], onAlpha);
 }
 

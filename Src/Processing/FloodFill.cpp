@@ -36,9 +36,10 @@ struct TMatch {
 // The region is the same as a pixel-by-pixel breadth-first fill's: a pixel joins when
 // it qualifies and touches the region, and every comparison sees the unchanged image.
 // Walking whole runs keeps the work list short and the memory reads sequential.
-template <typename Paint> void TFloodFill::Fill(const TBitmapData& image, int x, int y, int tolerance, Paint&& paint)
+template <typename View, typename Paint>
+void TFloodFill::Fill(const View& image, int x, int y, int tolerance, Paint&& paint)
 {
-    const int width = image.Width, height = image.Height;
+    const int width = image.Width(), height = image.Height();
     FToler = ToleranceToByte(tolerance);
     FPixelsChecked.assign(size_t(width) * size_t(height), 0);
     FPending.clear();
@@ -81,10 +82,13 @@ bool TFloodFill::FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y
 {
     if (mask && (mask->GetWidth() != image.GetWidth() || mask->GetHeight() != image.GetHeight()))
         mask = nullptr;
-    TBitmapData img, sel;
-    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight() ||
-        (mask && !mask->LockBits(mask->Bounds(), sel)) ||
-        !image.LockBits(image.Bounds(), TImageLockMode::ilmReadWrite, img))
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return false;
+    const TBitmapReadView sel = mask ? mask->ReadView() : TBitmapReadView();
+    if (mask && !sel)
+        return false;
+    const TBitmapWriteView img = image.WriteView();
+    if (!img)
         return false;
     const uint32_t fillAlpha = fillColor >> 24;
     const TMaskPixel erase;
@@ -122,7 +126,6 @@ bool TFloodFill::FloodFill(TGPBitmap& image, const TGPBitmap* mask, int x, int y
             NormalBlend.Blend(reinterpret_cast<TRGBQuad*>(&line[i]), reinterpret_cast<TRGBQuad*>(&colour), 100);
         }
     });
-    image.UnlockBits(img);
     return true;
 }
 
@@ -130,15 +133,18 @@ bool TFloodFill::MaskFloodFill(const TGPBitmap& image, TGPBitmap& mask, int x, i
 {
     if (mask.GetWidth() != image.GetWidth() || mask.GetHeight() != image.GetHeight())
         return false;
-    TBitmapData src, dst;
-    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight() || !image.LockBits(image.Bounds(), src) ||
-        !mask.LockBits(mask.Bounds(), TImageLockMode::ilmReadWrite, dst))
+    if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return false;
+    const TBitmapReadView src = image.ReadView();
+    if (!src)
+        return false;
+    const TBitmapWriteView dst = mask.WriteView();
+    if (!dst)
         return false;
     Fill(src, x, y, tolerance, [&](int row, int left, int right) {
         uint32_t* line = dst.Row(row);
         std::fill(line + left, line + right + 1, fillValue);
     });
-    mask.UnlockBits(dst);
     return true;
 }
 

@@ -32,8 +32,9 @@ private:
     };
 
     // Marks the region in FPixelsChecked and hands every horizontal run of it to
-    // paint(y, left, right) (right inclusive) once.
-    template <typename Paint> void Fill(const TBitmapData& image, int x, int y, int tolerance, Paint&& paint);
+    // paint(y, left, right) (right inclusive) once. The image is a read view, or the
+    // write view that paint itself writes through.
+    template <typename View, typename Paint> void Fill(const View& image, int x, int y, int tolerance, Paint&& paint);
 
     // Sized to the bitmap of each call.
     std::vector<uint8_t> FPixelsChecked;

@@ -75,9 +75,9 @@ private:
 // sums are updated row by row from two running boxes); the last term, non-zero only
 // for partly transparent pixels whose a256 is not a multiple of 16, is added row by
 // row. The horizontal pass is linear and uses TTentRow.
-template <typename Sink> void BlurSums(const TBitmapData& src, int radius, Sink&& sink)
+template <typename Sink> void BlurSums(const TBitmapReadView& src, int radius, Sink&& sink)
 {
-    const int width = src.Width, height = src.Height;
+    const int width = src.Width(), height = src.Height();
     const size_t n = size_t(width);
     const std::vector<int> weights = CreateGaussianBlurRow(radius);
     constexpr int Channels = 5; // a256, alpha, then red, green, blue times h
@@ -245,9 +245,11 @@ bool GBlur(TGPBitmap& bitmap, int radius, bool onAlpha)
     if (!Blurrable(bitmap, radius))
         return false;
     const TGPBitmap source = bitmap.Clone();
-    TBitmapData src, dst;
-    if (source.IsNull() || !source.LockBits(source.Bounds(), src) ||
-        !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmWrite, dst))
+    const TBitmapReadView src = source.ReadView();
+    if (!src)
+        return false;
+    const TBitmapWriteView dst = bitmap.WriteView();
+    if (!dst)
         return false;
     BlurSums(src, radius, [&](int x, int y, const TBlurSums& sums) {
         uint32_t& pixel = dst.Row(y)[x];
@@ -258,7 +260,6 @@ bool GBlur(TGPBitmap& bitmap, int radius, bool onAlpha)
         else
             pixel = (pixel & 0xFF000000u) | (visible ? average & 0xFFFFFFu : 0);
     });
-    bitmap.UnlockBits(dst);
     return true;
 }
 
@@ -272,9 +273,12 @@ bool GBlurMask(TGPBitmap& bitmap, const TGPBitmap& mask, int radius, bool onAlph
     if (!Blurrable(bitmap, radius) || mask.GetWidth() < bitmap.GetWidth() || mask.GetHeight() < bitmap.GetHeight())
         return false;
     const TGPBitmap source = bitmap.Clone();
-    TBitmapData src, dst, sel;
-    if (source.IsNull() || !source.LockBits(source.Bounds(), src) || !mask.LockBits(mask.Bounds(), sel) ||
-        !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmReadWrite, dst))
+    const TBitmapReadView src = source.ReadView();
+    const TBitmapReadView sel = mask.ReadView();
+    if (!src || !sel)
+        return false;
+    const TBitmapWriteView dst = bitmap.WriteView();
+    if (!dst)
         return false;
     BlurSums(src, radius, [&](int x, int y, const TBlurSums& sums) {
         uint32_t average = 0;
@@ -287,7 +291,6 @@ bool GBlurMask(TGPBitmap& bitmap, const TGPBitmap& mask, int radius, bool onAlph
         if (!onAlpha)
             pixel = alpha | (pixel & 0xFFFFFFu);
     });
-    bitmap.UnlockBits(dst);
     return true;
 }
 
@@ -301,15 +304,16 @@ bool GBlurFast(TGPBitmap& bitmap, int radius)
     if (!Blurrable(bitmap, radius))
         return false;
     const TGPBitmap source = bitmap.Clone();
-    TBitmapData src, dst;
-    if (source.IsNull() || !source.LockBits(source.Bounds(), src) ||
-        !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmWrite, dst))
+    const TBitmapReadView src = source.ReadView();
+    if (!src)
+        return false;
+    const TBitmapWriteView dst = bitmap.WriteView();
+    if (!dst)
         return false;
     BlurSums(src, radius, [&](int x, int y, const TBlurSums& sums) {
         uint32_t average = 0;
         dst.Row(y)[x] = Average(sums, average) ? average : 0;
     });
-    bitmap.UnlockBits(dst);
     return true;
 }
 

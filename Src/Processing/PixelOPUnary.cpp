@@ -75,19 +75,18 @@ uint32_t Pack(int A, int R, int G, int B)
 
 bool TImageProcess::Process(TGPBitmap& bitmap, TUnaryPixelOp& op)
 {
-    TBitmapData data;
-    if (!bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmReadWrite, data))
+    const TBitmapWriteView data = bitmap.WriteView();
+    if (!data)
         return false;
-    for (int y = 0; y < data.Height; ++y) {
+    for (int y = 0; y < data.Height(); ++y) {
         uint32_t* row = data.Row(y);
-        for (int x = 0; x < data.Width; ++x) {
+        for (int x = 0; x < data.Width(); ++x) {
             const uint32_t p = row[x];
             int A = int(p >> 24), R = int((p >> 16) & 0xFF), G = int((p >> 8) & 0xFF), B = int(p & 0xFF);
             op.Apply(A, R, G, B);
             row[x] = Pack(Clamp255(A), Clamp255(R), Clamp255(G), Clamp255(B));
         }
     }
-    bitmap.UnlockBits(data);
     return true;
 }
 
@@ -95,14 +94,17 @@ bool TImageProcess::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, TUna
 {
     if (mask.GetWidth() < bitmap.GetWidth() || mask.GetHeight() < bitmap.GetHeight())
         return false;
-    TBitmapData data, sel;
-    if (!mask.LockBits(mask.Bounds(), sel) || !bitmap.LockBits(bitmap.Bounds(), TImageLockMode::ilmReadWrite, data))
+    const TBitmapReadView sel = mask.ReadView();
+    if (!sel)
+        return false;
+    const TBitmapWriteView data = bitmap.WriteView();
+    if (!data)
         return false;
     const TMaskPixel blend;
-    for (int y = 0; y < data.Height; ++y) {
+    for (int y = 0; y < data.Height(); ++y) {
         uint32_t* row = data.Row(y);
         const uint32_t* amounts = sel.Row(y);
-        for (int x = 0; x < data.Width; ++x) {
+        for (int x = 0; x < data.Width(); ++x) {
             const uint32_t p = row[x];
             int A = int(p >> 24), R = int((p >> 16) & 0xFF), G = int((p >> 8) & 0xFF), B = int(p & 0xFF);
             op.Apply(A, R, G, B);
@@ -111,7 +113,6 @@ bool TImageProcess::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, TUna
                         int((amounts[x] >> 16) & 0xFF));
         }
     }
-    bitmap.UnlockBits(data);
     return true;
 }
 

@@ -7,9 +7,16 @@
 
 #include <zlib.h>
 
+#include <type_traits>
+#include <utility>
+
 #include <sys/resource.h>
 
 namespace velto {
+
+static_assert(std::is_same_v<decltype(std::declval<TBitmapReadView&>().Row(0)), const uint32_t*>);
+static_assert(std::is_same_v<decltype(std::declval<TBitmapWriteView&>().Row(0)), uint32_t*>);
+static_assert(!std::is_copy_constructible_v<TBitmapWriteView> && !std::is_copy_assignable_v<TBitmapReadView>);
 
 TEST(GPBitmap, LockOutsideFailsAndChangesNothing)
 {
@@ -18,22 +25,52 @@ TEST(GPBitmap, LockOutsideFailsAndChangesNothing)
     const TGPRect outside[] = {{-1, 0, 2, 2}, {0, -1, 2, 2}, {7, 0, 2, 1},  {0, 5, 1, 2},
                                {0, 0, 9, 6},  {0, 0, 0, 1},  {2, 2, -1, 1}, {0x7FFFFFFF, 0, 1, 1}};
     for (const TGPRect& rect : outside) {
-        TBitmapData data;
-        data.Scan0 = reinterpret_cast<uint8_t*>(&data);
-        EXPECT_FALSE(bitmap.LockBits(rect, TImageLockMode::ilmReadWrite, data)) << rect.X << "," << rect.Y;
-        EXPECT_EQ(data.Scan0, reinterpret_cast<uint8_t*>(&data));
+        const TBitmapWriteView write = bitmap.WriteView(rect);
+        EXPECT_FALSE(write) << rect.X << "," << rect.Y;
+        EXPECT_EQ(write.Width(), 0);
+        EXPECT_FALSE(std::as_const(bitmap).ReadView(rect)) << rect.X << "," << rect.Y;
     }
     EXPECT_TRUE(test::SameArgb(bitmap, before));
+    EXPECT_FALSE(TGPBitmap().ReadView());
+    EXPECT_FALSE(TGPBitmap().WriteView());
 }
 
 TEST(GPBitmap, LockInsideAddressesTheRectangle)
 {
     TGPBitmap bitmap(5, 4);
-    TBitmapData data;
-    ASSERT_TRUE(bitmap.LockBits({1, 2, 3, 2}, TImageLockMode::ilmWrite, data));
-    data.Row(1)[2] = 0x80112233u;
-    bitmap.UnlockBits(data);
+    {
+        const TBitmapWriteView view = bitmap.WriteView({1, 2, 3, 2});
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view.Width(), 3);
+        EXPECT_EQ(view.Height(), 2);
+        view.Row(1)[2] = 0x80112233u;
+    }
     EXPECT_EQ(bitmap.GetPixel(3, 3), 0x80112233u);
+    const TBitmapReadView read = std::as_const(bitmap).ReadView({2, 3, 2, 1});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read.Row(0)[1], 0x80112233u);
+}
+
+TEST(GPBitmap, ReadViewKeepsCopiesSharedAndWriteViewUnsharesThem)
+{
+    TGPBitmap bitmap = test::RandomBitmap(4, 3, 2);
+    const TGPBitmap copy = bitmap;
+    const uint32_t before = copy.GetPixel(1, 1);
+    {
+        const TBitmapReadView read = std::as_const(bitmap).ReadView();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read.Row(1) + 1, copy.ScanLine(1) + 1);
+    }
+    TBitmapWriteView write = bitmap.WriteView();
+    ASSERT_TRUE(write);
+    write.Row(1)[1] = ~before;
+    EXPECT_EQ(copy.GetPixel(1, 1), before);
+    EXPECT_EQ(bitmap.GetPixel(1, 1), ~before);
+
+    TBitmapWriteView moved = std::move(write);
+    EXPECT_FALSE(write);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved.Row(1)[1], ~before);
 }
 
 TEST(GPBitmap, RefusesUnreasonableSizes)
