@@ -78,7 +78,7 @@ TPaletteMode PaletteModeFor(TBitCount BitCount)
     case bc1Bit:
         return pmWindows;
     case bc4Bits:
-        return Setting && Setting->UseOptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
+        return GlobalSetting().UseOptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
     default:
         return pmOptimized;
     }
@@ -124,7 +124,7 @@ std::unique_ptr<TVTAni> TFrameExtractor::BuildAni(int EventsEvery, const TAddFra
 std::unique_ptr<TVTAni> TFrameExtractor::ExtractToAni(int Width, int Height, TBitCount BitCount)
 {
     const TResizeAction action =
-        Setting && Setting->ImportAction == TResizeAction::raCrop ? TResizeAction::raCrop : TResizeAction::raResize;
+        GlobalSetting().ImportAction == TResizeAction::raCrop ? TResizeAction::raCrop : TResizeAction::raResize;
     return BuildAni(1, [&](TVTAni& Ani, const TGPBitmap& Picture, double Seconds) {
         int w = std::min(Width, 256);
         int h = std::min(Height, 256);

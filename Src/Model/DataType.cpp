@@ -23,21 +23,19 @@ TDataType::TShowQuestion& ShowQuestion()
     return show;
 }
 
-// Without a settings object the settings' defaults apply. A settings object made here
-// would write its section when freed, so none is made.
 bool DitheringOn()
 {
-    return Setting ? bool(Setting->Dithering) : true;
+    return GlobalSetting().Dithering;
 }
 
 bool OptimizedFor4Bit()
 {
-    return Setting ? bool(Setting->UseOptimizedPaletteFor4Bit) : false;
+    return GlobalSetting().UseOptimizedPaletteFor4Bit;
 }
 
 TPaletteAction StoredPaletteAction()
 {
-    return Setting ? TPaletteAction(Setting->PaletteAction) : TPaletteAction::paAutomatic;
+    return GlobalSetting().PaletteAction;
 }
 
 inline int R(uint32_t c)

@@ -476,7 +476,7 @@ TGPRect TGDIBitmap::GetTrimRect(const TGPBitmap& Bitmap, TTrimColor TrimColor)
 
 TInterpolationMode InterpolationSetting()
 {
-    const int mode = Setting ? Setting->GetInterpolationMode() : 6;
+    const int mode = GlobalSetting().GetInterpolationMode();
     if (mode < int(TInterpolationMode::InterpolationModeDefault) ||
         mode > int(TInterpolationMode::InterpolationModeHighQualityBicubic))
         return TInterpolationMode::InterpolationModeHighQualityBilinear;

@@ -45,17 +45,14 @@ struct TQuickMask {
     }
 };
 
-// Without a settings object (tests, tools) the settings' defaults apply. A settings object
-// made here would write its section when freed, so none is made.
 TQuickMask ReadQuickMask()
 {
-    TQuickMask quick{0xFF0000u, 50, true};
-    if (!Setting)
-        return quick;
-    quick.Rgb = uint32_t(Setting->QuickMaskColor) & 0xFFFFFFu;
+    const TGlobalSetting& setting = GlobalSetting();
+    TQuickMask quick;
+    quick.Rgb = uint32_t(setting.QuickMaskColor) & 0xFFFFFFu;
     // A hand-edited settings file must not push alpha beyond a byte.
-    quick.Opacity = std::clamp(int(Setting->QuickMaskOpacity), 0, 100);
-    quick.ColIsMask = Setting->QuickMaskColIsMask;
+    quick.Opacity = std::clamp(int(setting.QuickMaskOpacity), 0, 100);
+    quick.ColIsMask = setting.QuickMaskColIsMask;
     return quick;
 }
 
@@ -547,7 +544,7 @@ void TSelection::DropSelection(TGPBitmap& Img, int)
             if (FSelForeground) {
                 TGPGraphics graphics(Img);
                 // Without TransSel the floating pixels replace the frame's, transparency included.
-                const bool transparent = Setting ? bool(Setting->TransSel) : true;
+                const bool transparent = GlobalSetting().TransSel;
                 graphics.SetCompositingMode(transparent ? TCompositingMode::CompositingModeSourceOver
                                                         : TCompositingMode::CompositingModeSourceCopy);
                 graphics.DrawImage(FSel, FSelRect.X, FSelRect.Y);

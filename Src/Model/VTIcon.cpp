@@ -95,7 +95,7 @@ bool TVTIcon::SortImagesForSaving()
 {
     if (!FAutoOrderIconImages)
         return true;
-    const bool reverse = Setting && Setting->SaveIconImagesInReverseOrder;
+    const bool reverse = GlobalSetting().SaveIconImagesInReverseOrder;
     return reverse ? SortImagesReverseRecommended() : SortImagesRecommended();
 }
 

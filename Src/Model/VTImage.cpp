@@ -197,7 +197,7 @@ bool TVTImage::SetMemento(const TMemento& Mem)
 }
 
 TVTImageIcon::TVTImageIcon(int Width, int Height, TBitCount DataType)
-    : TVTImage(Width, Height, DataType), FCompress(Setting ? bool(Setting->Compress) : true)
+    : TVTImage(Width, Height, DataType), FCompress(GlobalSetting().Compress)
 {
 }
 

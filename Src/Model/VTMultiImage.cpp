@@ -197,10 +197,10 @@ void TVTMultiImage::DrawSelection(TGPGraphics& Graphics) const
                        sel.FSelRect.Height};
     const TGPRect oldClip = Graphics.GetClip();
     Graphics.SetClip(dest);
-    const bool transparent = Setting ? bool(Setting->TransSel) : true;
+    const bool transparent = GlobalSetting().TransSel;
     Graphics.SetCompositingMode(transparent ? TCompositingMode::CompositingModeSourceOver
                                             : TCompositingMode::CompositingModeSourceCopy);
-    Graphics.SetInterpolationMode(TInterpolationMode(Setting ? Setting->GetInterpolationMode() : 6));
+    Graphics.SetInterpolationMode(TInterpolationMode(GlobalSetting().GetInterpolationMode()));
     Graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
     Graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
     Graphics.DrawImage(sel.FSel, TGPRectF{float(dest.X), float(dest.Y), float(dest.Width), float(dest.Height)});

@@ -223,7 +223,7 @@ bool Average(const TBlurSums& s, uint32_t& argb)
 
 bool GlobalFilterOnAlpha()
 {
-    return Setting == nullptr || Setting->FilterOnAlpha;
+    return GlobalSetting().FilterOnAlpha;
 }
 
 } // namespace

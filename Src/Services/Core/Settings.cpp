@@ -6,7 +6,7 @@ TGlobalSetting* Setting = nullptr;
 
 namespace {
 
-std::unique_ptr<TGlobalSetting>& GlobalSetting()
+std::unique_ptr<TGlobalSetting>& OwnedSetting()
 {
     static std::unique_ptr<TGlobalSetting> setting;
     return setting;
@@ -18,14 +18,22 @@ void CreateGlobalSetting()
 {
     // The old object writes its section before the new one reads it.
     FreeGlobalSetting();
-    GlobalSetting() = std::make_unique<TGlobalSetting>();
-    Setting = GlobalSetting().get();
+    OwnedSetting() = std::make_unique<TGlobalSetting>();
+    Setting = OwnedSetting().get();
 }
 
 void FreeGlobalSetting()
 {
     Setting = nullptr;
-    GlobalSetting().reset();
+    OwnedSetting().reset();
+}
+
+const TGlobalSetting& GlobalSetting()
+{
+    if (Setting)
+        return *Setting;
+    static const TGlobalSetting defaults{TGlobalSetting::TDefaultsOnly()};
+    return defaults;
 }
 
 } // namespace velto

@@ -125,6 +125,10 @@ public:
     int32_t CheckSize = 8;
 
     int32_t GetInterpolationMode() const { return InterpolationMode; }
+
+private:
+    friend const TGlobalSetting& GlobalSetting();
+    explicit TGlobalSetting(TDefaultsOnly) : TSetting(QStringLiteral("Global"), TDefaultsOnly()) {}
 };
 
 // The global options object: created before the managers and freed (which writes its
@@ -132,6 +136,9 @@ public:
 extern TGlobalSetting* Setting;
 void CreateGlobalSetting();
 void FreeGlobalSetting();
+// The global options as the engine reads them: the options object, or while none exists
+// (tests, tools) one that holds every declared default and never touches the store.
+const TGlobalSetting& GlobalSetting();
 
 // Document-window options, section "Windows".
 class TWindowSetting : public TSetting {

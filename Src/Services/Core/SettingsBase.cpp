@@ -75,6 +75,8 @@ void CloseSettingsStore()
 
 TSetting::TSetting(const QString& sectionName) : FSectionName(sectionName) {}
 
+TSetting::TSetting(const QString& sectionName, TDefaultsOnly) : FSectionName(sectionName), FDefaultsOnly(true) {}
+
 TSetting::~TSetting()
 {
     Save();
@@ -83,7 +85,8 @@ TSetting::~TSetting()
 int TSetting::Register(const QString& key, TSettingKind kind, const TValue& defaultValue, int32_t lastOrdinal)
 {
     FSlots.push_back({key, kind, lastOrdinal, defaultValue, defaultValue});
-    if (const TIniFile* store = SettingsStore())
+    const TIniFile* store = FDefaultsOnly ? nullptr : SettingsStore();
+    if (store)
         ReadSlot(*store, FSlots.back());
     return int(FSlots.size() - 1);
 }
@@ -132,7 +135,7 @@ void TSetting::WriteSlot(TIniFile& store, const TSlot& slot) const
 
 bool TSetting::Load()
 {
-    const TIniFile* store = SettingsStore();
+    const TIniFile* store = FDefaultsOnly ? nullptr : SettingsStore();
     if (!store)
         return false;
     for (TSlot& slot : FSlots)
@@ -142,7 +145,7 @@ bool TSetting::Load()
 
 bool TSetting::Save()
 {
-    TIniFile* store = SettingsStore();
+    TIniFile* store = FDefaultsOnly ? nullptr : SettingsStore();
     if (!store)
         return false;
     if (!store->FileName().isEmpty())

@@ -58,15 +58,20 @@ public:
 
     const QString& SectionName() const { return FSectionName; }
 
-    // Reads every option again, its current value as the fallback. False without a store.
+    // Reads every option again, its current value as the fallback. False without a store
+    // and for an object of defaults only.
     bool Load();
-    // Writes every option in alphabetical order of keys. False without a store.
+    // Writes every option in alphabetical order of keys. False without a store and for an
+    // object of defaults only.
     bool Save();
     // Every option back to its default.
     void ResetToDefault();
 
 protected:
     explicit TSetting(const QString& sectionName);
+    // An object of declared defaults only: it never reads the store and never writes it.
+    struct TDefaultsOnly {};
+    TSetting(const QString& sectionName, TDefaultsOnly);
 
     // For subclasses that keep extra keys of their own in the section (numbered lists).
     TIniFile* Store() const { return SettingsStore(); }
@@ -89,6 +94,7 @@ private:
 
     QString FSectionName;
     std::vector<TSlot> FSlots;
+    bool FDefaultsOnly = false;
 };
 
 // The range of an enumeration kept in settings: each such enumeration declares, next to

@@ -230,6 +230,27 @@ TEST_F(Settings, WithoutAStoreEverythingStaysAtDefaults)
     EXPECT_EQ(SettingsStore(), nullptr);
 }
 
+TEST_F(Settings, TheEngineReadsTheObjectOrElseTheDeclaredDefaults)
+{
+    QDir().mkpath(FFolder + "/Velto2X/Settings");
+    const QByteArray stored = "[Global]\nTransSel=0\nInterpolationMode=2\nQuickMaskOpacity=80\n";
+    ASSERT_TRUE(test::WriteAll(FFile, stored));
+    ASSERT_TRUE(OpenSettingsStore(FFile));
+
+    // No options object: the defaults, not what the store holds.
+    ASSERT_EQ(Setting, nullptr);
+    EXPECT_TRUE(GlobalSetting().TransSel.Get());
+    EXPECT_EQ(GlobalSetting().GetInterpolationMode(), 6);
+    EXPECT_EQ(GlobalSetting().QuickMaskOpacity.Get(), 50);
+    EXPECT_EQ(GlobalSetting().PaletteAction.Get(), TPaletteAction::paAutomatic);
+
+    CreateGlobalSetting();
+    EXPECT_EQ(&GlobalSetting(), Setting);
+    EXPECT_FALSE(GlobalSetting().TransSel.Get());
+    EXPECT_EQ(GlobalSetting().GetInterpolationMode(), 2);
+    FreeGlobalSetting();
+}
+
 TEST_F(Settings, FailedWriteKeepsTheOldFileAndTheStore)
 {
     ASSERT_TRUE(OpenSettingsStore(FFile));
