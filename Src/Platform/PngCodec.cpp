@@ -39,7 +39,16 @@ bool ReadRows(png_structp png, png_bytepp rows)
     return true;
 }
 
-bool WriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows, int level)
+// Row by row, so that libpng reads the rows through const pointers: it transforms its own
+// copy of each row, never the caller's. The rows are not interlaced.
+void WriteRows(png_structp png, png_uint_32 height, const png_const_bytep* rows)
+{
+    for (png_uint_32 y = 0; y < height; ++y)
+        png_write_row(png, rows[y]);
+}
+
+bool WriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, const png_const_bytep* rows,
+                int level)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -48,12 +57,13 @@ bool WriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 
     png_set_compression_level(png, level);
     png_write_info(png, info);
     png_set_bgr(png);
-    png_write_image(png, rows);
+    WriteRows(png, height, rows);
     png_write_end(png, nullptr);
     return true;
 }
 
-bool WriteIndexed(png_structp png, png_infop info, const TBmpIndexedImage& image, png_colorp palette, png_bytepp rows)
+bool WriteIndexed(png_structp png, png_infop info, const TBmpIndexedImage& image, png_colorp palette,
+                  const png_const_bytep* rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -63,12 +73,12 @@ bool WriteIndexed(png_structp png, png_infop info, const TBmpIndexedImage& image
     png_write_info(png, info);
     // One index byte per pixel in the rows; libpng packs them to the bit depth.
     png_set_packing(png);
-    png_write_image(png, rows);
+    WriteRows(png, png_uint_32(image.Height), rows);
     png_write_end(png, nullptr);
     return true;
 }
 
-bool WriteRgb(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows)
+bool WriteRgb(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, const png_const_bytep* rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -78,7 +88,7 @@ bool WriteRgb(png_structp png, png_infop info, png_uint_32 width, png_uint_32 he
     png_set_bgr(png);
     // The rows hold B, G, R, A: the fourth byte is stripped.
     png_set_filler(png, 0, PNG_FILLER_AFTER);
-    png_write_image(png, rows);
+    WriteRows(png, height, rows);
     png_write_end(png, nullptr);
     return true;
 }
@@ -103,11 +113,11 @@ template <typename TWrite> bool WritePng(QByteArray& out, TWrite write)
     return ok;
 }
 
-std::vector<png_bytep> BitmapRows(const TGPBitmap& bitmap)
+std::vector<png_const_bytep> BitmapRows(const TGPBitmap& bitmap)
 {
-    std::vector<png_bytep> rows(size_t(bitmap.GetHeight()));
+    std::vector<png_const_bytep> rows(size_t(bitmap.GetHeight()));
     for (int y = 0; y < bitmap.GetHeight(); ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(reinterpret_cast<png_const_bytep>(bitmap.ScanLine(y)));
+        rows[size_t(y)] = reinterpret_cast<png_const_bytep>(bitmap.ScanLine(y));
     return rows;
 }
 
@@ -127,9 +137,9 @@ bool TPngCodec::EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out)
     std::vector<png_color> palette;
     for (uint32_t c : image.Palette)
         palette.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
-    std::vector<png_bytep> rows(size_t(image.Height));
+    std::vector<png_const_bytep> rows(size_t(image.Height));
     for (int y = 0; y < image.Height; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(image.Indices.data() + size_t(y) * size_t(image.Width));
+        rows[size_t(y)] = image.Indices.data() + size_t(y) * size_t(image.Width);
     return WritePng(out, [&](png_structp png, png_infop info) {
         return WriteIndexed(png, info, image, palette.data(), rows.data());
     });
@@ -140,7 +150,7 @@ bool TPngCodec::Encode24(const TGPBitmap& bitmap, QByteArray& out)
     out.clear();
     if (bitmap.IsNull())
         return false;
-    std::vector<png_bytep> rows = BitmapRows(bitmap);
+    const std::vector<png_const_bytep> rows = BitmapRows(bitmap);
     return WritePng(out, [&](png_structp png, png_infop info) {
         return WriteRgb(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data());
     });
@@ -200,7 +210,7 @@ bool TPngCodec::Encode(const TGPBitmap& bitmap, QByteArray& out, int compression
     out.clear();
     if (bitmap.IsNull())
         return false;
-    std::vector<png_bytep> rows = BitmapRows(bitmap);
+    const std::vector<png_const_bytep> rows = BitmapRows(bitmap);
     return WritePng(out, [&](png_structp png, png_infop info) {
         return WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data(),
                           compressionLevel);
