@@ -2,6 +2,7 @@
 
 #include "Batch/Extractors.h"
 #include "Batch/MyExtract.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/CodePage.h"
 #include "Platform/PEResourceReader.h"
 #include "Platform/ResourceGroup.h"
@@ -17,34 +18,6 @@
 namespace velto {
 
 namespace {
-
-uint16_t U16(const QByteArray& bytes, qsizetype at)
-{
-    return uint16_t(uint8_t(bytes[at]) | (uint8_t(bytes[at + 1]) << 8));
-}
-
-uint32_t U32(const QByteArray& bytes, qsizetype at)
-{
-    return uint32_t(U16(bytes, at)) | (uint32_t(U16(bytes, at + 2)) << 16);
-}
-
-uint32_t BigU32(const QByteArray& bytes, qsizetype at)
-{
-    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
-           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
-}
-
-void Put16(QByteArray& bytes, uint16_t value)
-{
-    bytes.append(char(value & 0xFF));
-    bytes.append(char(value >> 8));
-}
-
-void Put32(QByteArray& bytes, uint32_t value)
-{
-    Put16(bytes, uint16_t(value & 0xFFFF));
-    Put16(bytes, uint16_t(value >> 16));
-}
 
 uint16_t Clamp16(int64_t value)
 {
@@ -67,14 +40,14 @@ TCursorSize DescribeCursorImage(const QByteArray& image, uint8_t widthByte, uint
     if (image.size() >= 26 && image.startsWith(QByteArray::fromRawData(signature, 8)) && image.mid(12, 4) == "IHDR") {
         static const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
         const uint8_t colorType = uint8_t(image[25]);
-        size.Width = Clamp16(BigU32(image, 16));
-        size.Height = Clamp16(int64_t(BigU32(image, 20)) * 2);
+        size.Width = Clamp16(Be32(image.constData() + 16));
+        size.Height = Clamp16(int64_t(Be32(image.constData() + 20)) * 2);
         size.BitCount = uint16_t(uint8_t(image[24]) * (colorType < 7 ? channels[colorType] : 0));
-    } else if (image.size() >= 40 && U32(image, 0) >= 40 && U32(image, 0) <= 124) {
-        size.Width = Clamp16(std::abs(int64_t(int32_t(U32(image, 4)))));
-        size.Height = Clamp16(std::abs(int64_t(int32_t(U32(image, 8)))));
-        size.Planes = U16(image, 12);
-        size.BitCount = U16(image, 14);
+    } else if (image.size() >= 40 && Le32(image.constData()) >= 40 && Le32(image.constData()) <= 124) {
+        size.Width = Clamp16(std::abs(int64_t(int32_t(Le32(image.constData() + 4)))));
+        size.Height = Clamp16(std::abs(int64_t(int32_t(Le32(image.constData() + 8)))));
+        size.Planes = Le16(image.constData() + 12);
+        size.BitCount = Le16(image.constData() + 14);
     } else {
         size.Width = widthByte != 0 ? widthByte : 256;
         size.Height = uint16_t((heightByte != 0 ? heightByte : 256) * 2);
@@ -228,15 +201,15 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
     if (bytes.size() != size)
         return false;
     const bool isCursor = FResType == rtCursor;
-    const uint16_t count = U16(bytes, 4);
-    if (U16(bytes, 0) != 0 || U16(bytes, 2) != (isCursor ? 2 : 1) || count == 0 ||
+    const uint16_t count = Le16(bytes.constData() + 4);
+    if (Le16(bytes.constData()) != 0 || Le16(bytes.constData() + 2) != (isCursor ? 2 : 1) || count == 0 ||
         GroupHeaderSize + qint64(count) * 16 > size)
         return false;
 
     QByteArray group;
-    Put16(group, 0);
-    Put16(group, isCursor ? 2 : 1);
-    Put16(group, count);
+    PutLe16(group, 0);
+    PutLe16(group, isCursor ? 2 : 1);
+    PutLe16(group, count);
     // Names are only added here, so each free number lies above the one before: one
     // pass over the list serves the whole file, where a search of the growing list
     // per image would make a file of many images take minutes.
@@ -246,8 +219,8 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
     qsizetype nextNumber = 1;
     for (qsizetype i = 0; i < count; ++i) {
         const qsizetype at = GroupHeaderSize + i * 16;
-        const uint32_t bytesInRes = U32(bytes, at + 8);
-        const uint32_t offset = U32(bytes, at + 12);
+        const uint32_t bytesInRes = Le32(bytes.constData() + at + 8);
+        const uint32_t offset = Le32(bytes.constData() + at + 12);
         if (bytesInRes == 0 || offset > uint64_t(size) || bytesInRes > uint64_t(size) - offset)
             return false;
         const QByteArray image = bytes.mid(offset, bytesInRes);
@@ -255,15 +228,15 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
         QByteArray entry;
         if (isCursor) {
             // The hot spot goes whole into the member; the group entry describes the image.
-            Put16(member, U16(bytes, at + 4));
-            Put16(member, U16(bytes, at + 6));
+            PutLe16(member, Le16(bytes.constData() + at + 4));
+            PutLe16(member, Le16(bytes.constData() + at + 6));
             member += image;
             const TCursorSize cursor = DescribeCursorImage(image, uint8_t(bytes[at]), uint8_t(bytes[at + 1]));
-            Put16(entry, cursor.Width);
-            Put16(entry, cursor.Height);
-            Put16(entry, cursor.Planes);
-            Put16(entry, cursor.BitCount);
-            Put32(entry, uint32_t(member.size()));
+            PutLe16(entry, cursor.Width);
+            PutLe16(entry, cursor.Height);
+            PutLe16(entry, cursor.Planes);
+            PutLe16(entry, cursor.BitCount);
+            PutLe32(entry, uint32_t(member.size()));
         } else {
             member = image;
             entry = bytes.mid(at, 12);
@@ -280,7 +253,7 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
         if (!UpdateResourceW(ResourceHandle, TResId::Number(MemberType()), *memberId, Language, member.constData(),
                              uint32_t(member.size())))
             return false;
-        Put16(entry, memberId->GetNumber());
+        PutLe16(entry, memberId->GetNumber());
         group += entry;
     }
     return UpdateResourceW(ResourceHandle, TResId::Number(GroupType()), *groupName, Language, group.constData(),
