@@ -1,6 +1,7 @@
 #include "Platform/PEResourceReader.h"
 
 #include "Platform/ByteOrder.h"
+#include "Platform/PEResourceDirectory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +35,8 @@ QString DecodeWindows1252(const QByteArray& bytes)
 }
 
 namespace {
+
+using TSourceRead = std::function<bool(uint64_t, uint64_t, void*)>;
 
 struct TSection {
     uint32_t VirtualAddress = 0;
@@ -227,13 +230,16 @@ bool TPEResourceReader::Parse()
 
 namespace {
 
-// Walks a PE resource directory. Offsets inside the directory are relative to its
-// start; every read goes through the section table.
+// Lists a PE resource directory to the depth of type, name and language, skipping
+// what is damaged. Every read goes through the section table.
 class TPEDirectoryWalker {
 public:
-    TPEDirectoryWalker(const std::function<bool(uint64_t, uint64_t, void*)>& read, std::vector<TSection> sections,
-                       uint32_t base)
-        : FRead(read), FSections(std::move(sections)), FBase(base)
+    TPEDirectoryWalker(const TSourceRead& read, std::vector<TSection> sections, uint32_t base)
+        : FRead(read), FSections(std::move(sections)), FBase(base),
+          FDirectory([this](uint64_t offset, uint64_t count, void* dst) {
+              const auto file = Translate(uint64_t(FBase) + offset, count);
+              return file && FRead(*file, count, dst);
+          })
     {
     }
 
@@ -258,7 +264,7 @@ public:
                 for (const TEntry& languageEntry : languageEntries) {
                     if (languageEntry.IsDirectory || !languageEntry.Id.IsNumber())
                         continue;
-                    if (const auto data = ReadDataEntry(languageEntry.Target))
+                    if (const auto data = ReadData(languageEntry.Target))
                         name.Languages.push_back({languageEntry.Id.GetNumber(), *data});
                 }
                 type.Names.push_back(std::move(name));
@@ -290,99 +296,35 @@ private:
         return std::nullopt;
     }
 
-    bool ReadRelative(uint64_t offset, uint64_t count, void* dst) const
-    {
-        const auto file = Translate(uint64_t(FBase) + offset, count);
-        return file && FRead(*file, count, dst);
-    }
-
-    // Refuses a directory whose bytes overlap one already read: with that rule the
-    // whole walk reads each byte of the directory at most once.
-    bool Claim(uint64_t start, uint64_t end)
-    {
-        auto next = FClaimed.lower_bound(start);
-        if (next != FClaimed.end() && next->first < end)
-            return false;
-        if (next != FClaimed.begin() && std::prev(next)->second > start)
-            return false;
-        FClaimed.emplace(start, end);
-        return true;
-    }
-
+    // The entries whose id can be read.
     bool ReadDirectory(uint32_t offset, std::vector<TEntry>& entries)
     {
-        uint8_t header[16];
-        if (!ReadRelative(offset, sizeof header, header))
+        TPEResourceDirectory::THeader header;
+        std::vector<TPEResourceDirectory::TEntry> raw;
+        if (!FDirectory.ReadDirectory(offset, header, raw))
             return false;
-        const uint32_t count = uint32_t(Le16(header + 12)) + Le16(header + 14);
-        if (count > FEntriesLeft)
-            return false;
-        const uint64_t end = uint64_t(offset) + 16 + uint64_t(count) * 8;
-        if (!Claim(offset, end))
-            return false;
-        std::vector<uint8_t> raw(size_t(count) * 8);
-        if (!ReadRelative(uint64_t(offset) + 16, raw.size(), raw.data()))
-            return false;
-        FEntriesLeft -= count;
-        entries.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t nameField = Le32(raw.data() + i * 8);
-            const uint32_t dataField = Le32(raw.data() + i * 8 + 4);
-            TEntry entry;
-            if (nameField & 0x80000000u) {
-                const auto name = ReadName(nameField & 0x7FFFFFFFu);
-                if (!name)
-                    continue;
-                entry.Id = TResId::Name(*name);
-            } else {
-                if (nameField > 0xFFFF)
-                    continue;
-                entry.Id = TResId::Number(uint16_t(nameField));
-            }
-            entry.IsDirectory = (dataField & 0x80000000u) != 0;
-            entry.Target = dataField & 0x7FFFFFFFu;
-            entries.push_back(std::move(entry));
-        }
+        entries.reserve(raw.size());
+        for (const TPEResourceDirectory::TEntry& field : raw)
+            if (auto id = FDirectory.ReadId(field))
+                entries.push_back({std::move(*id), field.IsDirectory(), field.Target()});
         return true;
     }
 
-    std::optional<QString> ReadName(uint32_t offset)
+    std::optional<TResourceData> ReadData(uint32_t offset) const
     {
-        uint8_t lengthBytes[2];
-        if (!ReadRelative(offset, 2, lengthBytes))
+        const auto entry = FDirectory.ReadDataEntry(offset);
+        if (!entry)
             return std::nullopt;
-        const uint16_t length = Le16(lengthBytes);
-        if (length > FNameCharsLeft)
-            return std::nullopt;
-        std::vector<uint8_t> raw(size_t(length) * 2);
-        if (!ReadRelative(uint64_t(offset) + 2, raw.size(), raw.data()))
-            return std::nullopt;
-        FNameCharsLeft -= length;
-        QString name(length, Qt::Uninitialized);
-        for (int i = 0; i < length; ++i)
-            name[i] = QChar(Le16(raw.data() + size_t(i) * 2));
-        return name;
-    }
-
-    std::optional<TResourceData> ReadDataEntry(uint32_t offset) const
-    {
-        uint8_t entry[16];
-        if (!ReadRelative(offset, sizeof entry, entry))
-            return std::nullopt;
-        const uint32_t rva = Le32(entry);
-        const uint32_t size = Le32(entry + 4);
-        const auto file = Translate(rva, size);
+        const auto file = Translate(entry->Rva, entry->Size);
         if (!file)
             return std::nullopt;
-        return TResourceData{*file, size};
+        return TResourceData{*file, entry->Size};
     }
 
-    std::function<bool(uint64_t, uint64_t, void*)> FRead;
+    TSourceRead FRead;
     std::vector<TSection> FSections;
     uint32_t FBase;
-    std::map<uint64_t, uint64_t> FClaimed;
-    uint32_t FEntriesLeft = TPEResourceReader::MaxEntries;
-    uint32_t FNameCharsLeft = TPEResourceReader::MaxNameChars;
+    TPEResourceDirectory FDirectory;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/peRes.h"
 
 #include "Platform/ByteOrder.h"
+#include "Platform/PEResourceDirectory.h"
 #include "Platform/ResourceGroup.h"
 #include "Platform/peStrings.h"
 
@@ -50,7 +51,6 @@ constexpr uint32_t SectionHeaderSize = 40;
 constexpr uint32_t DebugEntrySize = 28;
 constexpr uint32_t HighBit = 0x80000000u;
 constexpr uint32_t IMAGE_SCN_MEM_DISCARDABLE = 0x02000000u;
-constexpr int DirectoryLevels = 3;
 constexpr qint64 CopyBlockSize = qint64(1) << 20;
 constexpr int CertificateEntry = 4;
 constexpr int ResourceEntry = 2;
@@ -230,123 +230,73 @@ std::unique_ptr<TResItem> NewDirectory(const TResId& id)
     return node;
 }
 
-// Reads the tree. Directories may not overlap (so none is read twice and the tree
-// cannot loop), and data must lie in the section's stored bytes.
+// Reads the whole tree, or nothing when any part of it is damaged: data must lie in
+// the section's stored bytes.
 class TTreeReader {
 public:
     TTreeReader(QFile& file, const TPELayout& layout)
-        : FFile(file), FStart(layout.Resource().PointerToRawData), FRva(layout.Resource().VirtualAddress),
-          FExtent(layout.ResourceExtent())
+        : FStart(layout.Resource().PointerToRawData), FRva(layout.Resource().VirtualAddress),
+          FExtent(layout.ResourceExtent()), FDirectory([&file, this](uint64_t offset, uint64_t count, void* dst) {
+              return offset <= FExtent && count <= FExtent - offset && ReadAt(file, FStart + offset, dst, count);
+          })
     {
     }
 
     std::unique_ptr<TResItem> Directory(uint32_t offset, int level)
     {
-        uint8_t header[DirectoryHeaderSize];
-        if (!Read(offset, sizeof header, header))
-            return nullptr;
-        const uint32_t count = uint32_t(Le16(header + 12)) + Le16(header + 14);
-        const uint64_t end = uint64_t(offset) + DirectoryHeaderSize + uint64_t(count) * DirectoryEntrySize;
-        if (!Claim(offset, end))
-            return nullptr;
-        std::vector<uint8_t> entries(size_t(count) * DirectoryEntrySize);
-        if (!Read(offset + DirectoryHeaderSize, uint32_t(entries.size()), entries.data()))
+        TPEResourceDirectory::THeader header;
+        std::vector<TPEResourceDirectory::TEntry> entries;
+        if (!FDirectory.ReadDirectory(offset, header, entries))
             return nullptr;
         auto dir = NewDirectory(TResId::Number(0));
-        dir->attr = Le32(header);
-        dir->time = Le32(header + 4);
-        dir->majorVer = Le16(header + 8);
-        dir->minorVer = Le16(header + 10);
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t nameField = Le32(entries.data() + i * DirectoryEntrySize);
-            const uint32_t offsetField = Le32(entries.data() + i * DirectoryEntrySize + 4);
+        dir->attr = header.Characteristics;
+        dir->time = header.TimeDateStamp;
+        dir->majorVer = header.MajorVersion;
+        dir->minorVer = header.MinorVersion;
+        for (const TPEResourceDirectory::TEntry& entry : entries) {
             std::unique_ptr<TResItem> item;
-            if (offsetField & HighBit) {
-                if (level + 1 >= DirectoryLevels)
+            if (entry.IsDirectory()) {
+                if (level + 1 >= TPEResourceDirectory::Levels)
                     return nullptr;
-                item = Directory(offsetField & ~HighBit, level + 1);
+                item = Directory(entry.Target(), level + 1);
             } else {
-                if (nameField & HighBit)
+                if (entry.IsNamed())
                     return nullptr;
-                item = DataEntry(offsetField);
+                item = DataEntry(entry.Target());
             }
             if (!item)
                 return nullptr;
-            if (nameField & HighBit) {
-                const auto name = Name(nameField & ~HighBit);
-                if (!name)
-                    return nullptr;
-                item->id = TResId::Name(*name);
-            } else {
-                if (nameField > 0xFFFF)
-                    return nullptr;
-                item->id = TResId::Number(uint16_t(nameField));
-            }
+            auto id = FDirectory.ReadId(entry);
+            if (!id)
+                return nullptr;
+            item->id = std::move(*id);
             dir->child.push_back(std::move(item));
         }
         return dir;
     }
 
 private:
-    bool Read(uint32_t offset, uint32_t count, void* dst)
-    {
-        return offset <= FExtent && count <= FExtent - offset && ReadAt(FFile, FStart + offset, dst, count);
-    }
-
-    bool Claim(uint64_t start, uint64_t end)
-    {
-        auto next = FClaimed.lower_bound(start);
-        if (next != FClaimed.end() && next->first < end)
-            return false;
-        if (next != FClaimed.begin() && std::prev(next)->second > start)
-            return false;
-        FClaimed.emplace(start, end);
-        return true;
-    }
-
-    std::optional<QString> Name(uint32_t offset)
-    {
-        uint8_t lengthBytes[2];
-        if (!Read(offset, 2, lengthBytes))
-            return std::nullopt;
-        const uint16_t length = Le16(lengthBytes);
-        // Entries may share one name: the budget keeps a small file from being read
-        // as far more text than it holds.
-        if (length > FNameCharsLeft)
-            return std::nullopt;
-        FNameCharsLeft -= length;
-        std::vector<uint8_t> raw(size_t(length) * 2);
-        if (!Read(offset + 2, uint32_t(raw.size()), raw.data()))
-            return std::nullopt;
-        QString name(length, Qt::Uninitialized);
-        for (int i = 0; i < length; ++i)
-            name[i] = QChar(Le16(raw.data() + size_t(i) * 2));
-        return name;
-    }
-
     std::unique_ptr<TResItem> DataEntry(uint32_t offset)
     {
-        uint8_t entry[DataEntrySize];
-        if (!Read(offset, sizeof entry, entry))
+        const auto entry = FDirectory.ReadDataEntry(offset);
+        if (!entry)
             return nullptr;
-        const uint32_t rva = Le32(entry);
-        const uint32_t size = Le32(entry + 4);
+        const uint32_t rva = entry->Rva;
+        const uint32_t size = entry->Size;
         if (rva < FRva || rva - FRva > FExtent || size > FExtent - (rva - FRva))
             return nullptr;
         auto leaf = std::make_unique<TResItem>();
         leaf->size = size;
-        leaf->codePage = Le32(entry + 8);
-        leaf->reserved = Le32(entry + 12);
+        leaf->codePage = entry->CodePage;
+        leaf->reserved = entry->Reserved;
         leaf->fileOffset = uint64_t(FStart) + (rva - FRva);
         return leaf;
     }
 
-    QFile& FFile;
     uint64_t FStart;
     uint32_t FRva;
     uint32_t FExtent;
-    std::map<uint64_t, uint64_t> FClaimed;
-    uint32_t FNameCharsLeft = TPEResourceReader::MaxNameChars;
+    TPEResourceDirectory FDirectory;
 };
 
 // Adds the words of everything written and writes it on; the image checksum is the
