@@ -1,0 +1,43 @@
+#include "Workspace/AppContext.h"
+
+#include "Model/DataType.h"
+#include "Model/ObserverBase.h"
+#include "Services/Core/Settings.h"
+#include "Services/Widgets/ThemeManager.h"
+#include "Workspace/MainWindowSeam.h"
+#include "Workspace/WindowManager.h"
+
+namespace velto {
+
+TApplicationContext* AppContext = nullptr;
+
+TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(MainWindow)
+{
+    AppContext = this;
+    CreateGlobalSetting();
+    FDataTypes = std::make_unique<TDataType>();
+    DataTypeMngr = FDataTypes.get();
+    FSubjects = std::make_unique<TSubjectManager>();
+    SubjectMngr = FSubjects.get();
+    FWindowManager = std::make_unique<TWindowManager>(MainWindow.WorkSpace());
+    WinMngr = FWindowManager.get();
+    FThemes = std::make_unique<TThemeManager>();
+    ThemeMngr = FThemes.get();
+}
+
+TApplicationContext::~TApplicationContext()
+{
+    FWindowManager->DestroyAll();
+    ThemeMngr = nullptr;
+    FThemes.reset();
+    WinMngr = nullptr;
+    FWindowManager.reset();
+    SubjectMngr = nullptr;
+    FSubjects.reset();
+    DataTypeMngr = nullptr;
+    FDataTypes.reset();
+    FreeGlobalSetting();
+    AppContext = nullptr;
+}
+
+} // namespace velto

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+
+namespace velto {
+
+class ICursorManager;
+class IDragManager;
+class IExplorerPanel;
+class ILayerManager;
+class IMainWindow;
+class IMarchingAnts;
+class IPreviewPanel;
+class IToolManager;
+class IWindowSelectionManager;
+class IWorkspaceManager;
+class TDataType;
+class TSubjectManager;
+class TThemeManager;
+class TWindowManager;
+
+// The one owner of the program's single managers. Created after the settings store
+// opened, it creates the global settings and then, in this order, the data-type
+// manager, the subjects, the window manager (over the main window's work space) and
+// the theme manager, and sets their globals. Managers of the layers above the
+// workspace fill their slots when they exist; every slot may be empty. Freeing it
+// closes the windows still open without asking, then frees the managers in reverse
+// order, each global cleared before its object goes.
+class TApplicationContext {
+public:
+    explicit TApplicationContext(IMainWindow& MainWindow);
+    ~TApplicationContext();
+    TApplicationContext(const TApplicationContext&) = delete;
+    TApplicationContext& operator=(const TApplicationContext&) = delete;
+
+    IMainWindow& MainWindow() const { return FMainWindow; }
+    TWindowManager& WindowManager() const { return *FWindowManager; }
+
+    IToolManager* ToolMngr = nullptr;
+    ICursorManager* CursorMngr = nullptr;
+    IWindowSelectionManager* SelMngr = nullptr;
+    IMarchingAnts* Ants = nullptr;
+    IDragManager* DragMngr = nullptr;
+    ILayerManager* LayerMngr = nullptr;
+    IPreviewPanel* Preview = nullptr;
+    IWorkspaceManager* WorkspaceMngr = nullptr;
+    IExplorerPanel* Explorer = nullptr;
+
+private:
+    IMainWindow& FMainWindow;
+    std::unique_ptr<TDataType> FDataTypes;
+    std::unique_ptr<TSubjectManager> FSubjects;
+    std::unique_ptr<TWindowManager> FWindowManager;
+    std::unique_ptr<TThemeManager> FThemes;
+};
+
+// The context while it exists; none before and after.
+extern TApplicationContext* AppContext;
+
+} // namespace velto

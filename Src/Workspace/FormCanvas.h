@@ -1,0 +1,169 @@
+#pragma once
+
+#include "Model/FileTypes.h"
+#include "Model/ObserverBase.h"
+#include "Services/Core/Timer.h"
+#include "Services/Widgets/BaseForm.h"
+#include "Workspace/CaptionHint.h"
+
+#include <QColor>
+#include <QRect>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace velto {
+
+class TVTMultiImage;
+
+// "WindowColor" as a colour: a $00BBGGRR value, or a system colour reference (high
+// byte $FF and an index) resolved from the application palette.
+QColor WindowColorToQColor(uint32_t Value);
+
+// The window of one open document: a local tool bar with a zoom box over the document,
+// the side bar of frame thumbnails and the canvas, within a sub-window of the work
+// space. It owns its document and holds the per-window state other parts read: the
+// modified mark, automatic zoom, quick mask and the document's full path (the text of
+// its caption tooltip).
+class TfrmCanvas : public TfrmBase, public IObserver {
+    Q_OBJECT
+public:
+    // Local tool-bar positions, separators counted.
+    enum TToolbarPosition {
+        posNewImg = 0,
+        posDelImg = 1,
+        posImportImg = 2,
+        posZoomOut = 4,
+        posPlaceholder = 5,
+        posZoomIn = 6,
+        posAutoZoom = 8,
+        posLocalGrid = 9,
+        posLocalSidebar = 10,
+        posCompressSeparator = 11,
+        posCompress = 12,
+        posCursorSeparator = 13,
+        posHotSpot = 14,
+        posTestCursor = 15,
+        posFrameRate = 16,
+        posAuthor = 17,
+        posTranspCol = 18,
+        ToolbarPositions = 19
+    };
+
+    explicit TfrmCanvas(QWidget* parent = nullptr);
+    ~TfrmCanvas() override;
+
+    void FormCreate() override;
+    void FormClose(TCloseAction& action) override;
+    // Asks about unsaved changes; whether the window may close.
+    bool FormCloseQuery();
+
+    TVTMultiImage* GetImage() const { return FImage.get(); }
+    void SetImage(std::unique_ptr<TVTMultiImage> Value);
+    bool GetModified() const { return FModified; }
+    void SetModified(bool Value) { FModified = Value; }
+    int GetID() const { return FID; }
+    void SetID(int Value) { FID = Value; }
+    bool GetAutoZoom() const { return FAutoZoom; }
+    void SetAutoZoom(bool Value);
+    bool GetQuickMaskMode() const { return FQuickMaskMode; }
+    void SetQuickMaskMode(bool Value);
+    bool GetDrawSelection() const { return FDrawSelection; }
+    void SetDrawSelection(bool Value) { FDrawSelection = Value; }
+    QString GetCaptionHint() const { return CapHint->GetHint(); }
+    void SetCaptionHint(const QString& Value) { CapHint->SetHint(Value); }
+    TCaptionHint& CaptionHint() const { return *CapHint; }
+    bool WasLayerWarningDisplayed() const { return FLayerWarning; }
+    void SetLayerWarningDisplayed(bool Value) { FLayerWarning = Value; }
+    bool FirstExportImage() const { return FFirstExportImage; }
+    void SetFirstExportImage(bool Value) { FFirstExportImage = Value; }
+    bool IsDown() const { return Down; }
+    bool GetIsClosing() const { return IsClosing; }
+
+    // The sub-window of the work space that holds this window, none before it has one.
+    QMdiSubWindow* SubWindow() const;
+    // The colour of the area around the image.
+    void SetWindowColor(uint32_t Value);
+    QColor WindowColor() const { return FWindowColor; }
+    // Normal bounds kept while the window is a tab.
+    QRect FNormalBounds;
+
+    void ShowLocalToolbar(bool Show);
+    void ShowSidebar(bool Show);
+    void ShowGrid(bool Show);
+    void RefreshGrid();
+    void SetActions();
+    // The idle update of the compression command and of the file type's items.
+    void UpdateActions();
+    void FocusImage();
+    void StartAnts(bool Run);
+    bool AntsRunning() const { return TmrAnt.GetEnabled(); }
+
+    void UpdateObserver(TSubject* Subject) override;
+
+    // The components.
+    QToolBar* ActionToolBar1 = nullptr;
+    QComboBox* cmbZoom = nullptr;
+    QMenu* popColor = nullptr;
+    std::array<QAction*, ToolbarPositions> ToolbarItems{};
+    QAction* actNewImg = nullptr;
+    QAction* actDelImg = nullptr;
+    QAction* actImportImg = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actPlaceholder = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actAutoZoom = nullptr;
+    QAction* actLocalGrid = nullptr;
+    QAction* actLocalSidebar = nullptr;
+    QAction* actCompress = nullptr;
+    QAction* actHotSpot = nullptr;
+    QAction* actTestCursor = nullptr;
+    QAction* actFrameRate = nullptr;
+    QAction* actAuthor = nullptr;
+    QAction* actTranspCol = nullptr;
+    QAction* actColorGray = nullptr;
+    QAction* actColorBlack = nullptr;
+    QAction* actColorCustom = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    QAction* AddAction(const QString& name, const QString& caption, const QString& hint, int image);
+    void SelectSelf();
+    void RunMainAction(const QString& name);
+    void ShowTypeItems();
+    void ColorChosen(uint32_t Value);
+    void CompressExecute();
+    void CreateEmptyMaskIfNeeded();
+    void AntsTick();
+
+    std::unique_ptr<TVTMultiImage> FImage;
+    bool FModified = true;
+    int FID = 0;
+    bool FAutoZoom = true;
+    bool FWasZoomFit = false;
+    bool FAllowScrolPosRefresh = true;
+    bool FQuickMaskMode = false;
+    bool FDrawSelection = true;
+    TFileTypes OldPreferedExtension = ftOther;
+    std::unique_ptr<TCaptionHint> CapHint;
+    bool FLayerWarning = false;
+    bool FFirstExportImage = true;
+    bool Down = false;
+    bool IsClosing = false;
+    bool IsConstructed = false;
+    QColor FWindowColor;
+    TTimer TmrAnt;
+};
+
+} // namespace velto

@@ -1,0 +1,65 @@
+#pragma once
+
+namespace velto {
+
+// What the document windows use of managers and panels that later parts of the
+// program provide. Each is reached through the application context, which holds none
+// until its provider exists; every caller checks.
+
+// The Layers panel's manager.
+class ILayerManager {
+public:
+    virtual ~ILayerManager() = default;
+    // Moves a layer and records the undo step.
+    virtual void Move(int OldIndex, int NewIndex) = 0;
+    virtual void RefreshList() = 0;
+};
+
+// The Preview panel.
+class IPreviewPanel {
+public:
+    virtual ~IPreviewPanel() = default;
+    // Follows the current canvas's visible rectangle.
+    virtual void UpdateViewRect() = 0;
+    virtual void RefreshPreview() = 0;
+    virtual void StopAnimation() = 0;
+};
+
+// The workspace manager: whether document windows show their local tool bar.
+class IWorkspaceManager {
+public:
+    virtual ~IWorkspaceManager() = default;
+    virtual bool LocalToolBarVisible() const = 0;
+};
+
+// The selection manager as the document windows use it.
+class IWindowSelectionManager {
+public:
+    virtual ~IWindowSelectionManager() = default;
+    // Drops a floating selection into its frame, recording its own undo step.
+    virtual void DropSelection() = 0;
+};
+
+// The marching-ants painter: one phase step per timer tick.
+class IMarchingAnts {
+public:
+    virtual ~IMarchingAnts() = default;
+    virtual void Advance() = 0;
+};
+
+// The cursor manager's busy counter.
+class ICursorManager {
+public:
+    virtual ~ICursorManager() = default;
+    virtual void Busy() = 0;
+    virtual void Normal() = 0;
+};
+
+// The Explorer panel's options as Preferences applies them.
+class IExplorerPanel {
+public:
+    virtual ~IExplorerPanel() = default;
+    virtual void ApplySettings() = 0;
+};
+
+} // namespace velto

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFlags>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace velto {
+
+class TfrmCanvas;
+
+enum class TShiftFlag : uint32_t {
+    ssShift = 0x1,
+    ssAlt = 0x2,
+    ssCtrl = 0x4,
+    ssLeft = 0x8,
+    ssRight = 0x10,
+    ssMiddle = 0x20,
+    // The press is the second of a double click.
+    ssDouble = 0x40,
+};
+Q_DECLARE_FLAGS(TShiftState, TShiftFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
+
+// The keys and buttons of a mouse event, as a tool reads them.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick = false);
+
+// The active drawing tool as the document windows drive it. X and Y are client
+// coordinates of the canvas's zoom image.
+class ITool {
+public:
+    virtual ~ITool() = default;
+    virtual void MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y) = 0;
+    virtual void MouseMove(TShiftState Shift, int X, int Y) = 0;
+    virtual void MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int Y) = 0;
+    // Ends a running gesture without result.
+    virtual void Cancel() = 0;
+    virtual void DblClicked() = 0;
+    virtual void MouseEnter() = 0;
+    virtual void MouseLeave() = 0;
+    // The window under the pointer, none when it left.
+    virtual void SetWindow(TfrmCanvas* Value) = 0;
+    // Reduces the frame to its depth and records the gesture's undo step.
+    virtual void AfterPaint() = 0;
+    // The screen cursor number a new window's canvas gets.
+    virtual int Cursor() const = 0;
+    virtual bool HasAnchor() const = 0;
+    virtual bool HasWidth() const = 0;
+    virtual bool HasAngle() const = 0;
+    // The move-pixels tool; its drag-cancelled mark is set around the Cancel of a canvas
+    // drag that ended on no target, and Reset re-binds it to the current window.
+    virtual bool IsMovePixTool() const = 0;
+    virtual void SetDragCanceled(bool Value) = 0;
+    virtual void Reset() = 0;
+};
+
+// The tool manager as the workspace reaches it.
+class IToolManager {
+public:
+    virtual ~IToolManager() = default;
+    // Asked afresh at every call: a tool may replace itself inside its own handler.
+    virtual ITool* Tool() const = 0;
+    // Palette quick-mask button and grey mode from the current window's mode.
+    virtual void CheckQuickMask() = 0;
+    virtual void SetQuickMask(bool QuickMask) = 0;
+    virtual void UnselectQuickMask() = 0;
+    virtual void SelectMovePixTool() = 0;
+    // The tool unit forgets a closing window: the last-entered and the active window.
+    virtual void WindowClosed(TfrmCanvas* Window) = 0;
+    // The palette's actions: names ("actBrush"), their image indexes and the images.
+    virtual QStringList ActionNames() const = 0;
+    virtual int ActionImageIndex(const QString& Name) const = 0;
+    virtual QIcon ActionImage(int Index) const = 0;
+};
+
+} // namespace velto
