@@ -28,11 +28,39 @@ uint32_t Interpolate(uint32_t color1, uint32_t color2, double t)
 
 } // namespace
 
+void TGPBrush::ColorRow(double x, double y, int count, uint32_t* out) const
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = ColorAt(x + i, y);
+}
+
 uint32_t TGPTextureBrush::ColorAt(double x, double y) const
 {
+    x -= FDx;
+    y -= FDy;
     if (FTexture.IsNull() || !std::isfinite(x) || !std::isfinite(y))
         return 0;
     return FTexture.GetPixel(FloorMod(x, FTexture.GetWidth()), FloorMod(y, FTexture.GetHeight()));
+}
+
+void TGPTextureBrush::ColorRow(double x, double y, int count, uint32_t* out) const
+{
+    const double wx = x - FDx;
+    const double wy = y - FDy;
+    if (FTexture.IsNull() || !std::isfinite(wx) || !std::isfinite(wy)) {
+        std::fill_n(out, count, 0u);
+        return;
+    }
+    const int width = FTexture.GetWidth();
+    const uint32_t* row = FTexture.ScanLine(FloorMod(wy, FTexture.GetHeight()));
+    int column = FloorMod(wx, width);
+    int done = 0;
+    while (done < count) {
+        const int run = std::min(count - done, width - column);
+        std::copy_n(row + column, run, out + done);
+        done += run;
+        column = 0;
+    }
 }
 
 uint32_t TGPLinearGradientBrush::ColorAt(double x, double y) const

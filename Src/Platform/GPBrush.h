@@ -16,6 +16,8 @@ public:
     virtual uint32_t ColorAt(double x, double y) const = 0;
     // True when every point has the same colour (lets the painter skip the lookup).
     virtual bool IsSolid() const { return false; }
+    // The colours of Count points along a row, from (X, Y) in steps of one unit.
+    virtual void ColorRow(double x, double y, int count, uint32_t* out) const;
 };
 
 class TGPSolidBrush : public TGPBrush {
@@ -30,14 +32,24 @@ private:
     uint32_t FColor;
 };
 
-// The texture repeated from the world origin, pixel for pixel.
+// The texture repeated pixel for pixel from the world origin, or from the point a
+// translation moves it to (a pattern that scrolls with the picture under it).
 class TGPTextureBrush : public TGPBrush {
 public:
     explicit TGPTextureBrush(const TGPBitmap& texture) : FTexture(texture) {}
+    void TranslateTransform(double dx, double dy)
+    {
+        FDx += dx;
+        FDy += dy;
+    }
+    void ResetTransform() { FDx = FDy = 0; }
     uint32_t ColorAt(double x, double y) const override;
+    void ColorRow(double x, double y, int count, uint32_t* out) const override;
 
 private:
     TGPBitmap FTexture;
+    double FDx = 0;
+    double FDy = 0;
 };
 
 // Colour moves from Color1 at Point1 to Color2 at Point2 and repeats beyond them.

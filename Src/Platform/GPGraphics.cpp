@@ -255,8 +255,41 @@ void TGPGraphics::StrokeWorldPath(const QPainterPath& path, const TGPPen& pen)
     FillWorldPath(stroker.createStroke(path), TGPSolidBrush(pen.GetColor()), antiAlias);
 }
 
+bool TGPGraphics::FillWholePixels(const TGPBrush& brush, const TGPRectF& rect)
+{
+    const QTransform& t = FTransform;
+    if (t.type() > QTransform::TxTranslate || !IsWhole(t.dx()) || !IsWhole(t.dy()) || !IsWhole(rect.X) ||
+        !IsWhole(rect.Y) || !IsWhole(rect.Width) || !IsWhole(rect.Height) || !(rect.Width > 0) || !(rect.Height > 0))
+        return false;
+    const int64_t left = int64_t(rect.X) + int64_t(t.dx());
+    const int64_t top = int64_t(rect.Y) + int64_t(t.dy());
+    const TGPRect area = DrawArea();
+    const int64_t x0 = std::max<int64_t>(left, area.X);
+    const int64_t y0 = std::max<int64_t>(top, area.Y);
+    const int64_t x1 = std::min<int64_t>(left + int64_t(rect.Width), int64_t(area.X) + area.Width);
+    const int64_t y1 = std::min<int64_t>(top + int64_t(rect.Height), int64_t(area.Y) + area.Height);
+    if (x1 <= x0 || y1 <= y0)
+        return true;
+    const int width = int(x1 - x0);
+    const double centre = 0.5 - PixelShift(true);
+    const bool solid = brush.IsSolid();
+    const uint32_t solidColor = solid ? brush.ColorAt(0, 0) : 0;
+    std::vector<uint32_t> colors(size_t(width), solidColor);
+    for (int64_t y = y0; y < y1; ++y) {
+        if (!solid)
+            brush.ColorRow(double(x0) + centre - t.dx(), double(y) + centre - t.dy(), width, colors.data());
+        uint32_t* dst = FTarget.ScanLine(int(y)) + x0;
+        for (int x = 0; x < width; ++x)
+            Compose(dst[x], colors[size_t(x)], 255);
+    }
+    return true;
+}
+
 void TGPGraphics::FillRectangle(const TGPBrush& brush, const TGPRectF& rect)
 {
+    // A rectangle on whole pixels covers exactly those pixels in every mode.
+    if (FillWholePixels(brush, rect))
+        return;
     QPainterPath path;
     path.addRect(ToQRectF(rect));
     FillWorldPath(path, brush, AntiAlias());
@@ -363,6 +396,10 @@ bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest, const 
         CopyImageExact(image, x, y, inside);
         return true;
     }
+    if (translationOnly && FInterpolationMode == TInterpolationMode::InterpolationModeNearestNeighbor) {
+        DrawImageNearest(image, dest, source);
+        return true;
+    }
     const QRectF destRect = ToQRectF(dest);
     const QRectF sourceRect = ToQRectF(source);
     const bool highQuality = FInterpolationMode == TInterpolationMode::InterpolationModeHighQuality ||
@@ -373,6 +410,53 @@ bool TGPGraphics::DrawImage(const TGPBitmap& image, const TGPRectF& dest, const 
         return true;
     PaintImage(image, destRect, sourceRect);
     return true;
+}
+
+void TGPGraphics::DrawImageNearest(const TGPBitmap& image, const TGPRectF& dest, const TGPRectF& source)
+{
+    // A device pixel takes the source pixel under its centre; only the pixels inside
+    // the clip are visited, so the cost follows the visible area, not the scale.
+    const double centre = 0.5 - PixelShift(true);
+    const double left = double(dest.X) + FTransform.dx();
+    const double top = double(dest.Y) + FTransform.dy();
+    const double right = left + dest.Width;
+    const double bottom = top + dest.Height;
+    if (!(dest.Width > 0) || !(dest.Height > 0) || !std::isfinite(right) || !std::isfinite(bottom))
+        return;
+    const TGPRect area = DrawArea();
+    const double x0 = std::max(std::ceil(left - centre), double(area.X));
+    const double y0 = std::max(std::ceil(top - centre), double(area.Y));
+    const double x1 = std::min(std::ceil(right - centre), double(area.X) + area.Width);
+    const double y1 = std::min(std::ceil(bottom - centre), double(area.Y) + area.Height);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const double scaleX = double(source.Width) / dest.Width;
+    const double scaleY = double(source.Height) / dest.Height;
+    const int firstColumn = std::max(0, int(std::floor(source.X)));
+    const int lastColumn = std::min(image.GetWidth(), int(std::ceil(double(source.X) + source.Width))) - 1;
+    const int firstRow = std::max(0, int(std::floor(source.Y)));
+    const int lastRow = std::min(image.GetHeight(), int(std::ceil(double(source.Y) + source.Height))) - 1;
+    if (lastColumn < firstColumn || lastRow < firstRow)
+        return;
+    const int width = int(x1 - x0);
+    std::vector<int> columns(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i) {
+        const double u = std::floor(source.X + (x0 + i + centre - left) * scaleX);
+        columns[size_t(i)] = int(std::clamp(u, double(firstColumn), double(lastColumn)));
+    }
+    const bool copy = FCompositingMode == TCompositingMode::CompositingModeSourceCopy;
+    for (int y = int(y0); y < int(y1); ++y) {
+        const double v = std::floor(source.Y + (y + centre - top) * scaleY);
+        const uint32_t* src = image.ScanLine(int(std::clamp(v, double(firstRow), double(lastRow))));
+        uint32_t* dst = FTarget.ScanLine(y) + int(x0);
+        if (copy) {
+            for (int i = 0; i < width; ++i)
+                dst[i] = src[columns[size_t(i)]];
+        } else {
+            for (int i = 0; i < width; ++i)
+                dst[i] = BlendSourceOver(dst[i], src[columns[size_t(i)]]);
+        }
+    }
 }
 
 void TGPGraphics::CopyImageExact(const TGPBitmap& image, int x, int y, const TGPRect& source)

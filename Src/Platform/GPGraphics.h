@@ -49,7 +49,8 @@ enum class TMatrixOrder { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
 // coverage mask only; their colour comes from the brush and is composited by our own
 // loop in unpremultiplied ARGB, so low-alpha colours survive. Unscaled images at whole
 // pixel offsets are exact copies; the high-quality interpolation modes scale with our
-// own resampler; rotated and other scaled images are resampled by Qt.
+// own resampler, nearest neighbour by our own loop; rotated and other scaled images are
+// resampled by Qt.
 class TGPGraphics {
 public:
     explicit TGPGraphics(TGPBitmap& target);
@@ -106,6 +107,8 @@ private:
     TGPRect DeviceBounds(const QRectF& worldRect) const;
     void FillWorldPath(const QPainterPath& path, const TGPBrush& brush, bool antiAlias);
     void StrokeWorldPath(const QPainterPath& path, const TGPPen& pen);
+    bool FillWholePixels(const TGPBrush& brush, const TGPRectF& rect);
+    void DrawImageNearest(const TGPBitmap& image, const TGPRectF& dest, const TGPRectF& source);
     void CopyImageExact(const TGPBitmap& image, int x, int y, const TGPRect& source);
     bool ResampleImage(const TGPBitmap& image, const QRectF& dest, const QRectF& source);
     void PaintImage(const TGPBitmap& image, const QRectF& dest, const QRectF& source);

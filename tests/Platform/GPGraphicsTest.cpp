@@ -473,4 +473,54 @@ TEST(GPGraphics, HighQualityDrawFromAnEnormousSourceRectangleStaysBounded)
     }
 }
 
+TEST(GPGraphics, TranslatedTextureBrushMovesThePattern)
+{
+    TGPBitmap tile(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            tile.SetPixel(x, y, 0xFF000000u | uint32_t(y * 3 + x + 1));
+    for (auto [dx, dy] : {std::pair{0, 0}, {1, 1}, {-4, 3}, {7, -5}}) {
+        for (TPixelOffsetMode mode :
+             {TPixelOffsetMode::PixelOffsetModeNone, TPixelOffsetMode::PixelOffsetModeHighQuality}) {
+            TGPBitmap target(9, 7);
+            TGPGraphics graphics(target);
+            graphics.SetPixelOffsetMode(mode);
+            TGPTextureBrush brush(tile);
+            brush.TranslateTransform(dx, dy);
+            graphics.FillRectangle(brush, {1, 1, 7, 5});
+            for (int y = 0; y < 7; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const bool inside = x >= 1 && x < 8 && y >= 1 && y < 6;
+                    const uint32_t expected =
+                        inside ? tile.GetPixel(((x - dx) % 3 + 3) % 3, ((y - dy) % 2 + 2) % 2) : 0u;
+                    ASSERT_EQ(target.GetPixel(x, y), expected) << dx << "," << dy << " at " << x << "," << y;
+                }
+            // The row form agrees with the point form.
+            uint32_t row[5];
+            brush.ColorRow(2.5, 3.5, 5, row);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(row[i], brush.ColorAt(2.5 + i, 3.5));
+        }
+    }
+}
+
+TEST(GPGraphics, NearestNeighbourDrawsExactBlocksOnlyInsideTheClip)
+{
+    const TGPBitmap source = test::RandomBitmap(5, 4, 3);
+    TGPBitmap target(40, 30);
+    target.Fill(0xFF102030u);
+    TGPGraphics graphics(target);
+    graphics.SetInterpolationMode(TInterpolationMode::InterpolationModeNearestNeighbor);
+    graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
+    graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    graphics.SetClip({3, 2, 20, 15});
+    ASSERT_TRUE(graphics.DrawImage(source, TGPRectF{-2, -1, 35, 28}));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 3 && x < 23 && y >= 2 && y < 17;
+            const uint32_t expected = inside ? source.GetPixel((x + 2) / 7, (y + 1) / 7) : 0xFF102030u;
+            ASSERT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
+        }
+}
+
 } // namespace velto

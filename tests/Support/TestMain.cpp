@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #ifdef VELTO_TEST_WIDGETS
 #include <QApplication>
+#include <QFont>
 #endif
 #include <QTemporaryDir>
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     // The model and format tests stay free of widgets, as those libraries are.
 #ifdef VELTO_TEST_WIDGETS
     QApplication app(argc, argv);
+    // Text measures in widget tests must not depend on the machine's default font.
+    QApplication::setFont(QFont("DejaVu Sans", 9));
 #else
     QGuiApplication app(argc, argv);
 #endif
