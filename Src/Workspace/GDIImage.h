@@ -3,6 +3,7 @@
 #include "Platform/GPBitmap.h"
 #include "Platform/GPGraphics.h"
 #include "Platform/Geometry.h"
+#include "Workspace/ControlEvents.h"
 
 #include <QWidget>
 
@@ -25,7 +26,6 @@ enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 // Events are single handlers an owner sets, replaces or clears (assign nullptr). A
 // handler may replace itself while it runs: the control calls a copy.
-using TNotifyEvent = std::function<void(QObject* Sender)>;
 // Canvas is the graphics of the current paint pass, already clipped to the paint area.
 using TCanvasNotifyEvent = std::function<void(QObject* Sender, TGPGraphics& Canvas)>;
 // X and Y in the control's client coordinates.
