@@ -1,4 +1,5 @@
 #include "Formats/MultiImageIO.h"
+#include "Processing/Filters.h"
 #include "Services/Widgets/FormProgress.h"
 #include "Services/Widgets/MessageDialog.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     velto::TMessageBoxDialogService dialogs;
     velto::SetDialogService(&dialogs);
     velto::RegisterDocumentFormats();
+    velto::InstallSharpenFilter();
     velto::TfrmProgress::InstallAsProgressWindow();
     QMainWindow window;
     window.setWindowTitle("Velto");

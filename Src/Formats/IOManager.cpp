@@ -1,7 +1,10 @@
 #include "Formats/IOManager.h"
 
 #include "Model/Convert.h"
+#include "Model/DataType.h"
 #include "Model/GDIUtils.h"
+#include "Model/Sharpening.h"
+#include "Model/VTMultiImage.h"
 #include "Platform/GPGraphics.h"
 
 #include <cmath>
@@ -28,6 +31,39 @@ void TIOManager::ImageToImage(const TGPBitmap& Bmp, TGPBitmap& Img, TResizeActio
         graphics.DrawImage(Bmp, int(dest.X), int(dest.Y));
     else
         graphics.DrawImage(Bmp, dest);
+}
+
+void TIOManager::ImageToLayer(const TGPBitmap& Bmp, TVTImage& Frame, TResizeAction Action)
+{
+    ImageToImage(Bmp, Frame.FBitmap, Action);
+}
+
+bool TIOManager::CreateImageFromImage(TVTMultiImage& Img, const TVTImage& Src, int Width, int Height,
+                                      TBitCount BitCount, TSharpenLevel Sharpen, bool Windows)
+{
+    if (Src.FBitmap.IsNull() || Img.InsertNewImage(Width, Height, BitCount) < 0)
+        return false;
+    TVTImage& frame = *Img.Selected();
+    {
+        TGPGraphics graphics(frame.FBitmap);
+        graphics.SetInterpolationMode(InterpolationSetting());
+        graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
+        graphics.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
+        const TGPRectF dest = TConvertCoordinate::GetImgDest3({0, 0, float(Width), float(Height)},
+                                                              {0, 0, float(Src.GetWidth()), float(Src.GetHeight())});
+        graphics.DrawImage(Src.FBitmap, dest);
+    }
+    if (Src.GetWidth() != Width || Src.GetHeight() != Height)
+        SharpenBitmap(frame.FBitmap, Sharpen);
+    TPaletteMode mode = pmOptimized;
+    if (!Windows)
+        mode = pmMacintosh;
+    else if (BitCount == bc1Bit)
+        mode = pmWindows;
+    else if (BitCount == bc4Bits)
+        mode = Setting && Setting->UseOptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
+    TDataType().Change(frame, BitCount, mode);
+    return true;
 }
 
 } // namespace velto

@@ -221,8 +221,13 @@ std::optional<TGPBitmap> TJpeg2000Codec::Decode(const QByteArray& data)
 
 bool TJpeg2000Codec::Encode(const TGPBitmap& bitmap, QByteArray& out)
 {
+    return Encode(bitmap, TEncodeOptions(), out);
+}
+
+bool TJpeg2000Codec::Encode(const TGPBitmap& bitmap, const TEncodeOptions& options, QByteArray& out)
+{
     out.clear();
-    if (bitmap.IsNull())
+    if (bitmap.IsNull() || options.Quality < 1 || options.Quality > 100)
         return false;
     const auto width = OPJ_UINT32(bitmap.GetWidth());
     const auto height = OPJ_UINT32(bitmap.GetHeight());
@@ -253,7 +258,7 @@ bool TJpeg2000Codec::Encode(const TGPBitmap& bitmap, QByteArray& out)
     image->comps[3].alpha = 1;
 
     bool ok = false;
-    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_codec_t* codec = opj_create_compress(options.CodeStream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     opj_stream_t* stream = nullptr;
     TOutputStream output{&out, 0};
     if (codec) {
@@ -262,10 +267,13 @@ bool TJpeg2000Codec::Encode(const TGPBitmap& bitmap, QByteArray& out)
         opj_set_info_handler(codec, Quiet, nullptr);
         opj_cparameters_t parameters;
         opj_set_default_encoder_parameters(&parameters);
-        if (parameters.tcp_numlayers == 0) {
+        parameters.tcp_numlayers = 1;
+        parameters.cp_disto_alloc = 1;
+        if (options.Lossless) {
             parameters.tcp_rates[0] = 0;
-            parameters.tcp_numlayers = 1;
-            parameters.cp_disto_alloc = 1;
+        } else {
+            parameters.irreversible = 1;
+            parameters.tcp_rates[0] = 100.0f / float(options.Quality);
         }
         // The default number of resolutions needs sides of at least 32 pixels; smaller
         // pictures get as many as their size allows.

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -97,6 +98,60 @@ bool ReadPixels(jpeg_decompress_struct& info, TErrorManager& error, TGPBitmap& b
     return true;
 }
 
+// The compressed bytes go to a growing array in blocks of the buffer's size.
+struct TDestination {
+    jpeg_destination_mgr Pub;
+    QByteArray* Out;
+    JOCTET Buffer[16384];
+};
+
+void InitDestination(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<TDestination*>(info->dest);
+    dest->Pub.next_output_byte = dest->Buffer;
+    dest->Pub.free_in_buffer = sizeof(dest->Buffer);
+}
+
+boolean EmptyBuffer(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<TDestination*>(info->dest);
+    dest->Out->append(reinterpret_cast<const char*>(dest->Buffer), qsizetype(sizeof(dest->Buffer)));
+    dest->Pub.next_output_byte = dest->Buffer;
+    dest->Pub.free_in_buffer = sizeof(dest->Buffer);
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr info)
+{
+    auto* dest = reinterpret_cast<TDestination*>(info->dest);
+    dest->Out->append(reinterpret_cast<const char*>(dest->Buffer),
+                      qsizetype(sizeof(dest->Buffer) - dest->Pub.free_in_buffer));
+}
+
+bool WritePixels(jpeg_compress_struct& info, TErrorManager& error, const TGPBitmap& bitmap, int quality, int dpi)
+{
+    if (setjmp(error.Jump))
+        return false;
+    info.image_width = JDIMENSION(bitmap.GetWidth());
+    info.image_height = JDIMENSION(bitmap.GetHeight());
+    // Memory order of a pixel is blue, green, red, alpha; the fourth byte is skipped.
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRA;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.write_JFIF_header = TRUE;
+    info.density_unit = 1;
+    info.X_density = UINT16(dpi);
+    info.Y_density = UINT16(dpi);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(bitmap.ScanLine(int(info.next_scanline))));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
 } // namespace
 
 bool TJpegCodec::IsJpeg(const QByteArray& data)
@@ -133,6 +188,35 @@ std::optional<TGPBitmap> TJpegCodec::Decode(const QByteArray& data)
     }
     jpeg_destroy_decompress(&info);
     return result;
+}
+
+bool TJpegCodec::Encode(const TGPBitmap& bitmap, int quality, int dpi, QByteArray& out)
+{
+    out.clear();
+    if (bitmap.IsNull() || quality < 1 || quality > 100 || dpi < 1 || dpi > 65535)
+        return false;
+    jpeg_compress_struct info{};
+    TErrorManager error{};
+    info.err = jpeg_std_error(&error.Pub);
+    error.Pub.error_exit = OnError;
+    error.Pub.emit_message = OnMessage;
+    if (setjmp(error.Jump)) {
+        jpeg_destroy_compress(&info);
+        out.clear();
+        return false;
+    }
+    jpeg_create_compress(&info);
+    auto dest = std::make_unique<TDestination>();
+    dest->Pub.init_destination = InitDestination;
+    dest->Pub.empty_output_buffer = EmptyBuffer;
+    dest->Pub.term_destination = TermDestination;
+    dest->Out = &out;
+    info.dest = &dest->Pub;
+    const bool ok = WritePixels(info, error, bitmap, quality, dpi);
+    jpeg_destroy_compress(&info);
+    if (!ok)
+        out.clear();
+    return ok;
 }
 
 } // namespace velto

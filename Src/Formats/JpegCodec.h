@@ -14,6 +14,9 @@ class TJpegCodec {
 public:
     static bool IsJpeg(const QByteArray& data);
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
+    // Baseline JFIF at the libjpeg quality scale (1 to 100) with the density in dots
+    // per inch; the alpha byte is dropped.
+    static bool Encode(const TGPBitmap& bitmap, int quality, int dpi, QByteArray& out);
 };
 
 } // namespace velto

@@ -3,6 +3,7 @@
 #include "Formats/DecodeLimits.h"
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <tiffio.h>
@@ -73,6 +74,90 @@ uint8_t Unpremultiply(unsigned value, unsigned alpha)
         return 0;
     const unsigned v = (value * 255u + alpha / 2u) / alpha;
     return uint8_t(v > 255u ? 255u : v);
+}
+
+// The file being written: a growing array that libtiff may seek in and read back.
+struct TOutputFile {
+    QByteArray* Data;
+    toff_t Pos;
+};
+
+tmsize_t OutputRead(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<TOutputFile*>(handle);
+    const auto length = toff_t(file->Data->size());
+    if (size <= 0 || file->Pos >= length)
+        return 0;
+    const toff_t count = std::min<toff_t>(toff_t(size), length - file->Pos);
+    std::memcpy(buffer, file->Data->constData() + file->Pos, size_t(count));
+    file->Pos += count;
+    return tmsize_t(count);
+}
+
+tmsize_t OutputWrite(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* file = static_cast<TOutputFile*>(handle);
+    if (size < 0)
+        return 0;
+    const toff_t end = file->Pos + toff_t(size);
+    if (end > toff_t(std::numeric_limits<qsizetype>::max()) / 2)
+        return 0;
+    if (end > toff_t(file->Data->size()))
+        file->Data->resize(qsizetype(end));
+    std::memcpy(file->Data->data() + file->Pos, buffer, size_t(size));
+    file->Pos = end;
+    return size;
+}
+
+toff_t OutputSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* file = static_cast<TOutputFile*>(handle);
+    toff_t base = 0;
+    if (whence == SEEK_CUR)
+        base = file->Pos;
+    else if (whence == SEEK_END)
+        base = toff_t(file->Data->size());
+    const toff_t target = base + offset;
+    if (target < base && whence != SEEK_SET)
+        return toff_t(-1);
+    file->Pos = target;
+    return target;
+}
+
+toff_t OutputSize(thandle_t handle)
+{
+    return toff_t(static_cast<TOutputFile*>(handle)->Data->size());
+}
+
+bool WriteDirectory(TIFF* tiff, const TGPBitmap& bitmap, int dpi)
+{
+    const auto width = uint32_t(bitmap.GetWidth());
+    const auto height = uint32_t(bitmap.GetHeight());
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    if (!TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width) || !TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height) ||
+        !TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) || !TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4) ||
+        !TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) ||
+        !TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) ||
+        !TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra) ||
+        !TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW) ||
+        !TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(dpi)) || !TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(dpi)) ||
+        !TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) ||
+        !TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0)))
+        return false;
+    std::vector<uint8_t> row(size_t(width) * 4);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t* src = bitmap.ScanLine(int(y));
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = row.data() + size_t(x) * 4;
+            p[0] = uint8_t(src[x] >> 16);
+            p[1] = uint8_t(src[x] >> 8);
+            p[2] = uint8_t(src[x]);
+            p[3] = uint8_t(src[x] >> 24);
+        }
+        if (TIFFWriteScanline(tiff, row.data(), y, 0) < 0)
+            return false;
+    }
+    return TIFFWriteDirectory(tiff) != 0;
 }
 
 enum class TReadResult { Unsupported, Failed, Done };
@@ -198,6 +283,29 @@ std::optional<TGPBitmap> TTiffCodec::Decode(const QByteArray& data)
     }
     TIFFClose(tiff);
     return result;
+}
+
+bool TTiffCodec::Encode(const TGPBitmap& bitmap, int dpi, QByteArray& out)
+{
+    out.clear();
+    if (bitmap.IsNull() || dpi < 1)
+        return false;
+    TOutputFile file{&out, 0};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return false;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, QuietHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, QuietHandler, nullptr);
+    TIFF* tiff = TIFFClientOpenExt("memory", "wl", &file, OutputRead, OutputWrite, OutputSeek, CloseProc, OutputSize,
+                                   MapProc, UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return false;
+    const bool ok = WriteDirectory(tiff, bitmap, dpi);
+    TIFFClose(tiff);
+    if (!ok)
+        out.clear();
+    return ok;
 }
 
 } // namespace velto

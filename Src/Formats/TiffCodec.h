@@ -16,6 +16,9 @@ class TTiffCodec {
 public:
     static bool IsTiff(const QByteArray& data);
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
+    // 8-bit RGBA with an unassociated-alpha extra sample, LZW, little-endian, the
+    // resolution in dots per inch.
+    static bool Encode(const TGPBitmap& bitmap, int dpi, QByteArray& out);
 };
 
 } // namespace velto

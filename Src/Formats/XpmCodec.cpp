@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -197,6 +198,95 @@ std::optional<TGPBitmap> TXpmCodec::Decode(const QByteArray& data)
         }
     }
     return bitmap;
+}
+
+namespace {
+
+// Printable characters that need no escape inside a C string.
+constexpr std::string_view CodeChars =
+    " .XoO+@#$%&*=-;:>,<1234567890qwertyuipasdfghjklzxcvbnmMNBVCZASDFGHJKLPIUYTREWQ!~^/()_`'][{}|";
+
+std::string CodeOf(size_t index, int charsPerPixel)
+{
+    std::string code(size_t(charsPerPixel), ' ');
+    for (int i = 0; i < charsPerPixel; ++i) {
+        code[size_t(i)] = CodeChars[index % CodeChars.size()];
+        index /= CodeChars.size();
+    }
+    return code;
+}
+
+std::string Identifier(const QString& name)
+{
+    std::string id;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+        const bool digit = u >= '0' && u <= '9';
+        if (letter || (digit && !id.empty()))
+            id += char(u);
+        else if (!id.empty())
+            id += '_';
+    }
+    return id.empty() ? std::string("image") : id;
+}
+
+} // namespace
+
+bool TXpmCodec::Encode(const TGPBitmap& bitmap, const QString& name, QByteArray& out)
+{
+    out.clear();
+    if (bitmap.IsNull())
+        return false;
+    const int w = bitmap.GetWidth();
+    const int h = bitmap.GetHeight();
+    // Transparent pixels share one key outside the colour range.
+    constexpr uint32_t NoneKey = 0xFF000000u;
+    std::unordered_map<uint32_t, size_t> indexOf;
+    std::vector<uint32_t> colors;
+    std::vector<size_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t key = (row[x] >> 24) < 128 ? NoneKey : (row[x] & 0xFFFFFFu);
+            const auto [it, added] = indexOf.emplace(key, colors.size());
+            if (added)
+                colors.push_back(key);
+            pixels[size_t(y) * size_t(w) + size_t(x)] = it->second;
+        }
+    }
+    int charsPerPixel = 1;
+    for (size_t capacity = CodeChars.size(); capacity < colors.size(); capacity *= CodeChars.size())
+        ++charsPerPixel;
+    std::vector<std::string> codes;
+    codes.reserve(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i)
+        codes.push_back(CodeOf(i, charsPerPixel));
+
+    std::string text = "/* XPM */\nstatic char *" + Identifier(name) + "[] = {\n";
+    text += '"' + std::to_string(w) + ' ' + std::to_string(h) + ' ' + std::to_string(colors.size()) + ' ' +
+            std::to_string(charsPerPixel) + "\",\n";
+    char hex[8];
+    for (size_t i = 0; i < colors.size(); ++i) {
+        text += '"' + codes[i] + " c ";
+        if (colors[i] == NoneKey) {
+            text += "None";
+        } else {
+            std::snprintf(hex, sizeof(hex), "#%06X", unsigned(colors[i]));
+            text += hex;
+        }
+        text += "\",\n";
+    }
+    text.reserve(text.size() + size_t(h) * (size_t(w) * size_t(charsPerPixel) + 4));
+    for (int y = 0; y < h; ++y) {
+        text += '"';
+        for (int x = 0; x < w; ++x)
+            text += codes[pixels[size_t(y) * size_t(w) + size_t(x)]];
+        text += y + 1 < h ? "\",\n" : "\"\n";
+    }
+    text += "};\n";
+    out = QByteArray(text.data(), qsizetype(text.size()));
+    return true;
 }
 
 } // namespace velto

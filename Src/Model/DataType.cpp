@@ -171,7 +171,7 @@ void TDataType::DontDither(TVTImage& Frame)
     }
 }
 
-void TDataType::DitherImage(TVTImage& Frame)
+void TDataType::DitherImage(TVTImage& Frame, bool SkipTransparent)
 {
     const int count = Frame.FPalette->Count();
     if (count == 0)
@@ -252,6 +252,8 @@ void TDataType::DitherImage(TVTImage& Frame)
         uint32_t* row = data.Row(y);
         std::fill(next.begin(), next.end(), 0.0f);
         for (int x = 0; x < w; ++x) {
+            if (SkipTransparent && (row[x] >> 24) == 0)
+                continue;
             float* error = &current[size_t(x + 1) * 3];
             const float r = std::clamp(float(R(row[x])) + error[0], 0.0f, 255.0f);
             const float g = std::clamp(float(G(row[x])) + error[1], 0.0f, 255.0f);

@@ -50,8 +50,10 @@ public:
     void MakeImageOpaque(TVTImage& Frame);
     void NewPalette(TVTImage& Frame);
     // Floyd-Steinberg error diffusion to the palette (7/16, 3/16, 5/16, 1/16; rows from
-    // the top, left to right; nearest entry by squared RGB distance).
-    void DitherImage(TVTImage& Frame);
+    // the top, left to right; nearest entry by squared RGB distance). With
+    // SkipTransparent, pixels of alpha 0 take no part: they are not matched, and no
+    // error comes from them or stays with them.
+    void DitherImage(TVTImage& Frame, bool SkipTransparent = false);
     // Each visible pixel becomes its nearest palette entry.
     void DontDither(TVTImage& Frame);
     bool ImageMatchesPalette(const TVTImage& Frame) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace velto {
@@ -244,7 +245,8 @@ std::optional<TGPBitmap> TBmpCodec::Decode(const QByteArray& data, TBmpInfo* inf
 
 namespace {
 
-void PutHeaders(QByteArray& out, int width, int height, int bitCount, uint32_t paletteSize, uint32_t imageSize)
+void PutHeaders(QByteArray& out, int width, int height, int bitCount, uint32_t paletteSize, uint32_t imageSize,
+                int32_t pixelsPerMetre = PixelsPerMetre)
 {
     const uint32_t offset = FileHeaderSize + InfoHeaderSize + paletteSize * 4;
     out.reserve(qsizetype(offset + imageSize));
@@ -259,8 +261,8 @@ void PutHeaders(QByteArray& out, int width, int height, int bitCount, uint32_t p
     PutLe16(out, uint16_t(bitCount));
     PutLe32(out, BI_RGB);
     PutLe32(out, imageSize);
-    PutLe32(out, PixelsPerMetre);
-    PutLe32(out, PixelsPerMetre);
+    PutLe32(out, uint32_t(pixelsPerMetre));
+    PutLe32(out, uint32_t(pixelsPerMetre));
     PutLe32(out, paletteSize);
     PutLe32(out, 0);
 }
@@ -272,13 +274,13 @@ uint32_t StrideOf(int width, int bitCount)
 
 } // namespace
 
-bool TBmpCodec::Encode(const TGPBitmap& bitmap, QByteArray& out)
+bool TBmpCodec::Encode(const TGPBitmap& bitmap, QByteArray& out, int dpi)
 {
     out.clear();
-    if (bitmap.IsNull())
+    if (bitmap.IsNull() || dpi < 1)
         return false;
     const int w = bitmap.GetWidth(), h = bitmap.GetHeight();
-    PutHeaders(out, w, h, 32, 0, StrideOf(w, 32) * uint32_t(h));
+    PutHeaders(out, w, h, 32, 0, StrideOf(w, 32) * uint32_t(h), int32_t(std::lrint(double(dpi) / 0.0254)));
     for (int y = h - 1; y >= 0; --y) {
         const uint32_t* row = bitmap.ScanLine(y);
         for (int x = 0; x < w; ++x)

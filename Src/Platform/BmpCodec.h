@@ -38,8 +38,9 @@ public:
     static std::optional<TGPBitmap> Decode(const QByteArray& data, TBmpInfo* info = nullptr);
     static bool IsBmp(const QByteArray& data);
 
-    // 32 bits per pixel, alpha kept in the fourth byte.
-    static bool Encode(const TGPBitmap& bitmap, QByteArray& out);
+    // 32 bits per pixel, alpha kept in the fourth byte; the resolution 96 dots per inch
+    // or, with dpi, that many.
+    static bool Encode(const TGPBitmap& bitmap, QByteArray& out, int dpi = 96);
     // 24 bits per pixel; alpha is dropped.
     static bool Encode24(const TGPBitmap& bitmap, QByteArray& out);
     // Fails for a bit count other than 1, 4 or 8, a palette that is empty or too long

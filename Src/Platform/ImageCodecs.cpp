@@ -89,6 +89,16 @@ bool TImageCodecs::Encode(const TGPBitmap& bitmap, const QString& mimeType, QByt
     return false;
 }
 
+bool TImageCodecs::Encode(const TGPBitmap& bitmap, const QString& mimeType, int dpi, QByteArray& out)
+{
+    if (mimeType == PngType)
+        return TPngCodec::EncodeWithResolution(bitmap, dpi, out);
+    if (mimeType == BmpType)
+        return TBmpCodec::Encode(bitmap, out, dpi);
+    out.clear();
+    return false;
+}
+
 std::optional<TGPBitmap> TImageCodecs::Decode(const QByteArray& data, const QString& mimeType)
 {
     if (mimeType == PngType)

@@ -27,6 +27,8 @@ class TImageCodecs {
 public:
     static bool IsSupported(const QString& mimeType);
     static bool Encode(const TGPBitmap& bitmap, const QString& mimeType, QByteArray& out);
+    // The same with the picture's resolution in dots per inch.
+    static bool Encode(const TGPBitmap& bitmap, const QString& mimeType, int dpi, QByteArray& out);
     static std::optional<TGPBitmap> Decode(const QByteArray& data, const QString& mimeType);
     // The decoder is picked by the data's signature; empty for anything else.
     static std::optional<TGPBitmap> Decode(const QByteArray& data);

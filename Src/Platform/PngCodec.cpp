@@ -3,6 +3,7 @@
 #include "Platform/ByteOrder.h"
 #include "Platform/PngMemoryIO.h"
 
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -48,12 +49,14 @@ void WriteRows(png_structp png, png_uint_32 height, const png_const_bytep* rows)
 }
 
 bool WriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, const png_const_bytep* rows,
-                int level)
+                int level, png_uint_32 pixelsPerMetre)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (pixelsPerMetre != 0)
+        png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
     png_set_compression_level(png, level);
     png_write_info(png, info);
     png_set_bgr(png);
@@ -213,7 +216,20 @@ bool TPngCodec::Encode(const TGPBitmap& bitmap, QByteArray& out, int compression
     const std::vector<png_const_bytep> rows = BitmapRows(bitmap);
     return WritePng(out, [&](png_structp png, png_infop info) {
         return WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data(),
-                          compressionLevel);
+                          compressionLevel, 0);
+    });
+}
+
+bool TPngCodec::EncodeWithResolution(const TGPBitmap& bitmap, int dpi, QByteArray& out)
+{
+    out.clear();
+    if (bitmap.IsNull() || dpi < 1)
+        return false;
+    const std::vector<png_const_bytep> rows = BitmapRows(bitmap);
+    const auto pixelsPerMetre = png_uint_32(std::lrint(double(dpi) / 0.0254));
+    return WritePng(out, [&](png_structp png, png_infop info) {
+        return WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data(), 6,
+                          pixelsPerMetre);
     });
 }
 

@@ -17,6 +17,8 @@ public:
     static std::optional<QSize> ReadSize(const QByteArray& data);
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
     static bool Encode(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel = 6);
+    // The same with a pHYs chunk of dpi dots per inch in pixels per metre.
+    static bool EncodeWithResolution(const TGPBitmap& bitmap, int dpi, QByteArray& out);
     // A palette PNG of the picture's own bit depth (1, 4 or 8; the picture the BMP writer
     // takes); fails on the same faults as that writer.
     static bool EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out);

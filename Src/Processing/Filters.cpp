@@ -1,6 +1,7 @@
 #include "Processing/Filters.h"
 
 #include "Model/BlendModes.h"
+#include "Model/Sharpening.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -407,6 +408,21 @@ uint32_t TProcessFilter::ProcessPixel(int x, int y, const TGPBitmap& bitmap, con
     GatherRows(src, y, rows);
     GatherCols(src.Width(), x, cols);
     return TKernel(filter, 0).Apply(rows, cols, rows[2][x], onAlpha);
+}
+
+namespace {
+
+void SharpenWithKernels(TGPBitmap& bitmap, TSharpenLevel level)
+{
+    const int type = level == slLess ? ftSharpenLess : level == slMore ? ftSharpenMore : ftSharpen;
+    TProcessFilter().Process(bitmap, BuiltInFilter(type), false);
+}
+
+} // namespace
+
+void InstallSharpenFilter()
+{
+    SetSharpenFilter(SharpenWithKernels);
 }
 
 } // namespace velto

@@ -90,4 +90,8 @@ public:
     uint32_t ProcessPixel(int x, int y, const TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const;
 };
 
+// Gives the model's sharpening the built-in kernels: slLess ftSharpenLess, slNormal
+// ftSharpen, slMore ftSharpenMore, on the whole bitmap with the alpha channel left alone.
+void InstallSharpenFilter();
+
 } // namespace velto

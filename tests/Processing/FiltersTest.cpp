@@ -1,6 +1,7 @@
 #include "Processing/Filters.h"
 
 #include "Model/BlendModes.h"
+#include "Model/Sharpening.h"
 
 #include "ProcessingFixtures.h"
 
@@ -423,6 +424,29 @@ TEST(Filters, NullBitmapIsLeftAlone)
     TProcessFilter engine;
     EXPECT_FALSE(engine.Process(empty, BuiltInFilter(ftBlur), false));
     EXPECT_EQ(engine.ProcessPixel(0, 0, empty, BuiltInFilter(ftBlur), false), 0u);
+}
+
+TEST(Filters, InstalledSharpeningUsesTheBuiltInKernelsWithoutAlpha)
+{
+    const TGPBitmap source = test::RandomBitmap(12, 9, 7);
+    InstallSharpenFilter();
+    const struct {
+        TSharpenLevel Level;
+        int Filter;
+    } cases[] = {{slLess, ftSharpenLess}, {slNormal, ftSharpen}, {slMore, ftSharpenMore}};
+    for (const auto& c : cases) {
+        TGPBitmap ours = source.Clone(), expected = source.Clone();
+        SharpenBitmap(ours, c.Level);
+        ASSERT_TRUE(TProcessFilter().Process(expected, BuiltInFilter(c.Filter), false));
+        EXPECT_TRUE(test::SameArgb(ours, expected)) << int(c.Level);
+        EXPECT_FALSE(test::SameArgb(ours, source));
+    }
+    TGPBitmap untouched = source.Clone();
+    SharpenBitmap(untouched, slNone);
+    EXPECT_TRUE(test::SameArgb(untouched, source));
+    SetSharpenFilter(nullptr);
+    SharpenBitmap(untouched, slMore);
+    EXPECT_TRUE(test::SameArgb(untouched, source));
 }
 
 } // namespace velto

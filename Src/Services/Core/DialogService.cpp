@@ -137,4 +137,14 @@ std::optional<TFileAnswer> TScriptedDialogService::AskFile(const TFileRequest& r
     return answer;
 }
 
+std::optional<TExportOptions> TScriptedDialogService::AskExportOptions(const TExportOptionsRequest& request)
+{
+    OptionRequests.push_back(request);
+    if (FOptionAnswers.empty())
+        return request.Preset;
+    std::optional<TExportOptions> answer = FOptionAnswers.front();
+    FOptionAnswers.pop_front();
+    return answer;
+}
+
 } // namespace velto

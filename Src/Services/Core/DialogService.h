@@ -111,6 +111,26 @@ struct TFileAnswer {
     int FilterIndex = 1;
 };
 
+// The options of the JPEG, JPEG 2000 and GIF/animated-PNG exports that a small dialog
+// asks for.
+enum class TExportOptionsKind { okGif, okJpeg, okJpeg2000 };
+
+struct TExportOptions {
+    int Quality = 95;     // JPEG and JPEG 2000, 1 to 100
+    bool Lossless = true; // JPEG 2000
+    bool Repeat = true;   // GIF and animated PNG: repeat forever
+    // "Use this setting as default" is ticked.
+    bool UseAsDefault = false;
+};
+
+struct TExportOptionsRequest {
+    TExportOptionsKind Kind = TExportOptionsKind::okJpeg;
+    // What the dialog shows first.
+    TExportOptions Preset;
+    // Whether "Use this setting as default" is shown (Preferences hides it).
+    bool ShowDefault = true;
+};
+
 // Where message boxes and questions go: the program installs a service that shows real
 // dialogs, tests one that answers from a script.
 class IDialogService {
@@ -126,6 +146,8 @@ public:
     virtual std::optional<QColor> AskColor(const TColorRequest& request) = 0;
     // The chosen names, or none when the question was cancelled.
     virtual std::optional<TFileAnswer> AskFile(const TFileRequest& request) = 0;
+    // The values chosen, or none when the dialog was cancelled.
+    virtual std::optional<TExportOptions> AskExportOptions(const TExportOptionsRequest& request) = 0;
 };
 
 // The installed service (not owned); none by default.
@@ -159,17 +181,22 @@ public:
     // The next file question gets these names, or is cancelled with none. Unscripted file
     // questions are cancelled.
     void AnswerFile(std::optional<TFileAnswer> answer) { FFiles.push_back(std::move(answer)); }
+    // The next options dialog gets these values, or is cancelled with none; unscripted
+    // ones are confirmed with what they show.
+    void AnswerOptions(const std::optional<TExportOptions>& answer) { FOptionAnswers.push_back(answer); }
 
     int ShowMessage(const TMessageRequest& request) override;
     TQuestionAnswer AskQuestion(const TQuestionRequest& request,
                                 const std::function<TQuestionAnswer()>& showDialog) override;
     std::optional<QColor> AskColor(const TColorRequest& request) override;
     std::optional<TFileAnswer> AskFile(const TFileRequest& request) override;
+    std::optional<TExportOptions> AskExportOptions(const TExportOptionsRequest& request) override;
 
     std::vector<TMessageRequest> Messages;
     std::vector<TQuestionRequest> Questions;
     std::vector<TColorRequest> ColorRequests;
     std::vector<TFileRequest> FileRequests;
+    std::vector<TExportOptionsRequest> OptionRequests;
     int Mismatches = 0;
 
 private:
@@ -177,6 +204,7 @@ private:
     std::deque<TQuestionAnswer> FAnswers;
     std::deque<std::optional<QColor>> FColors;
     std::deque<std::optional<TFileAnswer>> FFiles;
+    std::deque<std::optional<TExportOptions>> FOptionAnswers;
     IDialogService* FPrevious;
 };
 

@@ -177,4 +177,17 @@ TFileAnswer TMessageBoxDialogService::AnswerOf(const QFileDialog& dialog, const 
     return answer;
 }
 
+std::optional<TExportOptions> TMessageBoxDialogService::AskExportOptions(const TExportOptionsRequest& request)
+{
+    const auto it = FOptionsDialogs.find(request.Kind);
+    if (it == FOptionsDialogs.end() || !it->second)
+        return request.Preset;
+    return it->second(request);
+}
+
+void TMessageBoxDialogService::SetOptionsDialog(TExportOptionsKind kind, TOptionsDialog dialog)
+{
+    FOptionsDialogs[kind] = std::move(dialog);
+}
+
 } // namespace velto

@@ -2,6 +2,7 @@
 
 #include "Services/Core/DialogService.h"
 
+#include <map>
 #include <memory>
 
 class QAbstractButton;
@@ -22,6 +23,11 @@ public:
                                 const std::function<TQuestionAnswer()>& showDialog) override;
     std::optional<QColor> AskColor(const TColorRequest& request) override;
     std::optional<TFileAnswer> AskFile(const TFileRequest& request) override;
+    // Through the dialog registered for the kind; without one the preset is confirmed.
+    std::optional<TExportOptions> AskExportOptions(const TExportOptionsRequest& request) override;
+
+    using TOptionsDialog = std::function<std::optional<TExportOptions>(const TExportOptionsRequest&)>;
+    void SetOptionsDialog(TExportOptionsKind kind, TOptionsDialog dialog);
 
     // The box for a request, not yet shown.
     static std::unique_ptr<QMessageBox> CreateBox(const TMessageRequest& request);
@@ -35,6 +41,9 @@ public:
     static TFileAnswer AnswerOf(const QFileDialog& dialog, const TFileRequest& request);
     // "Icons (*.ico *.icl)": the text a type entry shows.
     static QString FilterText(const TFileFilter& filter);
+
+private:
+    std::map<TExportOptionsKind, TOptionsDialog> FOptionsDialogs;
 };
 
 } // namespace velto
