@@ -39,12 +39,12 @@ TExportBackgroundHook& BackgroundHook()
 // Settings read without a settings object give their defaults; nothing is stored then.
 int DefaultDPI()
 {
-    return Setting ? int(Setting->DPI) : 96;
+    return GlobalSetting().DPI;
 }
 
 bool TransparencyExported()
 {
-    return Setting ? bool(Setting->ExportTransparency) : true;
+    return GlobalSetting().ExportTransparency;
 }
 
 // The colour frames are laid over when transparency is not exported: the background
@@ -245,10 +245,9 @@ bool TExport::ChooseRepeat(bool& Repeat)
         return true;
     }
     TExportOptions preset;
-    preset.Repeat = Setting ? bool(Setting->DefGifRepeat) : true;
+    preset.Repeat = GlobalSetting().DefGifRepeat;
     bool asked = false;
-    const auto answer =
-        AskOptions(TExportOptionsKind::okGif, preset, Setting && bool(Setting->UseDefGifOptions), asked);
+    const auto answer = AskOptions(TExportOptionsKind::okGif, preset, GlobalSetting().UseDefGifOptions, asked);
     if (!answer)
         return false;
     Repeat = answer->Repeat;
@@ -296,10 +295,9 @@ bool TExportJpeg::ExportImage(const TGPBitmap& Img, const QString& FileName)
         Quality = param->Quality();
     } else {
         TExportOptions preset;
-        preset.Quality = Setting ? int(Setting->DefJpegQuality) : 95;
+        preset.Quality = GlobalSetting().DefJpegQuality;
         bool asked = false;
-        const auto answer =
-            AskOptions(TExportOptionsKind::okJpeg, preset, Setting && bool(Setting->UseDefJpegOptions), asked);
+        const auto answer = AskOptions(TExportOptionsKind::okJpeg, preset, GlobalSetting().UseDefJpegOptions, asked);
         if (!answer)
             return false;
         Quality = answer->Quality;
@@ -338,11 +336,11 @@ bool TExportJpeg2000::ExportImage(const TGPBitmap& Img, const QString& FileName)
         Lossless = param->Lossless();
     } else {
         TExportOptions preset;
-        preset.Quality = Setting ? int(Setting->DefJpeg2000Quality) : 95;
-        preset.Lossless = Setting ? bool(Setting->DefJpeg2000Lossless) : true;
+        preset.Quality = GlobalSetting().DefJpeg2000Quality;
+        preset.Lossless = GlobalSetting().DefJpeg2000Lossless;
         bool asked = false;
         const auto answer =
-            AskOptions(TExportOptionsKind::okJpeg2000, preset, Setting && bool(Setting->UseDefJpeg2000Options), asked);
+            AskOptions(TExportOptionsKind::okJpeg2000, preset, GlobalSetting().UseDefJpeg2000Options, asked);
         if (!answer)
             return false;
         Quality = answer->Quality;
