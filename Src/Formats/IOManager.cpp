@@ -61,7 +61,7 @@ bool TIOManager::CreateImageFromImage(TVTMultiImage& Img, const TVTImage& Src, i
     else if (BitCount == bc1Bit)
         mode = pmWindows;
     else if (BitCount == bc4Bits)
-        mode = Setting && Setting->UseOptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
+        mode = GlobalSetting().UseOptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
     TDataType().Change(frame, BitCount, mode);
     return true;
 }
