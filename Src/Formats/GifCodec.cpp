@@ -3,60 +3,208 @@
 #include "Formats/DecodeLimits.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-
-#include <gif_lib.h>
+#include <memory>
 
 namespace velto {
 
 namespace {
 
-struct TReadState {
-    const uint8_t* Data;
-    size_t Size;
-    size_t Pos;
+// The file read front to back; a read past the end fails.
+class TGifReader {
+public:
+    explicit TGifReader(const QByteArray& data)
+        : FData(reinterpret_cast<const uint8_t*>(data.constData())), FSize(size_t(data.size()))
+    {
+    }
+    bool Byte(uint8_t& out)
+    {
+        if (FPos >= FSize)
+            return false;
+        out = FData[FPos++];
+        return true;
+    }
+    bool Word(int& out)
+    {
+        if (FSize - FPos < 2)
+            return false;
+        out = FData[FPos] | (FData[FPos + 1] << 8);
+        FPos += 2;
+        return true;
+    }
+    const uint8_t* Take(size_t count)
+    {
+        if (FSize - FPos < count)
+            return nullptr;
+        const uint8_t* bytes = FData + FPos;
+        FPos += count;
+        return bytes;
+    }
+
+private:
+    const uint8_t* FData;
+    size_t FSize;
+    size_t FPos = 0;
 };
 
-int ReadFromMemory(GifFileType* gif, GifByteType* out, int length)
-{
-    auto* state = static_cast<TReadState*>(gif->UserData);
-    if (length <= 0)
-        return 0;
-    const size_t count = std::min(size_t(length), state->Size - state->Pos);
-    std::memcpy(out, state->Data + state->Pos, count);
-    state->Pos += count;
-    return int(count);
-}
-
-std::vector<uint32_t> ToPalette(const ColorMapObject* map)
+// A colour table of 2 to 256 entries as the flags byte announces it; empty when the
+// flags announce none, nullopt when the file ends inside it.
+std::optional<std::vector<uint32_t>> ReadColorTable(TGifReader& reader, uint8_t flags)
 {
     std::vector<uint32_t> palette;
-    if (!map || !map->Colors || map->ColorCount <= 0)
+    if (!(flags & 0x80))
         return palette;
-    palette.reserve(size_t(map->ColorCount));
-    for (int i = 0; i < map->ColorCount && i < 256; ++i) {
-        const GifColorType& c = map->Colors[i];
-        palette.push_back(0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue);
-    }
+    const size_t count = size_t(1) << ((flags & 7) + 1);
+    const uint8_t* rgb = reader.Take(count * 3);
+    if (!rgb)
+        return std::nullopt;
+    palette.resize(count);
+    for (size_t i = 0; i < count; ++i, rgb += 3)
+        palette[i] = 0xFF000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
     return palette;
 }
 
-bool ReadIndices(GifFileType* gif, TGifAnimation::TFrame& frame, bool interlaced)
-{
-    frame.Indices.resize(size_t(frame.Width) * size_t(frame.Height));
-    auto row = [&](int y) { return frame.Indices.data() + size_t(y) * size_t(frame.Width); };
-    if (interlaced) {
-        static const int starts[] = {0, 4, 2, 1};
-        static const int steps[] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = starts[pass]; y < frame.Height; y += steps[pass])
-                if (DGifGetLine(gif, row(y), frame.Width) != GIF_OK)
-                    return false;
-    } else {
-        for (int y = 0; y < frame.Height; ++y)
-            if (DGifGetLine(gif, row(y), frame.Width) != GIF_OK)
+// The codes of one image: packed low bit first into sub-blocks of up to 255 bytes,
+// the last followed by an empty one.
+class TCodeStream {
+public:
+    explicit TCodeStream(TGifReader& reader) : FReader(reader) {}
+
+    bool Next(int width, int& code)
+    {
+        while (FBitCount < width) {
+            if (FLeft == 0 && (!FReader.Byte(FLeft) || FLeft == 0))
+                return false; // the data ended before the picture did
+            uint8_t byte = 0;
+            if (!FReader.Byte(byte))
                 return false;
+            --FLeft;
+            FBits |= uint32_t(byte) << FBitCount;
+            FBitCount += 8;
+        }
+        code = int(FBits & ((1u << width) - 1));
+        FBits >>= width;
+        FBitCount -= width;
+        return true;
     }
+
+    // Passes over whatever follows the last pixel, up to the empty sub-block.
+    bool SkipRest()
+    {
+        if (FLeft != 0 && !FReader.Take(FLeft))
+            return false;
+        for (;;) {
+            uint8_t size = 0;
+            if (!FReader.Byte(size))
+                return false;
+            if (size == 0)
+                return true;
+            if (!FReader.Take(size))
+                return false;
+        }
+    }
+
+private:
+    TGifReader& FReader;
+    uint8_t FLeft = 0; // bytes of the current sub-block not read yet
+    uint32_t FBits = 0;
+    int FBitCount = 0;
+};
+
+constexpr int MaxCodes = 4096;
+
+// The strings of the LZW table: each code is a shorter code (its prefix) and one more
+// index. The single indices below the clear code never change, so one table serves
+// every image of a file.
+struct TLzwTable {
+    std::array<uint16_t, MaxCodes> Prefix{};
+    std::array<uint16_t, MaxCodes> Length;
+    std::array<uint8_t, MaxCodes> Suffix{};
+    std::array<uint8_t, MaxCodes> First{};
+
+    TLzwTable()
+    {
+        Length.fill(1);
+        for (int i = 0; i < 256; ++i)
+            Suffix[size_t(i)] = First[size_t(i)] = uint8_t(i);
+    }
+};
+
+// Unpacks Count indices of LZW data. The table holds at most 4,096 strings; once it is
+// full the codes stay 12 bits wide and nothing is added until a clear code comes, which
+// an encoder may send as late as it likes. A code the table does not hold yet, an end
+// code before the last pixel or data that ends early fail the image. Pixels a string
+// carries past the last one are dropped.
+bool DecodeLzw(TCodeStream& stream, int minCodeSize, TLzwTable& table, uint8_t* out, size_t count)
+{
+    const int clear = 1 << minCodeSize;
+    const int end = clear + 1;
+    int width = minCodeSize + 1;
+    int next = clear + 2;
+    int previous = -1;
+    size_t pos = 0;
+    while (pos < count) {
+        int code = 0;
+        if (!stream.Next(width, code))
+            return false;
+        if (code == clear) {
+            width = minCodeSize + 1;
+            next = clear + 2;
+            previous = -1;
+            continue;
+        }
+        if (code == end || (previous < 0 ? code >= clear : code > next))
+            return false;
+        if (previous >= 0 && next < MaxCodes) {
+            // The new string is the previous one and the first index of this one, which
+            // for the string being defined right now is the previous string's first.
+            const auto n = size_t(next);
+            table.Prefix[n] = uint16_t(previous);
+            table.First[n] = table.First[size_t(previous)];
+            table.Suffix[n] = table.First[size_t(code == next ? previous : code)];
+            table.Length[n] = uint16_t(table.Length[size_t(previous)] + 1);
+            ++next;
+        }
+        // Written back to front along the prefix chain.
+        const size_t length = table.Length[size_t(code)];
+        size_t at = pos + length;
+        for (int c = code;; c = table.Prefix[size_t(c)]) {
+            --at;
+            if (at < count)
+                out[at] = table.Suffix[size_t(c)];
+            if (c < clear)
+                break;
+        }
+        pos += length;
+        previous = code;
+        if (next >= (1 << width) && width < 12)
+            ++width;
+    }
+    return true;
+}
+
+// Rows of an interlaced image come in four passes: every eighth from row 0, every
+// eighth from row 4, every fourth from row 2, every second from row 1.
+bool ReadIndices(TGifReader& reader, int minCodeSize, TLzwTable& table, TGifAnimation::TFrame& frame, bool interlaced)
+{
+    const size_t width = size_t(frame.Width);
+    const size_t count = width * size_t(frame.Height);
+    std::vector<uint8_t> decoded(count);
+    TCodeStream stream(reader);
+    if (!DecodeLzw(stream, minCodeSize, table, decoded.data(), count) || !stream.SkipRest())
+        return false;
+    if (!interlaced) {
+        frame.Indices = std::move(decoded);
+        return true;
+    }
+    frame.Indices.resize(count);
+    static const int starts[] = {0, 4, 2, 1};
+    static const int steps[] = {8, 8, 4, 2};
+    const uint8_t* src = decoded.data();
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = starts[pass]; y < frame.Height; y += steps[pass], src += width)
+            std::memcpy(frame.Indices.data() + size_t(y) * width, src, width);
     return true;
 }
 
@@ -76,87 +224,92 @@ bool TGifAnimation::Load(const QByteArray& data)
     FLoopCount = 0;
     if (!IsGif(data))
         return false;
-    TReadState state{reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&state, ReadFromMemory, &error);
-    if (!gif)
+    TGifReader reader(data);
+    reader.Take(6);
+    int width = 0;
+    int height = 0;
+    uint8_t screenFlags = 0;
+    if (!reader.Word(width) || !reader.Word(height) || !reader.Byte(screenFlags) || !reader.Take(2))
         return false;
-    const std::vector<uint32_t> global = ToPalette(gif->SColorMap);
-    int width = gif->SWidth;
-    int height = gif->SHeight;
+    const auto global = ReadColorTable(reader, screenFlags);
+    if (!global)
+        return false;
+    const auto table = std::make_unique<TLzwTable>();
     int64_t indexBytes = 0;
     TFrame pending; // graphic control values for the next image
     bool done = false;
     while (!done) {
-        GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &record) != GIF_OK)
+        uint8_t introducer = 0;
+        if (!reader.Byte(introducer))
             break;
-        switch (record) {
-        case IMAGE_DESC_RECORD_TYPE: {
-            if (DGifGetImageDesc(gif) != GIF_OK) {
-                done = true;
-                break;
-            }
-            const GifImageDesc& desc = gif->Image;
+        switch (introducer) {
+        case 0x2C: {
+            done = true;
             TFrame frame = pending;
             pending = TFrame();
-            frame.Left = desc.Left;
-            frame.Top = desc.Top;
-            frame.Width = desc.Width;
-            frame.Height = desc.Height;
+            uint8_t flags = 0;
+            uint8_t minCodeSize = 0;
+            if (!reader.Word(frame.Left) || !reader.Word(frame.Top) || !reader.Word(frame.Width) ||
+                !reader.Word(frame.Height) || !reader.Byte(flags))
+                break;
+            const auto local = ReadColorTable(reader, flags);
+            if (!local || !reader.Byte(minCodeSize) || minCodeSize > 8)
+                break;
             const int64_t pixels = int64_t(frame.Width) * frame.Height;
             // Every frame keeps its own colour table, which counts against the budget
             // too: many tiny frames would otherwise multiply the file's size in memory.
-            const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-            const int64_t paletteBytes = colors ? int64_t(colors->ColorCount) * 4 : 0;
+            const std::vector<uint32_t>& colors = local->empty() ? *global : *local;
+            const int64_t paletteBytes = int64_t(colors.size()) * 4;
             if (frame.Width <= 0 || frame.Height <= 0 || pixels > MaxImportPixels ||
-                indexBytes + pixels + paletteBytes > MaxIndexBytes || !ReadIndices(gif, frame, desc.Interlace)) {
-                done = true;
+                indexBytes + pixels + paletteBytes > MaxIndexBytes ||
+                !ReadIndices(reader, minCodeSize, *table, frame, flags & 0x40))
                 break;
-            }
             indexBytes += pixels + paletteBytes;
-            frame.Palette = desc.ColorMap ? ToPalette(desc.ColorMap) : global;
+            frame.Palette = colors;
             width = std::max(width, frame.Left + frame.Width);
             height = std::max(height, frame.Top + frame.Height);
             FFrames.push_back(std::move(frame));
+            done = false;
             break;
         }
-        case EXTENSION_RECORD_TYPE: {
-            int code = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) != GIF_OK) {
+        case 0x21: {
+            uint8_t code = 0;
+            if (!reader.Byte(code)) {
                 done = true;
                 break;
             }
             bool netscape = false;
-            bool first = true;
-            while (block) {
-                const int length = block[0];
-                if (first && code == GRAPHICS_EXT_FUNC_CODE && length >= 4) {
-                    pending.Disposal = (block[1] >> 2) & 7;
-                    pending.Transparent = (block[1] & 1) ? block[4] : -1;
-                    pending.Delay = block[2] | (block[3] << 8);
-                } else if (first && code == APPLICATION_EXT_FUNC_CODE && length >= 11) {
-                    netscape = std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0;
-                } else if (!first && netscape && length >= 3 && block[1] == 1) {
-                    FLoopCount = block[2] | (block[3] << 8);
-                    netscape = false;
-                }
-                first = false;
-                if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
+            for (bool first = true;; first = false) {
+                uint8_t length = 0;
+                if (!reader.Byte(length)) {
                     done = true;
                     break;
+                }
+                if (length == 0)
+                    break;
+                const uint8_t* block = reader.Take(length);
+                if (!block) {
+                    done = true;
+                    break;
+                }
+                if (first && code == 0xF9 && length >= 4) {
+                    pending.Disposal = (block[0] >> 2) & 7;
+                    pending.Transparent = (block[0] & 1) ? block[3] : -1;
+                    pending.Delay = block[1] | (block[2] << 8);
+                } else if (first && code == 0xFF && length >= 11) {
+                    netscape = std::memcmp(block, "NETSCAPE2.0", 11) == 0;
+                } else if (!first && netscape && length >= 3 && block[0] == 1) {
+                    FLoopCount = block[1] | (block[2] << 8);
+                    netscape = false;
                 }
             }
             break;
         }
-        case TERMINATE_RECORD_TYPE:
-        default:
+        default: // the trailer, or a block no GIF has
             done = true;
             break;
         }
     }
-    DGifCloseFile(gif, &error);
     if (FFrames.empty() || !IsImportableSize(width, height)) {
         FFrames.clear();
         return false;

@@ -10,7 +10,7 @@
 
 namespace velto {
 
-// An animated (or still) GIF through giflib. Loading keeps every frame's indices;
+// An animated (or still) GIF, our own reader. Loading keeps every frame's indices;
 // a frame is composited on request: the canvas starts fully transparent, each
 // frame's transparent index leaves the canvas as it was, and the disposal method of
 // the frame before is applied first (none and "leave" keep it, "background"

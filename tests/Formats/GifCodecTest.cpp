@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 namespace velto {
 
 namespace {
@@ -51,6 +54,67 @@ for i in range(im.n_frames):
 print(json.dumps({'frames': im.n_frames, 'durations': d, 'loop': im.info.get('loop')}))
 )";
 
+// LZW codes as a GIF encoder writes them, low bit first. A full table (4,096 codes)
+// either stays as it is until the picture ends ("deferred clear") or is cleared at once.
+QByteArray EncodeLzw(const std::vector<uint8_t>& indices, int minCodeSize, bool deferClear, int* fullCodes)
+{
+    const int clear = 1 << minCodeSize;
+    QByteArray out;
+    uint32_t bits = 0;
+    int bitCount = 0;
+    int width = minCodeSize + 1;
+    auto put = [&](int code) {
+        bits |= uint32_t(code) << bitCount;
+        for (bitCount += width; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            out += char(bits & 0xFF);
+    };
+    std::map<std::pair<int, int>, int> table; // (prefix code, index) -> code
+    int next = clear + 2;
+    *fullCodes = 0;
+    put(clear);
+    int current = indices[0];
+    for (size_t i = 1; i < indices.size(); ++i) {
+        const auto found = table.find({current, indices[i]});
+        if (found != table.end()) {
+            current = found->second;
+            continue;
+        }
+        put(current);
+        if (next < 4096) {
+            table[{current, indices[i]}] = next++;
+            if (next > (1 << width) && width < 12)
+                ++width;
+        } else if (deferClear) {
+            ++*fullCodes;
+        } else {
+            put(clear);
+            table.clear();
+            next = clear + 2;
+            width = minCodeSize + 1;
+        }
+        current = indices[i];
+    }
+    put(current);
+    put(clear + 1);
+    if (bitCount > 0)
+        out += char(bits & 0xFF);
+    return out;
+}
+
+// A one-image GIF with a 16-colour table around the given LZW data.
+QByteArray WrapImage(int width, int height, bool interlaced, int minCodeSize, const QByteArray& codes)
+{
+    auto word = [](int v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); };
+    QByteArray gif = "GIF89a" + word(width) + word(height) + QByteArray("\x83\x00\x00", 3);
+    for (int i = 0; i < 16; ++i)
+        gif += QByteArray(1, char(i * 17)) + char(i * 91) + char(i * 53);
+    gif += ',' + word(0) + word(0) + word(width) + word(height) + char(interlaced ? 0x40 : 0) + char(minCodeSize);
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + '\0' + ';';
+}
 } // namespace
 
 TEST(GifCodec, FramesDelaysAndLoopsMatchPillow)
@@ -167,6 +231,93 @@ TEST(GifCodec, BadInputFailsCleanly)
     EXPECT_LT(gif.FrameCount(), 4);
     EXPECT_FALSE(gif.Composite(-1));
     EXPECT_FALSE(gif.Composite(gif.FrameCount()));
+}
+
+TEST(GifCodec, LzwDataMatchesPillowWhenTheTableFillsUp)
+{
+    // Noise over a pattern fills the 4,096 codes a few times over. The deferred clear
+    // keeps emitting 12-bit codes on a full table until the picture ends.
+    constexpr int Width = 160, Height = 120;
+    std::mt19937 random(1);
+    std::vector<uint8_t> indices;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            indices.push_back(random() % 10 < 7 ? uint8_t(random() % 16) : uint8_t((x / 7 + y / 5) % 16));
+    const QString folder = test::NewTempFolder();
+    const struct {
+        const char* Name;
+        bool DeferClear;
+        bool Interlaced;
+    } cases[] = {{"deferred", true, false}, {"cleared", false, false}, {"deferred-interlaced", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint8_t> stored;
+        if (c.Interlaced) {
+            for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int y = start; y < Height; y += step)
+                    stored.insert(stored.end(), indices.begin() + y * Width, indices.begin() + (y + 1) * Width);
+        } else {
+            stored = indices;
+        }
+        int fullCodes = 0;
+        const QByteArray gif =
+            WrapImage(Width, Height, c.Interlaced, 4, EncodeLzw(stored, 4, c.DeferClear, &fullCodes));
+        if (c.DeferClear) {
+            EXPECT_GT(fullCodes, 1000);
+        }
+        const QString path = folder + "/" + c.Name + ".gif";
+        ASSERT_TRUE(test::WriteAll(path, gif));
+        test::AddFuzzSeed("Gif", gif);
+        TGifAnimation animation;
+        ASSERT_TRUE(animation.Load(gif));
+        ASSERT_EQ(animation.FrameCount(), 1);
+        EXPECT_EQ(animation.Frame(0).Indices, indices);
+        const auto ours = animation.Composite(0);
+        const auto pillow = test::PillowDecode(path);
+        ASSERT_TRUE(ours && pillow);
+        EXPECT_EQ(test::MaxChannelDifference(*ours, *pillow), 0);
+    }
+}
+
+TEST(GifCodec, DamagedLzwDataFailsTheImage)
+{
+    // 4x1 pixels, minimum code size 2: clear 4, end 5, first free code 6; 3-bit codes.
+    auto image = [](std::initializer_list<int> codes) {
+        QByteArray packed;
+        uint32_t bits = 0;
+        int count = 0;
+        for (int code : codes) {
+            bits |= uint32_t(code) << count;
+            for (count += 3; count >= 8; count -= 8, bits >>= 8)
+                packed += char(bits & 0xFF);
+        }
+        if (count > 0)
+            packed += char(bits & 0xFF);
+        return WrapImage(4, 1, false, 2, packed);
+    };
+    TGifAnimation gif;
+    ASSERT_TRUE(gif.Load(image({4, 1, 6, 1, 5}))); // 1, then 6 = "1 1" (its own first index), then 1
+    EXPECT_EQ(gif.Frame(0).Indices, (std::vector<uint8_t>{1, 1, 1, 1}));
+    ASSERT_TRUE(gif.Load(image({4, 2, 3, 6, 5}))); // 6 = "2 3"
+    EXPECT_EQ(gif.Frame(0).Indices, (std::vector<uint8_t>{2, 3, 2, 3}));
+    const struct {
+        const char* What;
+        std::initializer_list<int> Codes;
+    } bad[] = {
+        {"a code beyond the next free one", {4, 1, 7, 1, 5}},
+        {"a string code right after a clear", {4, 6, 1, 1, 5}},
+        {"an end code before the last pixel", {4, 1, 2, 5}},
+        {"data that ends before the last pixel", {4, 1}},
+    };
+    for (const auto& b : bad) {
+        const QByteArray file = image(b.Codes);
+        test::AddFuzzSeed("Gif", file);
+        EXPECT_FALSE(gif.Load(file)) << b.What;
+    }
+    // The sub-blocks must reach their empty terminator.
+    const QByteArray good = image({4, 1, 6, 1, 5});
+    ASSERT_TRUE(gif.Load(good));
+    EXPECT_FALSE(gif.Load(good.left(good.size() - 2)));
 }
 
 TEST(GifCodec, BackgroundDisposalWithoutTransparencyClearsLikeImageMagick)
