@@ -14,9 +14,12 @@ namespace {
 constexpr int FileHeaderSize = 14;
 constexpr int InfoHeaderSize = 40;
 constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
-constexpr int32_t PixelsPerMetre = 3780; // 96 dots per inch
+constexpr int32_t PixelsPerMetre = 3780;            // 96 dots per inch
+constexpr uint32_t OutsideThePalette = 0xFF000000u; // an index past the table shows black
 
 // A colour channel described by a bit mask, widened to 8 bits by repeating its bits
 // (as Windows does: 5-bit 3 becomes 24) or narrowed by dropping the lowest.
@@ -104,12 +107,17 @@ std::optional<THeader> ReadHeader(const QByteArray& data)
     h.TableOffset = FileHeaderSize + h.HeaderSize;
     if (!TGPBitmap::IsValidSize(h.Width, h.Height))
         return std::nullopt;
+    // Run-length data is stored bottom-up only.
+    const bool runLength =
+        (h.BitCount == 8 && h.Compression == BI_RLE8) || (h.BitCount == 4 && h.Compression == BI_RLE4);
+    if (runLength && h.TopDown)
+        return std::nullopt;
     switch (h.BitCount) {
     case 1:
     case 4:
     case 8:
     case 24:
-        if (h.Compression != BI_RGB)
+        if (h.Compression != BI_RGB && !runLength)
             return std::nullopt;
         break;
     case 16:
@@ -120,7 +128,7 @@ std::optional<THeader> ReadHeader(const QByteArray& data)
     default:
         return std::nullopt;
     }
-    if (h.Compression != BI_RGB && h.HeaderSize == 40) {
+    if ((h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) && h.HeaderSize == 40) {
         // The masks follow the header.
         const int count = h.Compression == BI_ALPHABITFIELDS ? 4 : 3;
         if (size < h.TableOffset + 4 * count)
@@ -132,6 +140,70 @@ std::optional<THeader> ReadHeader(const QByteArray& data)
         h.TableOffset += 4 * count;
     }
     return h;
+}
+
+// Run-length data (4 or 8 bits), rows bottom to top. A pair is a run of one index (two
+// alternating ones at 4 bits), or after a zero count: the end of a row, the end of the
+// picture, a jump right and up, or a block of literal indices padded to a 16-bit
+// boundary. Pixels a jump, a row end or the end of the picture passes over keep index 0.
+// Writers encode the padding of a row's 32-bit stride too, so a run or block may reach
+// into it and what lies past the row is dropped; one that goes further, a jump that
+// leaves the row or the picture, anything after the last row, and data that ends before
+// the last row is ended fail.
+bool DecodeRunLength(const THeader& h, const uint8_t* data, size_t size, const std::vector<uint32_t>& palette,
+                     TGPBitmap& bitmap)
+{
+    const size_t width = size_t(h.Width);
+    const size_t height = size_t(h.Height);
+    const bool four = h.BitCount == 4;
+    const size_t padded = ((width * size_t(h.BitCount) + 31) / 32) * 32 / size_t(h.BitCount);
+    auto color = [&](uint32_t index) { return index < palette.size() ? palette[index] : OutsideThePalette; };
+    for (int row = 0; row < h.Height; ++row)
+        std::fill_n(bitmap.ScanLine(row), width, color(0));
+    size_t x = 0, y = 0, pos = 0;
+    while (size - pos >= 2) {
+        const size_t count = data[pos];
+        const uint8_t value = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            if (y >= height || count > padded - x)
+                return false;
+            uint32_t* dst = bitmap.ScanLine(int(height - 1 - y)) + x;
+            for (size_t i = 0; i < count && x + i < width; ++i)
+                dst[i] = color(four ? (i % 2 ? value & 0x0F : value >> 4) : value);
+            x += count;
+        } else if (value == 0) {
+            if (y >= height)
+                return false;
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (size - pos < 2)
+                return false;
+            const size_t right = data[pos], up = data[pos + 1];
+            pos += 2;
+            if (x > width || right > width - x || y + up >= height)
+                return false;
+            x += right;
+            y += up;
+        } else {
+            const size_t literal = value;
+            const size_t bytes = four ? (literal + 1) / 2 : literal;
+            const size_t stored = bytes + bytes % 2;
+            if (y >= height || literal > padded - x || size - pos < stored)
+                return false;
+            uint32_t* dst = bitmap.ScanLine(int(height - 1 - y)) + x;
+            const uint8_t* src = data + pos;
+            for (size_t i = 0; i < literal && x + i < width; ++i)
+                dst[i] = color(four ? (i % 2 ? src[i / 2] & 0x0F : src[i / 2] >> 4) : src[i]);
+            pos += stored;
+            x += literal;
+        }
+    }
+    // Data that stops after its last row without the end mark still holds every pixel.
+    return y >= height;
 }
 
 } // namespace
@@ -176,11 +248,22 @@ std::optional<TGPBitmap> TBmpCodec::Decode(const QByteArray& data, TBmpInfo* inf
         }
     }
 
+    if (h.PixelOffset < uint32_t(h.TableOffset) || h.PixelOffset > uint64_t(size))
+        return std::nullopt;
+    if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
+        TGPBitmap bitmap(h.Width, h.Height);
+        if (bitmap.IsNull() || !DecodeRunLength(h, p + h.PixelOffset, size_t(size - h.PixelOffset), palette, bitmap))
+            return std::nullopt;
+        if (info) {
+            info->BitCount = h.BitCount;
+            info->Palette = std::move(palette);
+        }
+        return bitmap;
+    }
     const int64_t rowBits = int64_t(h.Width) * h.BitCount;
     const int64_t stride = ((rowBits + 31) / 32) * 4;
     const int64_t lastRow = (rowBits + 7) / 8; // the final row may come without its padding
-    if (h.PixelOffset < uint32_t(h.TableOffset) || h.PixelOffset > uint64_t(size) ||
-        int64_t(h.PixelOffset) + stride * (h.Height - 1) + lastRow > int64_t(size))
+    if (int64_t(h.PixelOffset) + stride * (h.Height - 1) + lastRow > int64_t(size))
         return std::nullopt;
 
     uint32_t masks[4] = {h.Masks[0], h.Masks[1], h.Masks[2], h.HasAlphaMask ? h.Masks[3] : 0};
@@ -202,7 +285,6 @@ std::optional<TGPBitmap> TBmpCodec::Decode(const QByteArray& data, TBmpInfo* inf
     TGPBitmap bitmap(h.Width, h.Height);
     if (bitmap.IsNull())
         return std::nullopt;
-    const uint32_t outside = 0xFF000000u; // an index past the table shows black
     for (int y = 0; y < h.Height; ++y) {
         const uint8_t* row = p + h.PixelOffset + stride * (h.TopDown ? y : h.Height - 1 - y);
         uint32_t* dst = bitmap.ScanLine(y);
@@ -216,7 +298,7 @@ std::optional<TGPBitmap> TBmpCodec::Decode(const QByteArray& data, TBmpInfo* inf
                 const uint8_t byte = row[x / perByte];
                 const int shift = 8 - h.BitCount * (x % perByte + 1);
                 const uint32_t index = (byte >> shift) & mask;
-                dst[x] = index < palette.size() ? palette[index] : outside;
+                dst[x] = index < palette.size() ? palette[index] : OutsideThePalette;
             }
             break;
         }

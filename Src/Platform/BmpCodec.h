@@ -29,9 +29,10 @@ struct TBmpIndexedImage {
 
 // Windows bitmap files, our own code. The reader takes 1, 4, 8, 16, 24 and 32 bits per
 // pixel, uncompressed or with bit-field masks, bottom-up or top-down, with the core,
-// info and later headers. A 32-bit file's fourth byte (or its alpha mask) becomes the
-// alpha as stored, all zero included: deciding that such a file has no alpha is the
-// importer's business. Other depths are opaque.
+// info and later headers, and run-length compressed 4- and 8-bit pictures (bottom-up
+// only). A 32-bit file's fourth byte (or its alpha mask) becomes the alpha as stored,
+// all zero included: deciding that such a file has no alpha is the importer's
+// business. Other depths are opaque.
 class TBmpCodec {
 public:
     static std::optional<QSize> ReadSize(const QByteArray& data);

@@ -72,6 +72,27 @@ QByteArray MakeBmp(int headerSize, int width, int height, int bits, uint32_t com
     return data + table + pixels;
 }
 
+// A bottom-up run-length file (RLE8 or RLE4) with a four-colour table.
+QByteArray MakeRunLengthBmp(int width, int height, int bits, const QByteArray& data)
+{
+    const QByteArray table("\x00\x00\x00\x00\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\x00", 16);
+    QByteArray bmp = MakeBmp(40, width, height, bits, bits == 8 ? 1 : 2, table, data);
+    Put32(bmp, 2, uint32_t(bmp.size()));
+    bmp[46] = 4; // colours used
+    return bmp;
+}
+
+const uint32_t RunLengthColours[] = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+
+// Converts each named BMP in Folder to a PNG with Pillow; false when Pillow is missing.
+bool PillowToPng(const QString& folder, const QStringList& names)
+{
+    const QString script = "import sys\nfrom PIL import Image\n"
+                           "for n in sys.argv[2:]:\n"
+                           "    Image.open(sys.argv[1]+'/'+n+'.bmp').convert('RGBA').save(sys.argv[1]+'/'+n+'.png')\n";
+    return QFile::exists("/usr/bin/python3") &&
+           test::RunTool("/usr/bin/python3", QStringList{"-c", script, folder} + names) == 0;
+}
 } // namespace
 
 TEST(BmpCodec, ThirtyTwoBitRoundTripKeepsEveryAlpha)
@@ -296,6 +317,184 @@ TEST(BmpCodec, AgreesWithImageMagick)
                 }
                 ASSERT_EQ(a, b) << variant.join(' ').toStdString() << " " << x << "," << y;
             }
+    }
+}
+
+TEST(BmpCodec, RunLengthFilesOfImageMagickMatchPillow)
+{
+    if (!test::HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick not installed";
+    const QString folder = test::NewTempFolder();
+    // Flat areas give runs, noise gives literal blocks; odd widths give padded blocks.
+    const QStringList shapes = {"-fill", "red",     "-draw", "rectangle 3,2 40,16",
+                                "-fill", "blue",    "-draw", "circle 50,12 58,20",
+                                "-fill", "#123456", "-draw", "point 1,1"};
+    ASSERT_EQ(test::RunTool("convert", QStringList{"-size", "67x23", "xc:white"} + shapes +
+                                           QStringList{"(", "-size", "67x6", "xc:", "+noise", "Random", ")", "-append",
+                                                       folder + "/in.png"}),
+              0);
+    // Without "-type Palette" ImageMagick writes a picture with noise as 24 bits.
+    const QList<QStringList> variants = {
+        {"-colors", "16", "-type", "Palette"},
+        {"-colors", "200", "-type", "Palette"},
+        {"-colors", "4", "-resize", "33x9!", "-type", "Palette"},
+    };
+    QStringList names;
+    for (int i = 0; i < variants.size(); ++i) {
+        names << QString("rle%1").arg(i);
+        ASSERT_EQ(test::RunTool("convert",
+                                QStringList{folder + "/in.png"} + variants[i] +
+                                    QStringList{"-compress", "RLE", "BMP3:" + folder + "/" + names.last() + ".bmp"}),
+                  0);
+    }
+    if (!PillowToPng(folder, names))
+        GTEST_SKIP() << "Pillow not available";
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray bmp = test::ReadAll(folder + "/" + name + ".bmp");
+        ASSERT_EQ(Get32(bmp, 30), 1u); // what ImageMagick writes for palette pictures: RLE8
+        test::AddFuzzSeed("Bmp", bmp);
+        const auto ours = TBmpCodec::Decode(bmp);
+        const auto pillow = TPngCodec::Decode(test::ReadAll(folder + "/" + name + ".png"));
+        ASSERT_TRUE(ours && pillow);
+        EXPECT_TRUE(test::SameArgb(*ours, *pillow));
+    }
+}
+
+TEST(BmpCodec, RunLengthRunsBlocksJumpsAndRowEnds)
+{
+    // Rows as stored, bottom first; index 0 where a jump or a row end passes over.
+    const QByteArray rle8("\x03\x01"                  // row 0: three of 1
+                          "\x00\x03\x02\x03\x01\x00"  // a literal block of three, padded
+                          "\x00\x00"                  // row end
+                          "\x02\x03"                  // row 1: two of 3
+                          "\x00\x02\x01\x01"          // jump one right and one up, to row 2 at x 3
+                          "\x02\x02\x00\x00"          // two of 2, row end: row 3
+                          "\x01\x01\x00\x00\x00\x01", // one of 1, row end, end of picture
+                          26);
+    const QByteArray rle4("\x02\x12"                  // row 0: 1 2
+                          "\x00\x04\x23\x13"          // literal 2 3 1 3
+                          "\x00\x00"                  // row end
+                          "\x00\x06\x32\x10\x12\x00"  // row 1: literal 3 2 1 0 1 2, padded
+                          "\x00\x00"                  // row end
+                          "\x03\x21"                  // row 2: 2 1 2
+                          "\x00\x02\x01\x01"          // jump to row 3 at x 4
+                          "\x02\x33\x00\x00\x00\x01", // 3 3, row end, end of picture
+                          28);
+    const struct {
+        const char* Name;
+        int Bits;
+        QByteArray Data;
+        uint8_t Rows[4][6]; // top row first
+    } cases[] = {
+        {"rle8", 8, rle8, {{1, 0, 0, 0, 0, 0}, {0, 0, 0, 2, 2, 0}, {3, 3, 0, 0, 0, 0}, {1, 1, 1, 2, 3, 1}}},
+        {"rle4", 4, rle4, {{0, 0, 0, 0, 3, 3}, {2, 1, 2, 0, 0, 0}, {3, 2, 1, 0, 1, 2}, {1, 2, 2, 3, 1, 3}}},
+    };
+    const QString folder = test::NewTempFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray bmp = MakeRunLengthBmp(6, 4, c.Bits, c.Data);
+        ASSERT_TRUE(test::WriteAll(folder + "/" + c.Name + ".bmp", bmp));
+        test::AddFuzzSeed("Bmp", bmp);
+        TBmpInfo info;
+        const auto bitmap = TBmpCodec::Decode(bmp, &info);
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(info.BitCount, c.Bits);
+        EXPECT_EQ(info.Palette.size(), 4u);
+        EXPECT_EQ(TBmpCodec::ReadSize(bmp), QSize(6, 4));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(bitmap->GetPixel(x, y), RunLengthColours[c.Rows[y][x]]) << x << "," << y;
+    }
+    // ImageMagick reads jumps as we do (Pillow 9 does not). It may take a palette's
+    // reserved fourth byte as alpha, so only the colours are compared.
+    if (test::HaveTool("convert"))
+        for (const auto& c : cases) {
+            const QString path = folder + "/" + c.Name;
+            ASSERT_EQ(test::RunTool("convert", {path + ".bmp", "PNG32:" + path + ".png"}), 0) << c.Name;
+            const auto magick = TPngCodec::Decode(test::ReadAll(path + ".png"));
+            ASSERT_TRUE(magick) << c.Name;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 6; ++x)
+                    EXPECT_EQ(magick->GetPixel(x, y) | 0xFF000000u, RunLengthColours[c.Rows[y][x]])
+                        << c.Name << " " << x << "," << y;
+        }
+
+    // An odd literal block at 4 bits keeps its last index; what a run or block puts into
+    // a row's padding is dropped; data that ends after the last row end needs no end
+    // mark; the end mark may come early.
+    const struct {
+        int Width;
+        int Height;
+        int Bits;
+        QByteArray Data;
+        std::vector<int> Pixels; // top row first
+    } more[] = {
+        {3, 1, 4, QByteArray("\x00\x03\x12\x30\x00\x01", 6), {1, 2, 3}},
+        {3, 2, 8, QByteArray("\x04\x02\x00\x00\x00\x04\x01\x03\x01\x03\x00\x01", 12), {1, 3, 1, 2, 2, 2}},
+        {5, 1, 4, QByteArray("\x08\x12\x00\x01", 4), {1, 2, 1, 2, 1}},
+        {2, 2, 8, QByteArray("\x02\x01\x00\x00\x01\x02\x00\x00", 8), {2, 0, 1, 1}},
+        {2, 2, 8, QByteArray("\x01\x03\x00\x01", 4), {0, 0, 3, 0}},
+    };
+    for (const auto& m : more) {
+        const auto bitmap = TBmpCodec::Decode(MakeRunLengthBmp(m.Width, m.Height, m.Bits, m.Data));
+        ASSERT_TRUE(bitmap) << m.Data.toHex().toStdString();
+        for (size_t i = 0; i < m.Pixels.size(); ++i)
+            EXPECT_EQ(bitmap->GetPixel(int(i) % m.Width, int(i) / m.Width), RunLengthColours[m.Pixels[i]])
+                << m.Data.toHex().toStdString() << " " << i;
+    }
+}
+
+TEST(BmpCodec, DamagedRunLengthDataFails)
+{
+    // 4x2 pictures at 8 bits unless said otherwise: rows of 4 pixels with no padding at
+    // 8 bits, 8 with padding at 4 bits.
+    const struct {
+        const char* What;
+        QByteArray Data;
+        int Bits;
+    } cases[] = {
+        {"a run past the row's end", QByteArray("\x05\x01\x00\x01", 4), 8},
+        {"a run after the last row", QByteArray("\x04\x01\x00\x00\x04\x01\x00\x00\x01\x01\x00\x01", 12), 8},
+        {"a row end after the last row", QByteArray("\x00\x00\x00\x00\x00\x00\x00\x01", 8), 8},
+        {"a literal block past the row's end", QByteArray("\x02\x01\x00\x03\x01\x01\x01\x00", 8), 8},
+        {"a literal block cut short", QByteArray("\x00\x04\x01\x01", 4), 8},
+        {"a literal block without its padding", QByteArray("\x00\x03\x01\x01\x01", 5), 8},
+        {"a jump past the row's end", QByteArray("\x00\x02\x05\x00\x00\x01", 6), 8},
+        {"a jump past the picture", QByteArray("\x00\x02\x00\x02\x00\x01", 6), 8},
+        {"a jump cut short", QByteArray("\x00\x02\x01", 3), 8},
+        {"data that ends inside the picture", QByteArray("\x04\x01\x00\x00\x04\x01", 6), 8},
+        {"no data at all", QByteArray(), 8},
+        {"a run past the row's padding", QByteArray("\x03\x01\x02\x01\x00\x01", 6), 8},
+        {"a 4-bit run past the row's padding", QByteArray("\x09\x11\x00\x01", 4), 4},
+        {"a 4-bit literal block past the row's padding", QByteArray("\x00\x0A\x11\x11\x11\x11\x11\x00", 8), 4},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bmp = MakeRunLengthBmp(4, 2, c.Bits, c.Data);
+        test::AddFuzzSeed("Bmp", bmp);
+        EXPECT_FALSE(TBmpCodec::Decode(bmp)) << c.What;
+    }
+    const QByteArray good = MakeRunLengthBmp(4, 2, 8, QByteArray("\x04\x01\x00\x00\x04\x02\x00\x01", 8));
+    ASSERT_TRUE(TBmpCodec::Decode(good));
+    // Run-length data is bottom-up, 8 bits for RLE8 and 4 for RLE4, and needs a full header.
+    QByteArray topDown = good;
+    Put32(topDown, 22, uint32_t(-2));
+    EXPECT_FALSE(TBmpCodec::Decode(topDown));
+    QByteArray wrongDepth = good;
+    wrongDepth[28] = 4;
+    EXPECT_FALSE(TBmpCodec::Decode(wrongDepth));
+    QByteArray rle4At8 = good;
+    rle4At8[30] = 2;
+    EXPECT_FALSE(TBmpCodec::Decode(rle4At8));
+    // Every cut and random damage fail cleanly.
+    for (qsizetype cut = 0; cut < good.size(); ++cut)
+        EXPECT_FALSE(TBmpCodec::Decode(good.left(cut))) << cut;
+    std::mt19937 random(14);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray damaged = good;
+        for (int i = 0; i < 3; ++i)
+            damaged[qsizetype(70 + random() % uint32_t(damaged.size() - 70))] = char(random());
+        TBmpCodec::Decode(damaged);
     }
 }
 
