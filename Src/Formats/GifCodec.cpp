@@ -1,6 +1,7 @@
 #include "Formats/GifCodec.h"
 
 #include "Formats/DecodeLimits.h"
+#include "Platform/ByteCursor.h"
 
 #include <algorithm>
 #include <array>
@@ -11,54 +12,27 @@ namespace velto {
 
 namespace {
 
-// The file read front to back; a read past the end fails.
-class TGifReader {
-public:
-    explicit TGifReader(const QByteArray& data)
-        : FData(reinterpret_cast<const uint8_t*>(data.constData())), FSize(size_t(data.size()))
-    {
-    }
-    bool Byte(uint8_t& out)
-    {
-        if (FPos >= FSize)
-            return false;
-        out = FData[FPos++];
-        return true;
-    }
-    bool Word(int& out)
-    {
-        if (FSize - FPos < 2)
-            return false;
-        out = FData[FPos] | (FData[FPos + 1] << 8);
-        FPos += 2;
-        return true;
-    }
-    const uint8_t* Take(size_t count)
-    {
-        if (FSize - FPos < count)
-            return nullptr;
-        const uint8_t* bytes = FData + FPos;
-        FPos += count;
-        return bytes;
-    }
-
-private:
-    const uint8_t* FData;
-    size_t FSize;
-    size_t FPos = 0;
-};
+bool Word(TByteCursor& reader, int& out)
+{
+    uint16_t value = 0;
+    if (!reader.Le16(value))
+        return false;
+    out = value;
+    return true;
+}
 
 // A colour table of 2 to 256 entries as the flags byte announces it; empty when the
 // flags announce none, nullopt when the file ends inside it.
-std::optional<std::vector<uint32_t>> ReadColorTable(TGifReader& reader, uint8_t flags)
+std::optional<std::vector<uint32_t>> ReadColorTable(TByteCursor& reader, uint8_t flags)
 {
     std::vector<uint32_t> palette;
     if (!(flags & 0x80))
         return palette;
     const size_t count = size_t(1) << ((flags & 7) + 1);
-    const uint8_t* rgb = reader.Take(count * 3);
-    if (!rgb)
+    const auto table = reader.Sub(count * 3);
+    if (!table)
         return std::nullopt;
+    const uint8_t* rgb = table->Begin();
     palette.resize(count);
     for (size_t i = 0; i < count; ++i, rgb += 3)
         palette[i] = 0xFF000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
@@ -69,15 +43,15 @@ std::optional<std::vector<uint32_t>> ReadColorTable(TGifReader& reader, uint8_t 
 // the last followed by an empty one.
 class TCodeStream {
 public:
-    explicit TCodeStream(TGifReader& reader) : FReader(reader) {}
+    explicit TCodeStream(TByteCursor& reader) : FReader(reader) {}
 
     bool Next(int width, int& code)
     {
         while (FBitCount < width) {
-            if (FLeft == 0 && (!FReader.Byte(FLeft) || FLeft == 0))
+            if (FLeft == 0 && (!FReader.U8(FLeft) || FLeft == 0))
                 return false; // the data ended before the picture did
             uint8_t byte = 0;
-            if (!FReader.Byte(byte))
+            if (!FReader.U8(byte))
                 return false;
             --FLeft;
             FBits |= uint32_t(byte) << FBitCount;
@@ -92,21 +66,21 @@ public:
     // Passes over whatever follows the last pixel, up to the empty sub-block.
     bool SkipRest()
     {
-        if (FLeft != 0 && !FReader.Take(FLeft))
+        if (FLeft != 0 && !FReader.Skip(FLeft))
             return false;
         for (;;) {
             uint8_t size = 0;
-            if (!FReader.Byte(size))
+            if (!FReader.U8(size))
                 return false;
             if (size == 0)
                 return true;
-            if (!FReader.Take(size))
+            if (!FReader.Skip(size))
                 return false;
         }
     }
 
 private:
-    TGifReader& FReader;
+    TByteCursor& FReader;
     uint8_t FLeft = 0; // bytes of the current sub-block not read yet
     uint32_t FBits = 0;
     int FBitCount = 0;
@@ -186,7 +160,7 @@ bool DecodeLzw(TCodeStream& stream, int minCodeSize, TLzwTable& table, uint8_t* 
 
 // Rows of an interlaced image come in four passes: every eighth from row 0, every
 // eighth from row 4, every fourth from row 2, every second from row 1.
-bool ReadIndices(TGifReader& reader, int minCodeSize, TLzwTable& table, TGifAnimation::TFrame& frame, bool interlaced)
+bool ReadIndices(TByteCursor& reader, int minCodeSize, TLzwTable& table, TGifAnimation::TFrame& frame, bool interlaced)
 {
     const size_t width = size_t(frame.Width);
     const size_t count = width * size_t(frame.Height);
@@ -224,12 +198,12 @@ bool TGifAnimation::Load(const QByteArray& data)
     FLoopCount = 0;
     if (!IsGif(data))
         return false;
-    TGifReader reader(data);
-    reader.Take(6);
+    TByteCursor reader(data);
+    reader.Skip(6);
     int width = 0;
     int height = 0;
     uint8_t screenFlags = 0;
-    if (!reader.Word(width) || !reader.Word(height) || !reader.Byte(screenFlags) || !reader.Take(2))
+    if (!Word(reader, width) || !Word(reader, height) || !reader.U8(screenFlags) || !reader.Skip(2))
         return false;
     const auto global = ReadColorTable(reader, screenFlags);
     if (!global)
@@ -240,7 +214,7 @@ bool TGifAnimation::Load(const QByteArray& data)
     bool done = false;
     while (!done) {
         uint8_t introducer = 0;
-        if (!reader.Byte(introducer))
+        if (!reader.U8(introducer))
             break;
         switch (introducer) {
         case 0x2C: {
@@ -249,11 +223,11 @@ bool TGifAnimation::Load(const QByteArray& data)
             pending = TFrame();
             uint8_t flags = 0;
             uint8_t minCodeSize = 0;
-            if (!reader.Word(frame.Left) || !reader.Word(frame.Top) || !reader.Word(frame.Width) ||
-                !reader.Word(frame.Height) || !reader.Byte(flags))
+            if (!Word(reader, frame.Left) || !Word(reader, frame.Top) || !Word(reader, frame.Width) ||
+                !Word(reader, frame.Height) || !reader.U8(flags))
                 break;
             const auto local = ReadColorTable(reader, flags);
-            if (!local || !reader.Byte(minCodeSize) || minCodeSize > 8)
+            if (!local || !reader.U8(minCodeSize) || minCodeSize > 8)
                 break;
             const int64_t pixels = int64_t(frame.Width) * frame.Height;
             // Every frame keeps its own colour table, which counts against the budget
@@ -274,24 +248,25 @@ bool TGifAnimation::Load(const QByteArray& data)
         }
         case 0x21: {
             uint8_t code = 0;
-            if (!reader.Byte(code)) {
+            if (!reader.U8(code)) {
                 done = true;
                 break;
             }
             bool netscape = false;
             for (bool first = true;; first = false) {
                 uint8_t length = 0;
-                if (!reader.Byte(length)) {
+                if (!reader.U8(length)) {
                     done = true;
                     break;
                 }
                 if (length == 0)
                     break;
-                const uint8_t* block = reader.Take(length);
-                if (!block) {
+                const auto sub = reader.Sub(length);
+                if (!sub) {
                     done = true;
                     break;
                 }
+                const uint8_t* block = sub->Begin();
                 if (first && code == 0xF9 && length >= 4) {
                     pending.Disposal = (block[0] >> 2) & 7;
                     pending.Transparent = (block[0] & 1) ? block[3] : -1;
