@@ -1,0 +1,23 @@
+# Fails when a file of the preview library includes a header of the program's Src/
+# tree: the library shares only the file format with the program.
+# Run: cmake -DLIBRARY_ROOT=<PreviewLibrary> -P PreviewLibraryIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+set(program_folders Platform Services Model Formats Processing Workspace Tools MainWindow Batch)
+file(GLOB_RECURSE files ${LIBRARY_ROOT}/*.h ${LIBRARY_ROOT}/*.cpp)
+set(failures 0)
+foreach(file IN LISTS files)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "include[ \t]*[\"<]([^\">]+)[\">]")
+      set(header ${CMAKE_MATCH_1})
+      string(REGEX MATCH "^[^/]+" first ${header})
+      if(header MATCHES "(^|/)Src/" OR first IN_LIST program_folders)
+        message(SEND_ERROR "${file}: includes a header of the program: ${line}")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} include(s) of the program in the preview library")
+endif()
