@@ -1,6 +1,7 @@
 #include "VELHandler.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <png.h>
 
@@ -33,8 +34,9 @@ std::optional<qint64> PreviewBytes(const unsigned char* header, qint64 available
 
 std::optional<QImage> TVELHandler::GetPreview(const QString& FileName) const
 {
+    // Only a regular file: opening a pipe or a device could block the host.
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     unsigned char header[HeaderSize];
     if (file.read(reinterpret_cast<char*>(header), HeaderSize) != HeaderSize || !IsPreviewHeader(header))

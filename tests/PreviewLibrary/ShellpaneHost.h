@@ -30,6 +30,8 @@ constexpr GUID VelClassId = {0xEC13C50A, 0xD6C7, 0x4708, {0xB2, 0x77, 0x70, 0x2D
 #include <QByteArray>
 #include <QImage>
 
+#include <vector>
+
 namespace velto::test {
 
 // One preview object made through the library's factory, with its interfaces.
@@ -54,5 +56,21 @@ QByteArray VelFile(const QImage& preview);
 // A picture with every alpha value and varied colours, reproducible from the seed.
 QImage PreviewPicture(int width, int height, uint32_t seed);
 QString WriteFixture(const QString& folder, const QString& name, const QByteArray& data);
+
+} // namespace velto::test
+
+namespace velto::test {
+
+// A smooth opaque picture (colours follow the position) for comparisons after scaling.
+QImage GradientPicture(int width, int height);
+
+// Layered-image files with and without a usable preview, written into Folder.
+struct PreviewFixture {
+    QString Name;
+    QString Path;
+    QImage Picture; // null for files that show nothing
+};
+std::vector<PreviewFixture> GoodFixtures(const QString& folder);
+std::vector<PreviewFixture> BadFixtures(const QString& folder);
 
 } // namespace velto::test
