@@ -21,12 +21,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -95,6 +98,7 @@ TfrmCanvas::TfrmCanvas(QWidget* parent) : TfrmBase(QStringLiteral("frmCanvas"), 
     layout->addWidget(ActionToolBar1);
     layout->addStretch(1);
     setAutoFillBackground(true);
+    setMouseTracking(true);
     TmrAnt.SetInterval(AntsInterval);
     TmrAnt.SetOnTimer([this] { AntsTick(); });
     ActionToolBar1->installEventFilter(this);
@@ -449,6 +453,12 @@ void TfrmCanvas::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void TfrmCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    CapHint->ForceHideHint();
+    TfrmBase::mouseMoveEvent(event);
+}
+
 bool TfrmCanvas::FormCloseQuery()
 {
     if (WinMngr)
@@ -518,8 +528,56 @@ void TfrmCanvas::FormClose(TCloseAction& action)
         tool->Reset();
 }
 
+QRect TfrmCanvas::TitleLabelRect() const
+{
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub || !sub->widget() || sub->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.rect = QRect(0, 0, sub->width(), sub->widget()->y());
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState();
+    option.subControls = QStyle::SC_All;
+    option.text = sub->windowTitle();
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub);
+}
+
+void TfrmCanvas::AttachSubWindow()
+{
+    if (QMdiSubWindow* sub = SubWindow()) {
+        sub->setMouseTracking(true);
+        sub->installEventFilter(this);
+    }
+}
+
 bool TfrmCanvas::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == SubWindow() && !IsClosing) {
+        // The sub-window's title bar is this window's caption: its label area shows the
+        // caption tooltip, a press there is a press on the caption.
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::HoverMove: {
+            const QPoint pos = event->type() == QEvent::MouseMove
+                                   ? static_cast<QMouseEvent*>(event)->position().toPoint()
+                                   : static_cast<QHoverEvent*>(event)->position().toPoint();
+            CapHint->HitTest(TitleLabelRect().contains(pos), SubWindow()->mapToGlobal(pos));
+            break;
+        }
+        case QEvent::Leave:
+        case QEvent::HoverLeave:
+            CapHint->HitTest(false, QCursor::pos());
+            break;
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->position().y() <
+                (SubWindow()->widget() ? SubWindow()->widget()->y() : 0))
+                CapHint->NonClientButtonDown();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == ActionToolBar1) {
         if (event->type() == QEvent::MouseButtonPress)
             SelectSelf();

@@ -88,6 +88,11 @@ public:
 
     // The sub-window of the work space that holds this window, none before it has one.
     QMdiSubWindow* SubWindow() const;
+    // Follows the pointer over the sub-window's title bar once the window is in one.
+    void AttachSubWindow();
+    // The label area of the sub-window's title bar, in its coordinates; empty without a
+    // title bar.
+    QRect TitleLabelRect() const;
     // The colour of the area around the image.
     void SetWindowColor(uint32_t Value);
     QColor WindowColor() const { return FWindowColor; }
@@ -106,6 +111,20 @@ public:
     bool AntsRunning() const { return TmrAnt.GetEnabled(); }
 
     void UpdateObserver(TSubject* Subject) override;
+
+    // The road of the canvas's mouse events to the active tool, in client coordinates
+    // of the canvas. While a button is held, moves and the release reach the tool
+    // wherever the pointer is, and crossing the canvas's edge is a leave or an enter.
+    void CanvasMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y, bool Double = false);
+    void CanvasMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void CanvasMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void CanvasMouseEnter();
+    void CanvasMouseLeave();
+    void CanvasDblClick(Qt::KeyboardModifiers Shift, int X, int Y);
+    // A drag started on the canvas ended; NoTarget when nothing took it.
+    void CanvasEndDrag(bool NoTarget);
+    // The canvas's client area, where a held pointer counts as inside.
+    void SetCanvasArea(const QRect& Area) { FCanvasArea = Area; }
 
     // The components.
     QToolBar* ActionToolBar1 = nullptr;
@@ -134,6 +153,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -162,6 +182,8 @@ private:
     bool Down = false;
     bool IsClosing = false;
     bool IsConstructed = false;
+    bool FPointerInside = false;
+    QRect FCanvasArea;
     QColor FWindowColor;
     TTimer TmrAnt;
 };

@@ -208,7 +208,7 @@ bool TWindowManager::New(const QString& Name)
             QMetaObject::invokeMethod(
                 this, [this] { SetMaximized(true); }, Qt::QueuedConnection);
         });
-        sub->installEventFilter(this);
+        wnd->AttachSubWindow();
         if (FParent)
             FParent->addSubWindow(sub);
         WindowList.push_back(wnd);

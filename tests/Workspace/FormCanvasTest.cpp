@@ -1,0 +1,337 @@
+#include "Workspace/FormCanvas.h"
+
+#include "Model/Selection.h"
+#include "Model/VTAni.h"
+#include "Model/VTIcon.h"
+#include "Model/VTImage.h"
+#include "Model/VTLayeredImage.h"
+#include "Model/VTToolbar.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/Language.h"
+#include "Services/Core/Settings.h"
+#include "Workspace/WindowManager.h"
+#include "WorkspaceFakes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace velto {
+
+using test::TCallLog;
+using test::WorkspaceFixture;
+
+namespace {
+
+template <class TDoc> std::unique_ptr<TVTMultiImage> Document(std::vector<std::pair<int, int>> sizes = {{16, 16}})
+{
+    auto doc = std::make_unique<TDoc>();
+    for (const auto& [w, h] : sizes)
+        doc->AddNewImage(w, h, bc32Bits);
+    return doc;
+}
+
+TfrmCanvas* Open(const QString& name, std::unique_ptr<TVTMultiImage> doc = Document<TVTIcon>())
+{
+    EXPECT_TRUE(WinMngr->New(name));
+    TfrmCanvas* wnd = WinMngr->Selected();
+    wnd->SetImage(std::move(doc));
+    return wnd;
+}
+
+std::vector<bool> Shown(const TfrmCanvas& wnd)
+{
+    std::vector<bool> shown;
+    for (QAction* item : wnd.ToolbarItems)
+        shown.push_back(item->isVisible());
+    return shown;
+}
+
+class FormCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TTimer::UseVirtualClock(true);
+        Fixture = std::make_unique<WorkspaceFixture>();
+        Fixture->Main.Form()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Fixture->Main.Form()));
+    }
+    void TearDown() override
+    {
+        Fixture.reset();
+        TTimer::UseVirtualClock(false);
+    }
+
+    TCallLog& Log() { return Fixture->Log; }
+
+    std::unique_ptr<WorkspaceFixture> Fixture;
+    TScriptedDialogService Dialogs;
+};
+
+} // namespace
+
+TEST_F(FormCanvasTest, APressOnABackgroundWindowSelectsItBeforeTheTool)
+{
+    TfrmCanvas* first = Open({});
+    TfrmCanvas* second = Open({});
+    EXPECT_TRUE(second->AntsRunning());
+    Log().clear();
+    first->CanvasMouseDown(Qt::LeftButton, Qt::ShiftModifier, 3, 4);
+    EXPECT_EQ(WinMngr->Selected(), first);
+    EXPECT_FALSE(second->AntsRunning());
+    EXPECT_FALSE(first->AntsRunning()) << "the ants stop while a button is held";
+    const QString down =
+        QStringLiteral("tool MouseDown 1 %1 3 4").arg((TShiftFlag::ssShift | TShiftFlag::ssLeft).toInt());
+    EXPECT_EQ(Log(), TCallLog({"tool Cancel", "tool SetWindow", down}));
+}
+
+TEST_F(FormCanvasTest, AReleaseEndsTheGestureThenAfterPaintGoesToTheToolOfThatMoment)
+{
+    TfrmCanvas* wnd = Open({});
+    test::FakeTool replacement(Log(), "move");
+    Fixture->Tool.OnMouseUp = [&] { Fixture->ToolManager.Active = &replacement; };
+    wnd->CanvasMouseDown(Qt::LeftButton, {}, 1, 1);
+    Log().clear();
+    wnd->CanvasMouseUp(Qt::LeftButton, {}, 5, 6);
+    EXPECT_EQ(Log(), TCallLog({"tool MouseUp 1 0 5 6", "move AfterPaint"}));
+    EXPECT_TRUE(wnd->AntsRunning());
+    EXPECT_FALSE(wnd->IsDown());
+
+    Log().clear();
+    wnd->CanvasMouseUp(Qt::LeftButton, {}, 5, 6);
+    EXPECT_TRUE(Log().empty()) << "a release without a press reaches nothing";
+}
+
+TEST_F(FormCanvasTest, EnterAndLeaveBracketTheWindowAndAHeldPointerCrossesTheEdge)
+{
+    TfrmCanvas* wnd = Open({});
+    wnd->SetCanvasArea(QRect(0, 0, 100, 100));
+    Log().clear();
+    wnd->CanvasMouseEnter();
+    wnd->CanvasMouseLeave();
+    EXPECT_EQ(Log(), TCallLog({"tool SetWindow", "tool MouseEnter", "tool MouseLeave", "tool SetWindow none"}));
+
+    wnd->CanvasMouseEnter();
+    wnd->CanvasMouseDown(Qt::LeftButton, {}, 50, 50);
+    Log().clear();
+    wnd->CanvasMouseMove(Qt::LeftButton, {}, 150, 50);
+    wnd->CanvasMouseMove(Qt::LeftButton, {}, 160, 50);
+    wnd->CanvasMouseMove(Qt::LeftButton, {}, 60, 50);
+    wnd->CanvasMouseUp(Qt::LeftButton, {}, 60, 50);
+    const int held = ShiftStateOf({}, Qt::LeftButton).toInt();
+    EXPECT_EQ(Log(),
+              TCallLog({"tool MouseLeave", "tool SetWindow none", QString("tool MouseMove %1 150 50").arg(held),
+                        QString("tool MouseMove %1 160 50").arg(held), "tool SetWindow", "tool MouseEnter",
+                        QString("tool MouseMove %1 60 50").arg(held), "tool MouseUp 1 0 60 50", "tool AfterPaint"}));
+}
+
+TEST_F(FormCanvasTest, ADoubleClickReachesTheToolThenPressesWithTheDoubleFlag)
+{
+    TfrmCanvas* wnd = Open({});
+    Log().clear();
+    wnd->CanvasDblClick({}, 7, 8);
+    const int flags = (TShiftFlag::ssLeft | TShiftFlag::ssDouble).toInt();
+    EXPECT_EQ(Log(), TCallLog({"tool DblClicked", QString("tool MouseDown 1 %1 7 8").arg(flags)}));
+    EXPECT_TRUE(wnd->IsDown());
+}
+
+TEST_F(FormCanvasTest, ACanvasDragOnNoTargetCancelsTheMoveToolWithItsMarkSet)
+{
+    TfrmCanvas* wnd = Open({});
+    Log().clear();
+    wnd->CanvasEndDrag(true);
+    EXPECT_TRUE(Log().empty()) << "only the move tool hears of it";
+    Fixture->Tool.FMovePix = true;
+    wnd->CanvasEndDrag(false);
+    EXPECT_TRUE(Log().empty());
+    wnd->CanvasEndDrag(true);
+    EXPECT_EQ(Log(), TCallLog({"tool DragCanceled on", "tool Cancel", "tool DragCanceled off"}));
+}
+
+TEST_F(FormCanvasTest, MovesHideTheCaptionTooltip)
+{
+    TfrmCanvas* wnd = Open("/tmp/a.ico");
+    wnd->CaptionHint().HitTest(true, QPoint(10, 10));
+    TTimer::AdvanceClock(500);
+    ASSERT_NE(wnd->CaptionHint().HintWindow(), nullptr);
+    wnd->CanvasMouseMove({}, {}, 1, 1);
+    TTimer::AdvanceClock(200);
+    EXPECT_EQ(wnd->CaptionHint().HintWindow(), nullptr);
+}
+
+TEST_F(FormCanvasTest, TheTitleBarShowsTheFullPathBelowThePointer)
+{
+    TfrmCanvas* wnd = Open("/home/user/icons/flag.ico");
+    QMdiSubWindow* sub = wnd->SubWindow();
+    const QRect label = wnd->TitleLabelRect();
+    ASSERT_FALSE(label.isEmpty());
+    QTest::mouseMove(sub, label.center());
+    TTimer::AdvanceClock(500);
+    QLabel* hint = wnd->CaptionHint().HintWindow();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), "/home/user/icons/flag.ico");
+    EXPECT_EQ(hint->pos(), sub->mapToGlobal(label.center()) + QPoint(0, 20));
+    QTest::mouseMove(wnd, wnd->rect().center());
+    TTimer::AdvanceClock(200);
+    EXPECT_EQ(wnd->CaptionHint().HintWindow(), nullptr);
+}
+
+TEST_F(FormCanvasTest, ToolbarItemsFollowTheDocumentKind)
+{
+    using Row = std::vector<bool>;
+    const Row always{true, true, true, true, true, true, true, true, true, true, true};
+    auto row = [&](bool compress, bool cursorSep, bool cursor, bool ani, bool strip) {
+        Row r = always;
+        r.insert(r.end(), {compress, compress, cursorSep, cursor, cursor, ani, ani, strip});
+        return r;
+    };
+    auto ico = Document<TVTIcon>();
+    ico->FPreferedExtension = ftIco;
+    EXPECT_EQ(Shown(*Open("/tmp/a.ico", std::move(ico))), row(true, false, false, false, false));
+    auto icns = Document<TVTIcon>();
+    icns->FPreferedExtension = ftMacIcon;
+    EXPECT_EQ(Shown(*Open("/tmp/a.icns", std::move(icns))), row(false, false, false, false, false));
+    EXPECT_EQ(Shown(*Open("/tmp/a.cur", Document<TVTCursor>())), row(false, true, true, false, false));
+    EXPECT_EQ(Shown(*Open("/tmp/a.ani", Document<TVTAni>())), row(false, true, true, true, false));
+    EXPECT_EQ(Shown(*Open("/tmp/a.bmp", Document<TVTToolbar>())), row(false, true, false, false, true));
+    EXPECT_EQ(Shown(*Open("/tmp/a.vel", Document<TVTLayeredImage>())), row(false, false, false, false, false));
+}
+
+TEST_F(FormCanvasTest, CompressActsOnLargeIconFramesOnlyAndFollowsThePreferredType)
+{
+    auto doc = Document<TVTIcon>({{64, 64}, {256, 256}});
+    doc->FPreferedExtension = ftIco;
+    TfrmCanvas* wnd = Open("/tmp/menu.ico", std::move(doc));
+    TVTMultiImage* image = wnd->GetImage();
+    image->Select(image->GetImage(64, 64, bc32Bits));
+    wnd->UpdateActions();
+    EXPECT_FALSE(wnd->actCompress->isEnabled());
+    EXPECT_FALSE(wnd->actCompress->isChecked());
+    image->Select(image->GetImage(256, 256, bc32Bits));
+    wnd->UpdateActions();
+    EXPECT_TRUE(wnd->actCompress->isEnabled());
+    EXPECT_TRUE(wnd->actCompress->isChecked());
+
+    wnd->SetModified(false);
+    wnd->actCompress->trigger();
+    EXPECT_FALSE(static_cast<TVTImageIcon*>(image->Selected())->FCompress);
+    EXPECT_TRUE(wnd->GetModified());
+    EXPECT_FALSE(wnd->actCompress->isChecked());
+
+    image->SetPreferedExtension(ftMacIcon);
+    wnd->UpdateActions();
+    EXPECT_FALSE(wnd->ToolbarItems[TfrmCanvas::posCompress]->isVisible());
+    image->SetPreferedExtension(ftIco);
+    wnd->UpdateActions();
+    EXPECT_TRUE(wnd->ToolbarItems[TfrmCanvas::posCompress]->isVisible());
+}
+
+TEST_F(FormCanvasTest, CommandsSelectTheWindowAndRunTheMainWindowsAction)
+{
+    TfrmCanvas* first = Open({}, Document<TVTAni>({{16, 16}, {16, 16}}));
+    Open({});
+    const std::pair<QAction*, const char*> commands[] = {{first->actNewImg, "actNew"},
+                                                         {first->actDelImg, "actDel"},
+                                                         {first->actImportImg, "actImportImage"},
+                                                         {first->actHotSpot, "actHotSpot"},
+                                                         {first->actTestCursor, "actTestCursor"},
+                                                         {first->actFrameRate, "actFrameRate"},
+                                                         {first->actAuthor, "actAuthor"},
+                                                         {first->actTranspCol, "actToolbarTranspCol"},
+                                                         {first->actZoomIn, "actZoomIn"},
+                                                         {first->actZoomOut, "actZoomOut"}};
+    for (const auto& [action, name] : commands) {
+        WinMngr->SelectLastWindow();
+        Fixture->Main.Actions.clear();
+        action->setEnabled(true);
+        action->trigger();
+        EXPECT_EQ(WinMngr->Selected(), first) << name;
+        EXPECT_EQ(Fixture->Main.Actions, QStringList({name}));
+    }
+    // The local commands act on this window only.
+    WinMngr->SelectLastWindow();
+    TfrmCanvas* last = WinMngr->Selected();
+    const bool autoZoom = last->GetAutoZoom();
+    first->actAutoZoom->trigger();
+    EXPECT_EQ(WinMngr->Selected(), first);
+    EXPECT_NE(first->GetAutoZoom(), autoZoom);
+    EXPECT_EQ(last->GetAutoZoom(), autoZoom);
+}
+
+TEST_F(FormCanvasTest, OneFrameDocumentsCannotDeleteTheirImage)
+{
+    EXPECT_FALSE(Open({})->actDelImg->isEnabled());
+    EXPECT_TRUE(Open({}, Document<TVTIcon>({{16, 16}, {32, 32}}))->actDelImg->isEnabled());
+}
+
+TEST_F(FormCanvasTest, WindowColourIsStoredAndShownByEveryWindow)
+{
+    TfrmCanvas* first = Open({});
+    TfrmCanvas* second = Open({});
+    EXPECT_EQ(first->WindowColor(), QApplication::palette().color(QPalette::Button)) << "the default: button face";
+    first->actColorGray->trigger();
+    EXPECT_EQ(Setting->WindowColor.Get(), 0xC0C0C0u);
+    EXPECT_EQ(second->WindowColor(), QColor(0xC0, 0xC0, 0xC0));
+    first->actColorBlack->trigger();
+    EXPECT_EQ(Setting->WindowColor.Get(), 0u);
+    EXPECT_EQ(second->palette().color(QPalette::Window), QColor(Qt::black));
+
+    Dialogs.AnswerColor(QColor(10, 20, 30));
+    second->actColorCustom->trigger();
+    ASSERT_EQ(Dialogs.ColorRequests.size(), 1u);
+    EXPECT_EQ(Dialogs.ColorRequests[0].Initial, QColor(Qt::black));
+    EXPECT_EQ(Dialogs.ColorRequests[0].Mode, TColorDialogMode::cmFull);
+    EXPECT_EQ(Setting->WindowColor.Get(), 0x1E140Au);
+    EXPECT_EQ(first->WindowColor(), QColor(10, 20, 30));
+    second->actColorCustom->trigger();
+    EXPECT_EQ(Setting->WindowColor.Get(), 0x1E140Au) << "a cancelled question keeps the colour";
+}
+
+TEST_F(FormCanvasTest, EscapeAndEnterDoNotCloseTheWindow)
+{
+    TfrmCanvas* wnd = Open({});
+    QTest::keyClick(wnd, Qt::Key_Escape);
+    QTest::keyClick(wnd, Qt::Key_Return);
+    EXPECT_EQ(WinMngr->GetCount(), 1);
+    EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(FormCanvasTest, ClosingTurnsQuickMaskOffAndFreesTheDocument)
+{
+    TfrmCanvas* wnd = Open({});
+    wnd->SetQuickMaskMode(true);
+    EXPECT_TRUE(wnd->GetImage()->FSelection->HasMask()) << "quick mask makes an empty mask";
+    wnd->SetModified(false);
+    Log().clear();
+    WinMngr->Close(wnd);
+    EXPECT_EQ(Log(), TCallLog({"SetQuickMask off", "tool Cancel", "WindowClosed"}));
+    EXPECT_EQ(WinMngr->GetCount(), 0);
+}
+
+TEST_F(FormCanvasTest, AFixtureLanguageRenamesTheToolbarAndPopupTexts)
+{
+    const QString path = QDir::tempPath() + "/fixture.lng";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[frmCanvas]\r\nactNewImg.Caption=Neues Bild...\r\nactColorGray.Caption=Grau\r\n"
+               "actAutoZoom.Hint=Automatisch zoomen\r\n[MSG]\r\nmsgUntitled=Unbenannt\r\n");
+    file.close();
+    Lang.SetFileName(path);
+    TfrmCanvas* wnd = Open({});
+    EXPECT_EQ(wnd->actNewImg->text(), "Neues Bild...");
+    EXPECT_EQ(wnd->actColorGray->text(), "Grau");
+    EXPECT_EQ(wnd->actAutoZoom->toolTip(), "Automatisch zoomen");
+    EXPECT_EQ(wnd->GetCaptionHint(), "Unbenannt-1");
+    Lang.SetFileName({});
+}
+
+} // namespace velto
