@@ -11,6 +11,7 @@
 #include "Services/Core/Settings.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Workspace/AppContext.h"
+#include "Workspace/GDIImage.h"
 #include "Workspace/MainWindowSeam.h"
 #include "Workspace/PanelSeams.h"
 #include "Workspace/ToolSeam.h"
@@ -33,6 +34,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace velto {
 
@@ -92,11 +95,12 @@ TfrmCanvas::TfrmCanvas(QWidget* parent) : TfrmBase(QStringLiteral("frmCanvas"), 
     setAttribute(Qt::WA_DeleteOnClose, false);
     CapHint = std::make_unique<TCaptionHint>();
     CreateActions();
+    CreateCanvas();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ActionToolBar1);
-    layout->addStretch(1);
+    layout->addWidget(imgCanvas, 1);
     setAutoFillBackground(true);
     setMouseTracking(true);
     TmrAnt.SetInterval(AntsInterval);
@@ -272,6 +276,20 @@ void TfrmCanvas::SetImage(std::unique_ptr<TVTMultiImage> Value)
     SetActions();
 }
 
+TVTImage* TfrmCanvas::SelectedImage()
+{
+    return FImage ? FImage->Selected() : nullptr;
+}
+
+std::vector<TVTImage*> TfrmCanvas::Images()
+{
+    std::vector<TVTImage*> frames;
+    if (FImage)
+        for (int i = 0; i < FImage->GetImageCount(); ++i)
+            frames.push_back(FImage->GetImage(i));
+    return frames;
+}
+
 void TfrmCanvas::ShowTypeItems()
 {
     const bool cursor = dynamic_cast<TVTCursor*>(FImage.get()) != nullptr;
@@ -307,6 +325,8 @@ void TfrmCanvas::SetAutoZoom(bool Value)
 {
     FAutoZoom = Value;
     SetActions();
+    if (Value)
+        ZoomFitAll();
 }
 
 void TfrmCanvas::SetQuickMaskMode(bool Value)
@@ -316,6 +336,8 @@ void TfrmCanvas::SetQuickMaskMode(bool Value)
         tools->CheckQuickMask();
     if (Value)
         CreateEmptyMaskIfNeeded();
+    else if (FImage && FImage->FSelection)
+        FImage->FSelection->CreateMaskRegion(Zoom().GetImage()->GetZoom(), true);
 }
 
 void TfrmCanvas::CreateEmptyMaskIfNeeded()
@@ -327,15 +349,16 @@ void TfrmCanvas::CreateEmptyMaskIfNeeded()
         return;
     FImage->FSelection->CreateEmptyMask(frame->GetWidth(), frame->GetHeight());
     FImage->FSelection->CreateMaskOverlay(true);
-    update();
+    imgCanvas->Image()->Repaint();
 }
 
 void TfrmCanvas::SetWindowColor(uint32_t Value)
 {
     FWindowColor = WindowColorToQColor(Value);
-    QPalette palette = this->palette();
+    QPalette palette = imgCanvas->palette();
     palette.setColor(QPalette::Window, FWindowColor);
-    setPalette(palette);
+    imgCanvas->setPalette(palette);
+    imgCanvas->GetCenterCont()->setPalette(palette);
 }
 
 void TfrmCanvas::ColorChosen(uint32_t Value)
@@ -365,7 +388,19 @@ void TfrmCanvas::ShowGrid(bool Show)
     SetActions();
 }
 
-void TfrmCanvas::RefreshGrid() {}
+void TfrmCanvas::RefreshGrid()
+{
+    TGrid& grid = imgCanvas->Image()->Grid();
+    grid.SetShow(actLocalGrid->isChecked());
+    if (Setting) {
+        grid.SetColor(Setting->GridColor);
+        grid.SetStyle(TGridStyle(std::clamp(int(Setting->GridStyle), 0, 2)));
+        grid.SetShowHelper(Setting->ShowGridHelper);
+        grid.SetStrongColor(Setting->GridHelperColor);
+        grid.SetStrongStep(std::max(1, int(Setting->GridHelperStep)));
+    }
+    imgCanvas->Image()->Repaint();
+}
 
 void TfrmCanvas::SetActions()
 {
@@ -422,13 +457,19 @@ void TfrmCanvas::AntsTick()
         return;
     if (AppContext && AppContext->Ants)
         AppContext->Ants->Advance();
+    TGDIZoomImage* image = imgCanvas->Image();
+    image->SetOnlyPaintAdditional(true);
+    image->Repaint();
+    image->SetOnlyPaintAdditional(false);
 }
 
 void TfrmCanvas::UpdateObserver(TSubject* Subject)
 {
     if (!WinMngr || WinMngr->Selected() != this || !SubjectMngr)
         return;
-    if (Subject == SubjectMngr->FImageSelected.get()) {
+    if (Subject == SubjectMngr->FZoomChanged.get()) {
+        ZoomChanged();
+    } else if (Subject == SubjectMngr->FImageSelected.get()) {
         SetActions();
     } else if (Subject == SubjectMngr->FImageChanged.get()) {
         SetActions();
@@ -509,6 +550,7 @@ void TfrmCanvas::FormClose(TCloseAction& action)
     if (ITool* tool = ActiveTool())
         tool->Cancel();
     IsClosing = true;
+    imgCanvas->Image()->OnPaintFinished = nullptr;
     if (AppContext && AppContext->Preview)
         AppContext->Preview->StopAnimation();
     FDrawSelection = true;
@@ -578,6 +620,8 @@ bool TfrmCanvas::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (watched == imgCanvas->GetCenterCont() && event->type() == QEvent::MouseMove)
+        CapHint->ForceHideHint();
     if (watched == ActionToolBar1) {
         if (event->type() == QEvent::MouseButtonPress)
             SelectSelf();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Model/DataType.h"
 #include "Model/FileTypes.h"
 #include "Model/ObserverBase.h"
+#include "Model/VTMultiImage.h"
 #include "Services/Core/Timer.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Workspace/CaptionHint.h"
+#include "Workspace/ZoomBase.h"
 
 #include <QColor>
 #include <QRect>
@@ -20,18 +23,49 @@ class QToolBar;
 
 namespace velto {
 
-class TVTMultiImage;
+class TGDIAdvancedImage;
+class TGPGraphics;
 
 // "WindowColor" as a colour: a $00BBGGRR value, or a system colour reference (high
 // byte $FF and an index) resolved from the application palette.
 QColor WindowColorToQColor(uint32_t Value);
+
+// The zoom view of a scrolling canvas.
+class TAdvancedImageZoomView : public IZoomView {
+public:
+    explicit TAdvancedImageZoomView(TGDIAdvancedImage& Image) : FImage(Image) {}
+    int GetZoom() const override;
+    void SetZoom(int zoom) override;
+    int GetHorzPosition() const override;
+    int GetVertPosition() const override;
+    void SetHorzPosition(int position) override;
+    void SetVertPosition(int position) override;
+    int GetClientWidth() const override;
+    int GetClientHeight() const override;
+    void SetZoomFit() override;
+    void SetZoomOriginal() override;
+    void SetAllowRepaint(bool allow) override;
+
+private:
+    TGDIAdvancedImage& FImage;
+};
+
+// The zoom operations bound to one document window's canvas.
+class TZoomCanvas : public TZoomBase {
+public:
+    explicit TZoomCanvas(TGDIAdvancedImage& Image) : FView(Image) {}
+    IZoomView* GetImage() const override { return &FView; }
+
+private:
+    mutable TAdvancedImageZoomView FView;
+};
 
 // The window of one open document: a local tool bar with a zoom box over the document,
 // the side bar of frame thumbnails and the canvas, within a sub-window of the work
 // space. It owns its document and holds the per-window state other parts read: the
 // modified mark, automatic zoom, quick mask and the document's full path (the text of
 // its caption tooltip).
-class TfrmCanvas : public TfrmBase, public IObserver {
+class TfrmCanvas : public TfrmBase, public IObserver, public IImageWindow, public IRenderTarget {
     Q_OBJECT
 public:
     // Local tool-bar positions, separators counted.
@@ -112,6 +146,27 @@ public:
 
     void UpdateObserver(TSubject* Subject) override;
 
+    // IImageWindow
+    TVTImage* SelectedImage() override;
+    std::vector<TVTImage*> Images() override;
+    void Render() override { Render(true); }
+    // IRenderTarget: the canvas's back buffer.
+    TGPBitmap* BackBuffer() override;
+    void ResizeCanvas(int Width, int Height) override;
+
+    // Composes the whole document into the canvas; with Flush repaints it.
+    void Render(bool Flush);
+    // Composes only a rectangle of frame pixels; with Flush repaints it on the screen.
+    void Render(const TGPRect& Rect, bool Flush);
+    // The screen rectangle of a frame rectangle at the selected frame's zoom.
+    TGPRect ScreenRect(const TGPRect& Rect) const;
+    void ShowZoom();
+    void ZoomChanged();
+    void ZoomFit();
+    void ZoomFitAll();
+    void ZoomFromImage();
+    TZoomCanvas& Zoom() const { return *FZoom; }
+
     // The road of the canvas's mouse events to the active tool, in client coordinates
     // of the canvas. While a button is held, moves and the release reach the tool
     // wherever the pointer is, and crossing the canvas's edge is a leave or an enter.
@@ -120,13 +175,15 @@ public:
     void CanvasMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void CanvasMouseEnter();
     void CanvasMouseLeave();
-    void CanvasDblClick(Qt::KeyboardModifiers Shift, int X, int Y);
+    // The double click marks the press that comes with it.
+    void CanvasDblClick();
     // A drag started on the canvas ended; NoTarget when nothing took it.
     void CanvasEndDrag(bool NoTarget);
     // The canvas's client area, where a held pointer counts as inside.
     void SetCanvasArea(const QRect& Area) { FCanvasArea = Area; }
 
     // The components.
+    TGDIAdvancedImage* imgCanvas = nullptr;
     QToolBar* ActionToolBar1 = nullptr;
     QComboBox* cmbZoom = nullptr;
     QMenu* popColor = nullptr;
@@ -154,6 +211,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -166,6 +224,10 @@ private:
     void CompressExecute();
     void CreateEmptyMaskIfNeeded();
     void AntsTick();
+    void CreateCanvas();
+    void ApplyZoomText();
+    void BeforePaint(TGPGraphics& Canvas);
+    void CanvasScrolled();
 
     std::unique_ptr<TVTMultiImage> FImage;
     bool FModified = true;
@@ -183,6 +245,8 @@ private:
     bool IsClosing = false;
     bool IsConstructed = false;
     bool FPointerInside = false;
+    bool FNextPressDouble = false;
+    std::unique_ptr<TZoomCanvas> FZoom;
     QRect FCanvasArea;
     QColor FWindowColor;
     TTimer TmrAnt;

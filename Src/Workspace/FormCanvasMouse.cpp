@@ -88,13 +88,14 @@ void TfrmCanvas::CanvasMouseLeave()
     }
 }
 
-void TfrmCanvas::CanvasDblClick(Qt::KeyboardModifiers Shift, int X, int Y)
+void TfrmCanvas::CanvasDblClick()
 {
     if (IsClosing)
         return;
     if (ITool* tool = ActiveTool())
         tool->DblClicked();
-    CanvasMouseDown(Qt::LeftButton, Shift, X, Y, true);
+    // The press that follows is the second of the double click.
+    FNextPressDouble = true;
 }
 
 void TfrmCanvas::CanvasEndDrag(bool NoTarget)

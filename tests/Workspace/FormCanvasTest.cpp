@@ -9,6 +9,7 @@
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Language.h"
 #include "Services/Core/Settings.h"
+#include "Workspace/GDIImage.h"
 #include "Workspace/WindowManager.h"
 #include "WorkspaceFakes.h"
 
@@ -18,8 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -45,6 +48,7 @@ TfrmCanvas* Open(const QString& name, std::unique_ptr<TVTMultiImage> doc = Docum
     EXPECT_TRUE(WinMngr->New(name));
     TfrmCanvas* wnd = WinMngr->Selected();
     wnd->SetImage(std::move(doc));
+    wnd->Render(true);
     return wnd;
 }
 
@@ -85,7 +89,7 @@ TEST_F(FormCanvasTest, APressOnABackgroundWindowSelectsItBeforeTheTool)
     TfrmCanvas* second = Open({});
     EXPECT_TRUE(second->AntsRunning());
     Log().clear();
-    first->CanvasMouseDown(Qt::LeftButton, Qt::ShiftModifier, 3, 4);
+    QTest::mousePress(first->imgCanvas->Image(), Qt::LeftButton, Qt::ShiftModifier, QPoint(3, 4));
     EXPECT_EQ(WinMngr->Selected(), first);
     EXPECT_FALSE(second->AntsRunning());
     EXPECT_FALSE(first->AntsRunning()) << "the ants stop while a button is held";
@@ -99,15 +103,15 @@ TEST_F(FormCanvasTest, AReleaseEndsTheGestureThenAfterPaintGoesToTheToolOfThatMo
     TfrmCanvas* wnd = Open({});
     test::FakeTool replacement(Log(), "move");
     Fixture->Tool.OnMouseUp = [&] { Fixture->ToolManager.Active = &replacement; };
-    wnd->CanvasMouseDown(Qt::LeftButton, {}, 1, 1);
+    QTest::mousePress(wnd->imgCanvas->Image(), Qt::LeftButton, {}, QPoint(1, 1));
     Log().clear();
-    wnd->CanvasMouseUp(Qt::LeftButton, {}, 5, 6);
+    QTest::mouseRelease(wnd->imgCanvas->Image(), Qt::LeftButton, {}, QPoint(5, 6));
     EXPECT_EQ(Log(), TCallLog({"tool MouseUp 1 0 5 6", "move AfterPaint"}));
     EXPECT_TRUE(wnd->AntsRunning());
     EXPECT_FALSE(wnd->IsDown());
 
     Log().clear();
-    wnd->CanvasMouseUp(Qt::LeftButton, {}, 5, 6);
+    QTest::mouseRelease(wnd->imgCanvas->Image(), Qt::LeftButton, {}, QPoint(5, 6));
     EXPECT_TRUE(Log().empty()) << "a release without a press reaches nothing";
 }
 
@@ -138,10 +142,11 @@ TEST_F(FormCanvasTest, ADoubleClickReachesTheToolThenPressesWithTheDoubleFlag)
 {
     TfrmCanvas* wnd = Open({});
     Log().clear();
-    wnd->CanvasDblClick({}, 7, 8);
+    QTest::mouseDClick(wnd->imgCanvas->Image(), Qt::LeftButton, {}, QPoint(7, 8));
     const int flags = (TShiftFlag::ssLeft | TShiftFlag::ssDouble).toInt();
-    EXPECT_EQ(Log(), TCallLog({"tool DblClicked", QString("tool MouseDown 1 %1 7 8").arg(flags)}));
-    EXPECT_TRUE(wnd->IsDown());
+    QTest::mouseRelease(wnd->imgCanvas->Image(), Qt::LeftButton, {}, QPoint(7, 8));
+    EXPECT_EQ(Log(), TCallLog({"tool DblClicked", QString("tool MouseDown 1 %1 7 8").arg(flags), "tool MouseUp 1 0 7 8",
+                               "tool AfterPaint"}));
 }
 
 TEST_F(FormCanvasTest, ACanvasDragOnNoTargetCancelsTheMoveToolWithItsMarkSet)
@@ -180,7 +185,7 @@ TEST_F(FormCanvasTest, TheTitleBarShowsTheFullPathBelowThePointer)
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), "/home/user/icons/flag.ico");
     EXPECT_EQ(hint->pos(), sub->mapToGlobal(label.center()) + QPoint(0, 20));
-    QTest::mouseMove(wnd, wnd->rect().center());
+    QTest::mouseMove(wnd->imgCanvas->Image(), QPoint(5, 5));
     TTimer::AdvanceClock(200);
     EXPECT_EQ(wnd->CaptionHint().HintWindow(), nullptr);
 }
@@ -283,7 +288,7 @@ TEST_F(FormCanvasTest, WindowColourIsStoredAndShownByEveryWindow)
     EXPECT_EQ(second->WindowColor(), QColor(0xC0, 0xC0, 0xC0));
     first->actColorBlack->trigger();
     EXPECT_EQ(Setting->WindowColor.Get(), 0u);
-    EXPECT_EQ(second->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(second->imgCanvas->GetCenterCont()->palette().color(QPalette::Window), QColor(Qt::black));
 
     Dialogs.AnswerColor(QColor(10, 20, 30));
     second->actColorCustom->trigger();
@@ -332,6 +337,111 @@ TEST_F(FormCanvasTest, AFixtureLanguageRenamesTheToolbarAndPopupTexts)
     EXPECT_EQ(wnd->actAutoZoom->toolTip(), "Automatisch zoomen");
     EXPECT_EQ(wnd->GetCaptionHint(), "Unbenannt-1");
     Lang.SetFileName({});
+}
+
+TEST_F(FormCanvasTest, TypedZoomTextsAreAppliedOrRefusedAndTheBoxShowsTheZoom)
+{
+    TfrmCanvas* wnd = Open({}, Document<TVTIcon>({{32, 32}}));
+    struct Case {
+        QString text;
+        int zoom;
+        const char* shown;
+    };
+    const Case cases[] = {{"abc", 100, "100 %"},
+                          {"", 100, "100 %"},
+                          {"0", 100, "100 %"},
+                          {"-5", 100, "100 %"},
+                          {"1", 2, "2 %"},
+                          {"66", 66, "66 %"},
+                          {"250", 200, "200 %"},
+                          {"20000%", 10000, "10000%"},
+                          {"123456789012", 100, "100 %"}};
+    for (const Case& c : cases) {
+        wnd->Zoom().SetZoom(100);
+        wnd->cmbZoom->lineEdit()->clear();
+        QTest::keyClicks(wnd->cmbZoom->lineEdit(), c.text);
+        QTest::keyClick(wnd->cmbZoom->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(wnd->imgCanvas->Image()->GetZoom(), c.zoom) << c.text.toStdString();
+        EXPECT_EQ(wnd->cmbZoom->currentText(), c.shown) << c.text.toStdString();
+    }
+    wnd->SetActions();
+    EXPECT_TRUE(wnd->actZoomOut->isEnabled());
+    wnd->Zoom().SetZoom(2);
+    wnd->SetActions();
+    EXPECT_FALSE(wnd->actZoomOut->isEnabled());
+    EXPECT_EQ(wnd->cmbZoom->currentText(), "2 %");
+}
+
+TEST_F(FormCanvasTest, AHandZoomTurnsAutomaticZoomOffAndFitsDoNot)
+{
+    TfrmCanvas* wnd = Open({}, Document<TVTIcon>({{32, 32}, {64, 64}}));
+    QCoreApplication::processEvents();
+    wnd->SetAutoZoom(true);
+    TVTMultiImage* doc = wnd->GetImage();
+    TVTImage* selected = doc->Selected();
+    TVTImage* other = doc->GetImage(doc->SelectedIndex() == 0 ? 1 : 0);
+    const int fit = wnd->imgCanvas->GetZoomFit(selected->GetWidth(), selected->GetHeight());
+    EXPECT_EQ(wnd->imgCanvas->Image()->GetZoom(), fit / 100 * 100) << "the canvas keeps whole hundreds";
+    EXPECT_EQ(selected->FZoom, fit / 100 * 100);
+    EXPECT_EQ(other->FZoom, wnd->imgCanvas->GetZoomFit(other->GetWidth(), other->GetHeight()));
+    EXPECT_TRUE(wnd->GetAutoZoom());
+    wnd->ZoomFit();
+    EXPECT_TRUE(wnd->GetAutoZoom());
+    wnd->Zoom().ZoomIn();
+    EXPECT_FALSE(wnd->GetAutoZoom());
+    EXPECT_FALSE(wnd->actAutoZoom->isChecked());
+
+    Setting->FixedZoom = true;
+    Setting->FixedZoomLevel = 20000;
+    wnd->SetAutoZoom(true);
+    EXPECT_EQ(wnd->imgCanvas->Image()->GetZoom(), 10000) << "the fixed level is clamped";
+    EXPECT_EQ(other->FZoom, 10000);
+    Setting->FixedZoom = false;
+}
+
+TEST_F(FormCanvasTest, ARectangleRepaintsItsScreenRectangleAtTheFramesZoom)
+{
+    TfrmCanvas* wnd = Open({}, Document<TVTIcon>({{256, 256}}));
+    struct Case {
+        int zoom;
+        int sx;
+        int sy;
+        TGPRect screen;
+    };
+    // Frame rectangle (10, 20, 5, 7): left trunc(10 f) - sx, top trunc(20 f) - sy,
+    // width ceil(5 f), height ceil(7 f).
+    const Case cases[] = {{33, 0, 0, {3, 6, 2, 3}}, {66, 0, 0, {6, 13, 4, 5}}, {800, 30, 50, {50, 110, 40, 56}}};
+    for (const Case& c : cases) {
+        wnd->GetImage()->SetZoom(c.zoom);
+        wnd->Zoom().SetZoom(c.zoom);
+        wnd->imgCanvas->HorizScroll()->setValue(c.sx);
+        wnd->imgCanvas->VertScroll()->setValue(c.sy);
+        EXPECT_EQ(wnd->ScreenRect({10, 20, 5, 7}), c.screen) << c.zoom;
+        wnd->Render({10, 20, 5, 7}, true);
+    }
+}
+
+TEST_F(FormCanvasTest, StoredScrollPositionsComeBackWithTheFrame)
+{
+    TfrmCanvas* wnd = Open({}, Document<TVTIcon>({{256, 256}}));
+    auto* frame = static_cast<TVTImageIcon*>(wnd->GetImage()->Selected());
+    frame->SetZoom(800);
+    frame->FPos = {120, 340};
+    wnd->ZoomFromImage();
+    EXPECT_EQ(wnd->imgCanvas->Image()->GetZoom(), 800);
+    EXPECT_EQ(wnd->imgCanvas->HorizScroll()->value(), 120);
+    EXPECT_EQ(wnd->imgCanvas->VertScroll()->value(), 340);
+    wnd->imgCanvas->HorizScroll()->setValue(200);
+    EXPECT_EQ(frame->FPos, TPoint({200, 340})) << "scrolling records the position";
+}
+
+TEST_F(FormCanvasTest, TheWindowIsTheRenderTargetAndImageWindowOfItsDocument)
+{
+    TfrmCanvas* wnd = Open({}, Document<TVTIcon>({{16, 16}, {32, 32}}));
+    ASSERT_NE(wnd->BackBuffer(), nullptr);
+    EXPECT_EQ(wnd->BackBuffer()->GetWidth(), wnd->GetImage()->Selected()->GetWidth());
+    EXPECT_EQ(wnd->Images().size(), 2u);
+    EXPECT_EQ(wnd->SelectedImage(), wnd->GetImage()->Selected());
 }
 
 } // namespace velto
