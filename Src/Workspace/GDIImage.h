@@ -37,14 +37,6 @@ using TMouseMoveEvent =
 using TDragOverEvent = std::function<bool(QObject* Sender, QObject* Source, int X, int Y, TDragState State)>;
 using TDragDropEvent = std::function<void(QObject* Sender, QObject* Source, int X, int Y)>;
 
-template <typename Handler, typename... Args> void RaiseEvent(const Handler& handler, Args&&... args)
-{
-    if (handler) {
-        const Handler call = handler;
-        call(std::forward<Args>(args)...);
-    }
-}
-
 // A control that owns a 32-bpp ARGB back buffer (Bitmap) with a graphics object over it
 // (Canvas), paints a checkerboard behind transparent pixels and lets owners draw
 // overlays in three paint events.

@@ -35,8 +35,7 @@ void TNameEdit::Change()
     QPalette colours = palette();
     colours.setColor(QPalette::Base, QColor::fromRgba(IsAllowed() ? TGDIColors::Window() : InvalidColor));
     setPalette(colours);
-    if (FOnChange)
-        FOnChange(this);
+    RaiseEvent(OnChange, this);
 }
 
 void TNameEdit::keyPressEvent(QKeyEvent* event)

@@ -27,8 +27,7 @@ public:
     bool GetAllowPoint() const { return FAllowPoint; }
     void SetAllowPoint(bool Value);
 
-    const TNotifyEvent& GetOnChange() const { return FOnChange; }
-    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    TNotifyEvent OnChange;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -39,7 +38,6 @@ private:
 
     bool FAllowPoint = true;
     std::bitset<256> FNotAllowedChars;
-    TNotifyEvent FOnChange;
 };
 
 } // namespace velto

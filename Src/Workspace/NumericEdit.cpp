@@ -229,8 +229,7 @@ void TNumericEdit::Change()
         setText(FormatGeneral(FMax));
     if (const auto value = ParseNumber(text()); value && *value < FMin)
         setText(FormatGeneral(FMin));
-    if (FOnChange)
-        FOnChange(this);
+    RaiseEvent(OnChange, this);
 }
 
 bool TNumericEdit::IsKeyRefused(QChar key) const

@@ -53,8 +53,7 @@ public:
     const std::bitset<256>& AllowedChars() const { return FAllowedChars; }
 
     // Raised for every change of a text that is neither empty nor a lone "-".
-    const TNotifyEvent& GetOnChange() const { return FOnChange; }
-    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    TNotifyEvent OnChange;
 
     // The separator of the user's number format: the locale's when it is one character
     // at or below U+00FF, else ".".
@@ -80,7 +79,6 @@ private:
     bool FDecimal = false;
     uint8_t FDecimalDigits = 2;
     std::bitset<256> FAllowedChars;
-    TNotifyEvent FOnChange;
     int FWheelDelta = 0;
 };
 

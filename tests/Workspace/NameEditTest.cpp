@@ -25,7 +25,7 @@ TEST(NameEdit, ColourShowsWhetherTheTextIsAName)
     for (const auto& [text, valid] : cases) {
         TNameEdit edit;
         int changes = 0;
-        edit.SetOnChange([&](QObject*) { ++changes; });
+        edit.OnChange = [&](QObject*) { ++changes; };
         edit.setText("seed");
         edit.setText(QString::fromUtf8(text));
         EXPECT_EQ(edit.IsAllowed(), valid) << text;

@@ -22,11 +22,11 @@ struct Box {
 
     Box()
     {
-        Edit.SetOnChange([this](QObject* sender) {
+        Edit.OnChange = [this](QObject* sender) {
             EXPECT_EQ(sender, &Edit);
             ++Changes;
             Texts << Edit.text();
-        });
+        };
     }
 };
 
