@@ -3,6 +3,7 @@
 #include "Model/GDIColors.h"
 #include "Platform/GPBrush.h"
 #include "Services/Core/Timer.h"
+#include "Workspace/ControlDrawing.h"
 
 #include <QMouseEvent>
 #include <QPalette>
@@ -15,18 +16,6 @@ namespace {
 
 constexpr int ThumbHalf = 4;
 constexpr int DelayInterval = 500;
-
-void FillRect(TGPGraphics& canvas, uint32_t color, int x, int y, int width, int height)
-{
-    if (width > 0 && height > 0)
-        canvas.FillRectangle(TGPSolidBrush(color), {float(x), float(y), float(width), float(height)});
-}
-
-// A 1-pixel line from (x1, y1) to (x2, y2), both ends included; horizontal or vertical.
-void Line(TGPGraphics& canvas, uint32_t color, int x1, int y1, int x2, int y2)
-{
-    FillRect(canvas, color, std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1);
-}
 
 } // namespace
 
@@ -108,16 +97,16 @@ void TGDITrackBar::DrawTrackBar()
     const uint32_t highlight = TGDIColors::BtnHighlight();
 
     // The sunken groove.
-    FillRect(canvas, face, 4, 6, w - 8, h - 12);
-    Line(canvas, shadow, 3, 5, w - 4, 5);
-    Line(canvas, shadow, 3, 5, 3, h - 6);
-    Line(canvas, highlight, 3, h - 6, w - 4, h - 6);
-    Line(canvas, highlight, w - 4, 5, w - 4, h - 6);
+    FillPixelRect(canvas, face, 4, 6, w - 8, h - 12);
+    DrawPixelLine(canvas, shadow, 3, 5, w - 4, 5);
+    DrawPixelLine(canvas, shadow, 3, 5, 3, h - 6);
+    DrawPixelLine(canvas, highlight, 3, h - 6, w - 4, h - 6);
+    DrawPixelLine(canvas, highlight, w - 4, 5, w - 4, h - 6);
 
     if (FMin < 0 && 0 < FMax) {
         const double r = double(w - 9) / (double(FMax) - FMin);
         const int x = int(std::nearbyint(-double(FMin) * r)) + ThumbHalf;
-        Line(canvas, shadow, x, 6, x, h - 7);
+        DrawPixelLine(canvas, shadow, x, 6, x, h - 7);
     }
     if (OnDraw)
         DrawOwnerTrack(canvas);
@@ -147,11 +136,11 @@ void TGDITrackBar::DrawThumb(TGPGraphics& Canvas, int Center, bool HalfTranspare
     const uint32_t fill = FDrag || !isEnabled() ? TGDIColors::BtnSelected() : TGDIColors::BtnFace();
     const uint32_t shadow = TGDIColors::MakeColor(edgeAlpha, TGDIColors::BtnShadow());
     const uint32_t highlight = TGDIColors::MakeColor(edgeAlpha, TGDIColors::BtnHighlight());
-    FillRect(Canvas, TGDIColors::MakeColor(fillAlpha, fill), Center - 3, 0, 7, h);
-    Line(Canvas, shadow, Center + 4, 0, Center + 4, h - 1);
-    Line(Canvas, shadow, Center - 4, h - 1, Center + 4, h - 1);
-    Line(Canvas, highlight, Center - 4, 0, Center + 4, 0);
-    Line(Canvas, highlight, Center - 4, 0, Center - 4, h - 1);
+    FillPixelRect(Canvas, TGDIColors::MakeColor(fillAlpha, fill), Center - 3, 0, 7, h);
+    DrawPixelLine(Canvas, shadow, Center + 4, 0, Center + 4, h - 1);
+    DrawPixelLine(Canvas, shadow, Center - 4, h - 1, Center + 4, h - 1);
+    DrawPixelLine(Canvas, highlight, Center - 4, 0, Center + 4, 0);
+    DrawPixelLine(Canvas, highlight, Center - 4, 0, Center - 4, h - 1);
 }
 
 void TGDITrackBar::mousePressEvent(QMouseEvent* event)

@@ -95,6 +95,9 @@ int ClampToInt(double value)
 TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent)
 {
     setFrame(false);
+    // A box without frame uses its whole width for the text, so three digits fit the
+    // narrow boxes beside the sliders.
+    setTextMargins(-2, 0, -2, 0);
     FAllowedChars.set(8);
     for (char c = '0'; c <= '9'; ++c)
         FAllowedChars.set(uchar(c));
