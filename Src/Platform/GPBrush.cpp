@@ -14,14 +14,23 @@ int FloorMod(double value, int size)
     return index >= size ? 0 : index;
 }
 
+// Halves to even for the channel range without a library call: adding and taking
+// away 1.5 x 2^52 leaves the double rounded to an integer in the current (nearest,
+// ties to even) mode.
+inline double RoundChannel(double value)
+{
+    constexpr double shifter = 6755399441055744.0;
+    const double rounded = (value + shifter) - shifter;
+    return rounded < 0 ? 0 : rounded > 255 ? 255 : rounded;
+}
+
 uint32_t Interpolate(uint32_t color1, uint32_t color2, double t)
 {
     uint32_t result = 0;
     for (int shift = 0; shift <= 24; shift += 8) {
         const double c1 = (color1 >> shift) & 0xFF;
         const double c2 = (color2 >> shift) & 0xFF;
-        const double c = std::nearbyint(c1 + (c2 - c1) * t);
-        result |= uint32_t(c < 0 ? 0 : c > 255 ? 255 : c) << shift;
+        result |= uint32_t(RoundChannel(c1 + (c2 - c1) * t)) << shift;
     }
     return result;
 }
@@ -65,13 +74,30 @@ void TGPTextureBrush::ColorRow(double x, double y, int count, uint32_t* out) con
 
 uint32_t TGPLinearGradientBrush::ColorAt(double x, double y) const
 {
+    uint32_t color = 0;
+    ColorRow(x, y, 1, &color);
+    return color;
+}
+
+void TGPLinearGradientBrush::ColorRow(double x, double y, int count, uint32_t* out) const
+{
     const double dx = double(FPoint2.X) - FPoint1.X;
     const double dy = double(FPoint2.Y) - FPoint1.Y;
     const double length2 = dx * dx + dy * dy;
-    if (!(length2 > 0) || !std::isfinite(x) || !std::isfinite(y))
-        return FColor1;
-    double t = ((x - FPoint1.X) * dx + (y - FPoint1.Y) * dy) / length2;
-    t -= std::floor(t);
+    if (!(length2 > 0) || !std::isfinite(x) || !std::isfinite(y)) {
+        std::fill_n(out, count, FColor1);
+        return;
+    }
+    const double across = (y - FPoint1.Y) * dy;
+    for (int i = 0; i < count; ++i) {
+        double t = ((x + i - FPoint1.X) * dx + across) / length2;
+        t -= std::floor(t);
+        out[i] = ColorAtParameter(t);
+    }
+}
+
+uint32_t TGPLinearGradientBrush::ColorAtParameter(double t) const
+{
     if (FStopColors.empty())
         return Interpolate(FColor1, FColor2, t);
     size_t stop = 1;

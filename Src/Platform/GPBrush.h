@@ -61,6 +61,7 @@ public:
     {
     }
     uint32_t ColorAt(double x, double y) const override;
+    void ColorRow(double x, double y, int count, uint32_t* out) const override;
 
     // Several colours instead of the two: Colors[i] at Positions[i] along the line,
     // each channel interpolated between neighbouring stops as between the two colours.
@@ -69,6 +70,9 @@ public:
     bool SetInterpolationColors(const std::vector<uint32_t>& Colors, const std::vector<float>& Positions);
 
 private:
+    // The colour at a parameter of 0..1 along the line.
+    uint32_t ColorAtParameter(double t) const;
+
     TGPPointF FPoint1;
     TGPPointF FPoint2;
     uint32_t FColor1;
