@@ -3,6 +3,8 @@
 #include "Model/Convert.h"
 #include "Workspace/GDITrackBarEdit.h"
 
+#include "ControlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,19 +16,10 @@
 
 namespace velto {
 
+using test::Channel;
+using test::ShowExposed;
+
 namespace {
-
-void ShowExposed(QWidget& widget)
-{
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    QApplication::processEvents();
-}
-
-int Channel(uint32_t color, int shift)
-{
-    return int((color >> shift) & 0xFF);
-}
 
 void ExpectNearColor(uint32_t actual, uint32_t expected, int tolerance, const std::string& where)
 {

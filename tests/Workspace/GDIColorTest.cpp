@@ -2,6 +2,8 @@
 
 #include "Model/GDIColors.h"
 
+#include "ControlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,19 +12,10 @@
 
 namespace velto {
 
+using test::Channel;
+using test::ShowExposed;
+
 namespace {
-
-void ShowExposed(QWidget& widget)
-{
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    QApplication::processEvents();
-}
-
-int Channel(uint32_t color, int shift)
-{
-    return int((color >> shift) & 0xFF);
-}
 
 // The straight-alpha composite of a colour over an opaque one.
 uint32_t Over(uint32_t top, uint32_t bottom)

@@ -2,6 +2,8 @@
 
 #include "Model/GDIColors.h"
 
+#include "ControlTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,14 +11,10 @@
 
 namespace velto {
 
-namespace {
+using test::Channel;
+using test::ShowExposed;
 
-void ShowExposed(QWidget& widget)
-{
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    QApplication::processEvents();
-}
+namespace {
 
 // A shown 108 x 17 track bar with its back buffer, counting its events.
 struct Bar {
