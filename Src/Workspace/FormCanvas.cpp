@@ -266,11 +266,12 @@ void TfrmCanvas::SetImage(std::unique_ptr<TVTMultiImage> Value)
         WinMngr->RefreshTab(this);
         setWindowTitle(WinMngr->AddTypeName(this, windowTitle()));
     }
-    const int kind = DocumentKindOf(*this);
-    if (ThemeMngr && kind >= 0) {
-        const QIcon icon = ThemeMngr->GetIcon(kind);
-        if (!icon.isNull())
-            setWindowIcon(icon);
+    // The theme's new-document icon of the kind, or the built-in one without a theme.
+    if (const int kind = DocumentKindOf(*this); kind >= 0) {
+        QIcon icon = ThemeMngr ? ThemeMngr->GetIcon(kind) : QIcon();
+        if (icon.isNull())
+            icon = TThemeManager::BuiltInIcon(kind);
+        setWindowIcon(icon);
     }
     OldPreferedExtension = FImage->FPreferedExtension;
     SetActions();

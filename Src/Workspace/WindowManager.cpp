@@ -137,6 +137,10 @@ TWindowManager::TWindowManager(QMdiArea* Parent) : FParent(Parent)
         FParent->viewport()->installEventFilter(this);
     }
     qApp->installEventFilter(this);
+    // The pointer's colour readout reads the current canvas's rendered view.
+    if (SubjectMngr)
+        SubjectMngr->FCoordinateChanged->SetBackBufferSource(
+            [this]() -> const TGPBitmap* { return FSelected ? FSelected->BackBuffer() : nullptr; });
     if (Setting->Maximized)
         SetMaximized(true);
 }
@@ -144,6 +148,8 @@ TWindowManager::TWindowManager(QMdiArea* Parent) : FParent(Parent)
 TWindowManager::~TWindowManager()
 {
     qApp->removeEventFilter(this);
+    if (SubjectMngr)
+        SubjectMngr->FCoordinateChanged->SetBackBufferSource(nullptr);
     if (FParent)
         FParent->viewport()->removeEventFilter(this);
     delete Tab;

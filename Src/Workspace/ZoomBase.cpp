@@ -1,6 +1,8 @@
 #include "Workspace/ZoomBase.h"
 
 #include "Model/ObserverBase.h"
+#include "Workspace/FormCanvas.h"
+#include "Workspace/WindowManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +184,12 @@ void TZoomBase::ZoomOrig()
         return;
     view->SetZoomOriginal();
     NotifyZoomChanged();
+}
+
+IZoomView* TZoom::GetImage() const
+{
+    TfrmCanvas* wnd = WinMngr ? WinMngr->Selected() : nullptr;
+    return wnd ? wnd->Zoom().GetImage() : nullptr;
 }
 
 } // namespace velto

@@ -74,4 +74,11 @@ private:
     void ZoomAbout(const TPoint& point, int zoom);
 };
 
+// The zoom of the current document window's canvas; with no current window every
+// operation does nothing.
+class TZoom : public TZoomBase {
+public:
+    IZoomView* GetImage() const override;
+};
+
 } // namespace velto

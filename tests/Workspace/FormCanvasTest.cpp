@@ -444,4 +444,17 @@ TEST_F(FormCanvasTest, TheWindowIsTheRenderTargetAndImageWindowOfItsDocument)
     EXPECT_EQ(wnd->SelectedImage(), wnd->GetImage()->Selected());
 }
 
+TEST_F(FormCanvasTest, TheProgramsZoomActsOnTheCurrentWindow)
+{
+    TZoom zoom;
+    EXPECT_TRUE(zoom.SetZoom(QString("300")));
+    EXPECT_EQ(zoom.GetZoomStr(), "");
+    TfrmCanvas* first = Open({});
+    TfrmCanvas* second = Open({});
+    zoom.SetZoom(300);
+    EXPECT_EQ(second->imgCanvas->Image()->GetZoom(), 300);
+    EXPECT_EQ(second->cmbZoom->currentText(), "300 %") << "the zoom-changed notification reaches the window";
+    EXPECT_NE(first->imgCanvas->Image()->GetZoom(), 300);
+}
+
 } // namespace velto
