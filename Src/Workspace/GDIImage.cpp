@@ -2,6 +2,7 @@
 
 #include "Model/GDIColors.h"
 #include "Platform/GPBrush.h"
+#include "Workspace/InProcessDrag.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -56,9 +57,18 @@ TGDIImage::TGDIImage(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Owners follow the pointer with the button up too (hints, tool previews).
+    setMouseTracking(true);
     CreateChecker();
     FSerial = NextSerial();
     Instances().push_back({this, FSerial});
+    TInProcessDrag::RegisterTarget(
+        this,
+        [this](QObject* sender, QObject* source, int x, int y, TDragState state) {
+            const TDragOverEvent handler = OnDragOver;
+            return handler ? handler(sender, source, x, y, state) : false;
+        },
+        [this](QObject* sender, QObject* source, int x, int y) { RaiseEvent(OnDragDrop, sender, source, x, y); });
 }
 
 TGDIImage::~TGDIImage()
@@ -66,6 +76,7 @@ TGDIImage::~TGDIImage()
     auto& list = Instances();
     list.erase(std::remove_if(list.begin(), list.end(), [this](const TRegistration& e) { return e.Control == this; }),
                list.end());
+    TInProcessDrag::UnregisterTarget(this);
     DeAllocateCanvas();
 }
 
@@ -233,7 +244,9 @@ void TGDIImage::Flush(const TGPRect& Rect)
 
 void TGDIImage::Repaint()
 {
-    if (!FAllowRepaint)
+    // A repaint asked for during a pass (an owner drawing at the first allocation) is
+    // part of that pass.
+    if (!FAllowRepaint || FComposing)
         return;
     if (!isVisible()) {
         // Nothing is on screen to keep: the next expose composes the whole frame.
@@ -254,12 +267,16 @@ void TGDIImage::Compose()
         FFrameStale = false;
         ResetClipRect();
     }
+    FComposing = true;
     AllocateCanvas();
-    if (FFrame.IsNull())
+    if (FFrame.IsNull()) {
+        FComposing = false;
         return;
+    }
     TGPGraphics graphics(FFrame);
     graphics.SetClip(ClipRect);
     PaintWindow(graphics);
+    FComposing = false;
 }
 
 void TGDIImage::PaintWindow(TGPGraphics& Canvas)

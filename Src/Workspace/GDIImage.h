@@ -160,6 +160,7 @@ private:
     TGPBitmap FFrame;
     bool FFrameStale = true;
     bool FButtonDown = false;
+    bool FComposing = false;
     uint64_t FSerial = 0;
 
     static uint32_t FDefCheckColor1;
