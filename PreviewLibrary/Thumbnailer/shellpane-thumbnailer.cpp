@@ -4,15 +4,19 @@
 #include "ComBase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 using namespace velto;
 
@@ -109,8 +113,16 @@ bool WritePng(const QImage& picture, const QString& output)
 
 int main(int argc, char** argv)
 {
-    // File managers run thumbnailers without a display.
+    // File managers run thumbnailers without a display and often without a runtime
+    // folder, in a sandbox that must be left as it was found: Qt gets a private one
+    // that goes with the command.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime.emplace(QDir::tempPath() + "/shellpane-runtime-XXXXXX");
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() != 5 || arguments[1] != "-s") {

@@ -152,6 +152,24 @@ TEST_F(ShellpaneThumbnailer, WritesTheFittedPreviewAsPng)
     EXPECT_EQ(QDir(folder).entryList({"*.tmp", ".*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+TEST_F(ShellpaneThumbnailer, LeavesNothingBehindInASandboxWithoutRuntimeFolder)
+{
+    const QString folder = test::NewTempFolder();
+    const QString temporary = folder + "/tmp";
+    QDir().mkpath(temporary);
+    const QString input = test::GoodFixtures(folder).front().Path;
+    QProcessEnvironment environment = HostEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", temporary);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(Prefix() + "/bin/shellpane-thumbnailer", {"-s", "128", input, folder + "/out.png"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(folder + "/out.png"));
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
 TEST_F(ShellpaneThumbnailer, BadFilesAndArgumentsGiveNoFile)
 {
     const QString folder = test::NewTempFolder();
