@@ -92,16 +92,21 @@ QString TRegistryEditor::UndoKey(const QString& MimeType)
     return "HKEY_CURRENT_USER\\Software\\Classes\\" + MimeType + "\\UndoClass";
 }
 
-QStringList TRegistryEditor::DefaultFiles(const QString& MimeType)
+std::optional<std::vector<TRegistryEditor::TUserDefault>> TRegistryEditor::ReadUserDefaults(const QString& MimeType)
 {
     QStringList files{TDesktopAssociations::UserMimeAppsFile()};
-    for (const QString& name : TDesktopAssociations::DesktopMimeAppsNames()) {
-        const QString file = TDesktopAssociations::ConfigHome() + '/' + name;
+    for (const QString& name : TDesktopAssociations::DesktopMimeAppsNames())
+        files += TDesktopAssociations::ConfigHome() + '/' + name;
+    std::vector<TUserDefault> defaults;
+    for (const QString& file : files) {
         const auto line = TDesktopAssociations::ReadDefault(file, MimeType);
-        if (!line.Readable || line.Value)
-            files += file;
+        if (!line.Readable)
+            return std::nullopt;
+        // The desktop's own files take our default only where they name the type.
+        if (line.Value || file == files.front())
+            defaults.push_back({file, line.Value});
     }
-    return files;
+    return defaults;
 }
 
 bool TRegistryEditor::isAssociated(TExtensionType Type) const
@@ -123,28 +128,23 @@ void TRegistryEditor::SetFileAssociation(TExtensionType Type, const QString& Exe
     const QString mimeType = GetMimeType(Type);
     if (mimeType.isEmpty() || !CanWriteRegistry())
         return;
-    const QStringList files = DefaultFiles(mimeType);
-    std::vector<TDesktopAssociations::TDefaultLine> lines;
-    for (const QString& file : files) {
-        lines.push_back(TDesktopAssociations::ReadDefault(file, mimeType));
-        if (!lines.back().Readable)
-            return;
-    }
+    const auto defaults = ReadUserDefaults(mimeType);
+    if (!defaults)
+        return;
     // The former default is kept before anything of ours is written, and never
     // overwritten with our own.
     TRegistryStore store;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const auto& value = lines[i].Value;
-        if (value && !value->trimmed().isEmpty() && !TDesktopAssociations::NamesUs(*value) &&
-            !store.WriteValue(UndoKey(mimeType), QFileInfo(files[int(i)]).fileName(), *value))
+    for (const TUserDefault& line : *defaults) {
+        if (line.Value && !line.Value->trimmed().isEmpty() && !TDesktopAssociations::NamesUs(*line.Value) &&
+            !store.WriteValue(UndoKey(mimeType), QFileInfo(line.File).fileName(), *line.Value))
             return;
     }
     if (!TDesktopAssociations::SetHandlerFiles(true, ExeName, GetMimeTypes()))
         return;
     const QString ours = QString(TDesktopAssociations::DesktopId) + ';';
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].Value || !TDesktopAssociations::NamesUs(*lines[i].Value))
-            TDesktopAssociations::WriteDefault(files[int(i)], mimeType, ours);
+    for (const TUserDefault& line : *defaults)
+        if (!line.Value || !TDesktopAssociations::NamesUs(*line.Value))
+            TDesktopAssociations::WriteDefault(line.File, mimeType, ours);
 }
 
 void TRegistryEditor::DeleteFileAssociation(TExtensionType Type)
@@ -152,19 +152,15 @@ void TRegistryEditor::DeleteFileAssociation(TExtensionType Type)
     const QString mimeType = GetMimeType(Type);
     if (mimeType.isEmpty() || !CanWriteRegistry() || !isAssociated(Type))
         return;
-    const QStringList files = DefaultFiles(mimeType);
-    std::vector<TDesktopAssociations::TDefaultLine> lines;
-    for (const QString& file : files) {
-        lines.push_back(TDesktopAssociations::ReadDefault(file, mimeType));
-        if (!lines.back().Readable)
-            return;
-    }
+    const auto defaults = ReadUserDefaults(mimeType);
+    if (!defaults)
+        return;
     TRegistryStore store;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].Value || !TDesktopAssociations::NamesUs(*lines[i].Value))
+    for (const TUserDefault& line : *defaults) {
+        if (!line.Value || !TDesktopAssociations::NamesUs(*line.Value))
             continue;
-        const auto former = store.ReadValue(UndoKey(mimeType), QFileInfo(files[int(i)]).fileName());
-        TDesktopAssociations::WriteDefault(files[int(i)], mimeType, former);
+        const auto former = store.ReadValue(UndoKey(mimeType), QFileInfo(line.File).fileName());
+        TDesktopAssociations::WriteDefault(line.File, mimeType, former);
     }
     store.DeleteKey(UndoKey(mimeType));
     if (!AnythingOurs())

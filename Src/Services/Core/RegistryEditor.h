@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace velto {
 
 enum TExtensionType {
@@ -76,9 +79,14 @@ public:
 private:
     QString FProgramFile;
 
-    // The user's files that take a default for the type: mimeapps.list, and each of
-    // the running desktop's own files that names the type.
-    static QStringList DefaultFiles(const QString& MimeType);
+    // The type's lines in the user's files that take a default for it: mimeapps.list,
+    // and each of the running desktop's own files that names the type. None when one
+    // of them is no readable key file.
+    struct TUserDefault {
+        QString File;
+        std::optional<QString> Value;
+    };
+    static std::optional<std::vector<TUserDefault>> ReadUserDefaults(const QString& MimeType);
     bool AnythingOurs() const;
 };
 
