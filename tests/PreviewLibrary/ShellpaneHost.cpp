@@ -89,6 +89,7 @@ QString WriteFixture(const QString& folder, const QString& name, const QByteArra
 {
     const QString path = folder + '/' + name;
     WriteAll(path, data);
+    AddFuzzSeed("VELHandler", data);
     return path;
 }
 
