@@ -1,5 +1,6 @@
 #include "Workspace/FormCanvas.h"
 
+#include "Formats/Exporters.h"
 #include "Model/Selection.h"
 #include "Model/VTAni.h"
 #include "Model/VTIcon.h"
@@ -630,6 +631,11 @@ bool TfrmCanvas::eventFilter(QObject* watched, QEvent* event)
             CapHint->ForceHideHint();
     }
     return TfrmBase::eventFilter(watched, event);
+}
+
+void TfrmCanvas::SetExporterParam(std::unique_ptr<TExportParam> Value)
+{
+    FExporterParam = std::move(Value);
 }
 
 } // namespace velto

@@ -23,6 +23,7 @@ class QToolBar;
 
 namespace velto {
 
+class TExportParam;
 class TGDIAdvancedImage;
 class TGPGraphics;
 
@@ -117,6 +118,10 @@ public:
     void SetLayerWarningDisplayed(bool Value) { FLayerWarning = Value; }
     bool FirstExportImage() const { return FFirstExportImage; }
     void SetFirstExportImage(bool Value) { FFirstExportImage = Value; }
+    // The options of the last successful export of this document; none at first.
+    const TExportParam* ExporterParam() const { return FExporterParam.get(); }
+    // Frees the held options and keeps Value.
+    void SetExporterParam(std::unique_ptr<TExportParam> Value);
     bool IsDown() const { return Down; }
     bool GetIsClosing() const { return IsClosing; }
 
@@ -241,6 +246,7 @@ private:
     std::unique_ptr<TCaptionHint> CapHint;
     bool FLayerWarning = false;
     bool FFirstExportImage = true;
+    std::unique_ptr<TExportParam> FExporterParam;
     bool Down = false;
     bool IsClosing = false;
     bool IsConstructed = false;
