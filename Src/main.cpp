@@ -1,4 +1,5 @@
 #include "Formats/MultiImageIO.h"
+#include "Formats/Widgets/FormOptions.h"
 #include "Processing/Filters.h"
 #include "Services/Widgets/FormProgress.h"
 #include "Services/Widgets/MessageDialog.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     velto::RegisterDocumentFormats();
     velto::InstallSharpenFilter();
     velto::TfrmProgress::InstallAsProgressWindow();
+    velto::InstallOptionsDialogs(dialogs);
     QMainWindow window;
     window.setWindowTitle("Velto");
     window.resize(1024, 768);
