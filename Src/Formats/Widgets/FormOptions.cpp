@@ -46,6 +46,9 @@ TfrmOptions::TfrmOptions(const QString& name, const QString& caption) : TfrmBase
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
+    Components().Add(cbDefault);
+    Components().Add(btnOK);
+    Components().Add(btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 }

@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QPushButton>
 
 namespace velto {
 
@@ -13,9 +12,6 @@ TfrmOptionsGif::TfrmOptionsGif() : TfrmOptions(QStringLiteral("frmOptionsGif"), 
     cbRepeat->setChecked(true);
     Controls()->addWidget(cbRepeat);
     Components().Add(cbRepeat);
-    Components().Add(cbDefault);
-    Components().Add(btnOK);
-    Components().Add(btnCancel);
 }
 
 void TfrmOptionsGif::SetOptions(const TExportOptions& Options)

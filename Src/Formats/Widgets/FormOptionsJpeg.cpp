@@ -44,9 +44,6 @@ TfrmOptionsJpeg::TfrmOptionsJpeg() : TfrmOptions(QStringLiteral("frmOptionsJpeg"
     connect(btnReset, &QPushButton::clicked, this, [this] { barQuality->SetPosition(DefaultQuality); });
     Components().Add(lblQuality);
     Components().Add(btnReset);
-    Components().Add(cbDefault);
-    Components().Add(btnOK);
-    Components().Add(btnCancel);
 }
 
 void TfrmOptionsJpeg::SetOptions(const TExportOptions& Options)

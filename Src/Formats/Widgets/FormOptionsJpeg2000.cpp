@@ -27,9 +27,6 @@ TfrmOptionsJpeg2000::TfrmOptionsJpeg2000()
     Components().Add(cbLossless);
     Components().Add(lblQuality);
     Components().Add(btnReset);
-    Components().Add(cbDefault);
-    Components().Add(btnOK);
-    Components().Add(btnCancel);
     Enabling();
 }
 
