@@ -354,47 +354,7 @@ TEST(Extractors, GroupsSharingOneLargeDataBlockAreListedFromTheirHeaders)
     // Two thousand icon groups whose entries all name one 16 MB block: listing them
     // needs the 6-byte header of each, not the whole block each time.
     const uint32_t groups = 2000;
-    const uint32_t blockSize = 16u << 20;
-    const uint32_t nameDirectories = 24 + 16 + 8 * groups;
-    const uint32_t dataEntry = nameDirectories + 24 * groups;
-    const uint32_t dataAt = dataEntry + 16;
-    const uint32_t sectionSize = (dataAt + blockSize + 0x1FF) / 0x200 * 0x200;
-    QByteArray section(qsizetype(sectionSize), '\0');
-    auto set16 = [&section](uint32_t at, uint32_t value) {
-        section[at] = char(value & 0xFF);
-        section[at + 1] = char((value >> 8) & 0xFF);
-    };
-    auto set32 = [&set16](uint32_t at, uint32_t value) {
-        set16(at, value & 0xFFFF);
-        set16(at + 2, value >> 16);
-    };
-    set16(14, 1);
-    set32(16, RT_GROUP_ICON);
-    set32(20, 0x80000000u | 24);
-    set16(24 + 14, groups);
-    for (uint32_t i = 0; i < groups; ++i) {
-        set32(24 + 16 + 8 * i, i + 1);
-        set32(24 + 16 + 8 * i + 4, 0x80000000u | (nameDirectories + 24 * i));
-        set16(nameDirectories + 24 * i + 14, 1);
-        set32(nameDirectories + 24 * i + 20, dataEntry);
-    }
-    set32(dataEntry, 0x1000 + dataAt);
-    set32(dataEntry + 4, blockSize);
-    set16(dataAt + 2, 1);
-    set16(dataAt + 4, 1);
-
-    QByteArray file = TemplateLibraryBytes().left(0x200);
-    const uint32_t nt = uint8_t(file[60]);
-    const uint32_t table = nt + 24 + 224;
-    auto patch = [&file](uint32_t at, uint32_t value) {
-        for (int k = 0; k < 4; ++k)
-            file[at + k] = char((value >> (8 * k)) & 0xFF);
-    };
-    patch(table + 8, sectionSize);
-    patch(table + 16, sectionSize);
-    patch(nt + 24 + 96 + 8 * 2 + 4, sectionSize);
-    patch(nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
-    file += section;
+    const QByteArray file = test::SharedBlockIconLibrary(groups, 16u << 20);
     const QString path = test::NewTempFolder() + "/shared.dll";
     ASSERT_TRUE(test::WriteAll(path, file));
 

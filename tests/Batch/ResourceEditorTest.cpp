@@ -1,6 +1,7 @@
 #include "Batch/ResourceEditor.h"
 
 #include "Batch/Extractors.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/PEResourceReader.h"
 #include "Platform/PngCodec.h"
 #include "Platform/ResourceGroup.h"
@@ -24,16 +25,6 @@ struct StepCounter : IProgressWindow {
     void ShowBlocking() override {}
 };
 
-uint16_t U16(const QByteArray& b, qsizetype at)
-{
-    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
-
-uint32_t U32(const QByteArray& b, qsizetype at)
-{
-    return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16);
-}
-
 QByteArray Png(int width, int height, uint32_t seed)
 {
     QByteArray png;
@@ -53,9 +44,10 @@ std::vector<TParsedImage> ParseIconFile(const QByteArray& file)
     std::vector<TParsedImage> images;
     if (file.size() < 6)
         return images;
-    for (int i = 0; i < U16(file, 4) && 6 + 16 * (i + 1) <= file.size(); ++i) {
+    for (int i = 0; i < Le16(file.constData() + 4) && 6 + 16 * (i + 1) <= file.size(); ++i) {
         const qsizetype at = 6 + 16 * i;
-        images.push_back({file.mid(U32(file, at + 12), U32(file, at + 8)), U16(file, at + 4), U16(file, at + 6)});
+        images.push_back({file.mid(Le32(file.constData() + at + 12), Le32(file.constData() + at + 8)),
+                          Le16(file.constData() + at + 4), Le16(file.constData() + at + 6)});
     }
     return images;
 }

@@ -2,6 +2,7 @@
 
 #include "Formats/ImageSizeCalculator.h"
 #include "Model/VTIcon.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
@@ -206,40 +207,28 @@ TGPBitmap ClearTransparent(TGPBitmap bitmap)
     return bitmap;
 }
 
-void Put16(QByteArray& out, uint32_t v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-
-void Put32(QByteArray& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // A hand-made single-image file around one BMP block.
 QByteArray SingleBlockFile(const QByteArray& block, int type = 1)
 {
     QByteArray file;
-    Put16(file, 0);
-    Put16(file, uint32_t(type));
-    Put16(file, 1);
+    PutLe16(file, 0);
+    PutLe16(file, uint32_t(type));
+    PutLe16(file, 1);
     file.append(QByteArray(8, '\0'));
-    Put32(file, uint32_t(block.size()));
-    Put32(file, 22);
+    PutLe32(file, uint32_t(block.size()));
+    PutLe32(file, 22);
     return file + block;
 }
 
 QByteArray InfoHeader(int width, int height, int bits, int compression = 0, int size = 40, int planes = 1)
 {
     QByteArray h;
-    Put32(h, uint32_t(size));
-    Put32(h, uint32_t(width));
-    Put32(h, uint32_t(2 * height));
-    Put16(h, uint32_t(planes));
-    Put16(h, uint32_t(bits));
-    Put32(h, uint32_t(compression));
+    PutLe32(h, uint32_t(size));
+    PutLe32(h, uint32_t(width));
+    PutLe32(h, uint32_t(2 * height));
+    PutLe16(h, uint32_t(planes));
+    PutLe16(h, uint32_t(bits));
+    PutLe32(h, uint32_t(compression));
     h.append(QByteArray(20, '\0'));
     return h;
 }
@@ -437,9 +426,9 @@ TEST(IcoIOLayout, TransparentIndexedPixelsUseBlackOrIndexZero)
 TEST(IcoIOReading, SixteenBitImagesBecomeTwentyFourBits)
 {
     QByteArray block = InfoHeader(2, 1, 16);
-    Put16(block, 31u << 10 | 16u << 5 | 0);
-    Put16(block, 1u << 10 | 30u << 5 | 31);
-    Put32(block, 0); // mask row
+    PutLe16(block, 31u << 10 | 16u << 5 | 0);
+    PutLe16(block, 1u << 10 | 30u << 5 | 31);
+    PutLe32(block, 0); // mask row
     const TDecoded d = Decode(SingleBlockFile(block));
     ASSERT_EQ(d.Results.size(), 1u);
     ASSERT_EQ(d.Results[0].Status, TIcoBlockResult::ibOk);
@@ -452,9 +441,9 @@ TEST(IcoIOReading, ThirtyTwoBitAlphaDecidesOverTheMask)
 {
     for (const bool anyAlpha : {false, true}) {
         QByteArray block = InfoHeader(2, 1, 32);
-        Put32(block, anyAlpha ? 0x80112233u : 0x00112233u);
-        Put32(block, 0x00445566u);
-        Put32(block, 0x40u); // mask: second pixel transparent
+        PutLe32(block, anyAlpha ? 0x80112233u : 0x00112233u);
+        PutLe32(block, 0x00445566u);
+        PutLe32(block, 0x40u); // mask: second pixel transparent
         const TDecoded d = Decode(SingleBlockFile(block));
         ASSERT_EQ(d.Results[0].Status, TIcoBlockResult::ibOk);
         EXPECT_EQ(d.Results[0].ForceMaskFor32bit, !anyAlpha);
@@ -476,20 +465,20 @@ TEST(IcoIOReading, BlockTheDocumentRefusesIsNotRead)
     std::vector<QByteArray> blocks;
     for (const uint32_t alpha : {0x80000000u, 0u}) {
         QByteArray block = InfoHeader(2, 1, 32);
-        Put32(block, alpha | 0x112233u);
-        Put32(block, alpha | 0x445566u);
-        Put32(block, 0);
+        PutLe32(block, alpha | 0x112233u);
+        PutLe32(block, alpha | 0x445566u);
+        PutLe32(block, 0);
         blocks.push_back(block);
     }
     QByteArray file;
-    Put16(file, 0);
-    Put16(file, 1);
-    Put16(file, uint32_t(blocks.size()));
+    PutLe16(file, 0);
+    PutLe16(file, 1);
+    PutLe16(file, uint32_t(blocks.size()));
     uint32_t offset = 6 + 16 * uint32_t(blocks.size());
     for (const QByteArray& block : blocks) {
         file.append(QByteArray(8, '\0'));
-        Put32(file, uint32_t(block.size()));
-        Put32(file, offset);
+        PutLe32(file, uint32_t(block.size()));
+        PutLe32(file, offset);
         offset += uint32_t(block.size());
     }
     for (const QByteArray& block : blocks)
@@ -588,9 +577,9 @@ TEST(IcoIOReading, PngBlockEndsAtIend)
 TEST(IcoIOReading, HeaderAndDirectoryBounds)
 {
     QByteArray file;
-    Put16(file, 0);
-    Put16(file, 1);
-    Put16(file, 30000); // far more entries than the file holds
+    PutLe16(file, 0);
+    PutLe16(file, 1);
+    PutLe16(file, 30000); // far more entries than the file holds
     file.append(QByteArray(16 * 3 + 5, '\0'));
     QBuffer buffer;
     buffer.setData(file);

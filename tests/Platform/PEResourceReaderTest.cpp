@@ -1,4 +1,5 @@
 #include "Platform/PEResourceReader.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
@@ -13,24 +14,6 @@ namespace {
 const char* const NsisStubs[] = {"/usr/share/nsis/Stubs/zlib-x86-unicode", "/usr/share/nsis/Stubs/zlib-amd64-unicode",
                                  "/usr/share/nsis/Stubs/lzma-x86-ansi", "/usr/share/nsis/Stubs/bzip2-amd64-unicode"};
 
-void AppendU16(QByteArray& bytes, uint32_t value)
-{
-    bytes.append(char(value & 0xFF));
-    bytes.append(char((value >> 8) & 0xFF));
-}
-
-void AppendU32(QByteArray& bytes, uint32_t value)
-{
-    AppendU16(bytes, value & 0xFFFF);
-    AppendU16(bytes, value >> 16);
-}
-
-void PutU32(QByteArray& bytes, int at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-}
-
 // A PE32 file with one section that holds the given resource directory at
 // virtual address 0x1000 and file offset 0x200.
 QByteArray MakePE(const QByteArray& resources, uint32_t sectionSize = 0)
@@ -38,7 +21,7 @@ QByteArray MakePE(const QByteArray& resources, uint32_t sectionSize = 0)
     QByteArray file(0x200, '\0');
     file[0] = 'M';
     file[1] = 'Z';
-    PutU32(file, 60, 64);
+    SetLe32(file.data() + 60, 64);
     file.replace(64, 4, QByteArray("PE\0\0", 4));
     file[68] = char(0x4C);
     file[69] = 1;
@@ -47,27 +30,27 @@ QByteArray MakePE(const QByteArray& resources, uint32_t sectionSize = 0)
     const int optional = 88;
     file[optional] = 0x0B;
     file[optional + 1] = 0x01;
-    PutU32(file, optional + 92, 16);
-    PutU32(file, optional + 96 + 16, 0x1000);
-    PutU32(file, optional + 96 + 20, uint32_t(resources.size()));
+    SetLe32(file.data() + optional + 92, 16);
+    SetLe32(file.data() + optional + 96 + 16, 0x1000);
+    SetLe32(file.data() + optional + 96 + 20, uint32_t(resources.size()));
     const int section = optional + 224;
     file.replace(section, 5, ".rsrc");
     const uint32_t size = sectionSize ? sectionSize : uint32_t(resources.size());
-    PutU32(file, section + 8, size);
-    PutU32(file, section + 12, 0x1000);
-    PutU32(file, section + 16, size);
-    PutU32(file, section + 20, 0x200);
+    SetLe32(file.data() + section + 8, size);
+    SetLe32(file.data() + section + 12, 0x1000);
+    SetLe32(file.data() + section + 16, size);
+    SetLe32(file.data() + section + 20, 0x200);
     return file + resources;
 }
 
 QByteArray Directory(const std::vector<std::pair<uint32_t, uint32_t>>& entries)
 {
     QByteArray bytes(12, '\0');
-    AppendU16(bytes, 0);
-    AppendU16(bytes, uint32_t(entries.size()));
+    PutLe16(bytes, 0);
+    PutLe16(bytes, uint32_t(entries.size()));
     for (const auto& [name, data] : entries) {
-        AppendU32(bytes, name);
-        AppendU32(bytes, data);
+        PutLe32(bytes, name);
+        PutLe32(bytes, data);
     }
     return bytes;
 }
@@ -75,10 +58,10 @@ QByteArray Directory(const std::vector<std::pair<uint32_t, uint32_t>>& entries)
 QByteArray DataEntry(uint32_t rva, uint32_t size)
 {
     QByteArray bytes;
-    AppendU32(bytes, rva);
-    AppendU32(bytes, size);
-    AppendU32(bytes, 0);
-    AppendU32(bytes, 0);
+    PutLe32(bytes, rva);
+    PutLe32(bytes, size);
+    PutLe32(bytes, 0);
+    PutLe32(bytes, 0);
     return bytes;
 }
 
@@ -267,7 +250,7 @@ TEST(PEResourceReader, DamagedDirectoriesListWhatIsSound)
         int Languages;
     };
     QByteArray nameBeyond = ValidTree();
-    PutU32(nameBeyond, 16 + 24, Sub | 200); // name directory's entry names a string outside
+    SetLe32(nameBeyond.data() + 16 + 24, Sub | 200); // name directory's entry names a string outside
     nameBeyond[16 + 24 + 3] = char(0x80);
     QByteArray hugeCount = ValidTree();
     hugeCount[24 + 12] = char(0xFF);
@@ -354,7 +337,7 @@ TEST(PEResourceReader, RefusesWhatIsNoExecutable)
     QByteArray badSignature = valid;
     badSignature[65] = 'X';
     QByteArray farHeader = valid;
-    PutU32(farHeader, 60, 0xFFFFFFF0u);
+    SetLe32(farHeader.data() + 60, 0xFFFFFFF0u);
     QByteArray badMagic = valid;
     badMagic[88] = 0x0C;
     QByteArray manySections = valid;

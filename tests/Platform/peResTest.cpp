@@ -1,4 +1,5 @@
 #include "Platform/peRes.h"
+#include "Platform/ByteOrder.h"
 #include "Platform/PEResourceReader.h"
 #include "Platform/TemplateLibrary.h"
 #include "Support/TestSupport.h"
@@ -20,26 +21,10 @@ namespace velto {
 
 namespace {
 
-uint16_t U16(const QByteArray& b, qsizetype at)
-{
-    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
-
-uint32_t U32(const QByteArray& b, qsizetype at)
-{
-    return uint32_t(U16(b, at)) | (uint32_t(U16(b, at + 2)) << 16);
-}
-
-void Set32(QByteArray& b, qsizetype at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((value >> (8 * i)) & 0xFF);
-}
-
 // The image checksum word by word, the carry folded back after every addition.
 uint32_t ReferenceChecksum(const QByteArray& file)
 {
-    const qsizetype field = U32(file, 60) + 88;
+    const qsizetype field = Le32(file.constData() + 60) + 88;
     uint32_t sum = 0;
     for (qsizetype i = 0; i < file.size(); i += 2) {
         uint32_t word = uint8_t(file[i]);
@@ -64,23 +49,30 @@ struct THeaders {
     uint32_t SizeOfImage = 0;
     uint32_t SymbolTable = 0;
     std::vector<TSection> Sections;
-    uint32_t DirectoryAddress(int i, const QByteArray& f) const { return U32(f, DataDirectories + 8 * i); }
-    uint32_t DirectorySize(int i, const QByteArray& f) const { return U32(f, DataDirectories + 8 * i + 4); }
+    uint32_t DirectoryAddress(int i, const QByteArray& f) const
+    {
+        return Le32(f.constData() + DataDirectories + 8 * i);
+    }
+    uint32_t DirectorySize(int i, const QByteArray& f) const
+    {
+        return Le32(f.constData() + DataDirectories + 8 * i + 4);
+    }
 };
 
 THeaders ReadHeaders(const QByteArray& f)
 {
     THeaders h;
-    h.Nt = U32(f, 60);
-    const bool pe64 = U16(f, h.Nt + 24) == 0x20B;
+    h.Nt = Le32(f.constData() + 60);
+    const bool pe64 = Le16(f.constData() + h.Nt + 24) == 0x20B;
     h.DataDirectories = h.Nt + 24 + (pe64 ? 112 : 96);
-    h.SizeOfImage = U32(f, h.Nt + 24 + 56);
-    h.SymbolTable = U32(f, h.Nt + 12);
-    const uint32_t table = h.Nt + 24 + U16(f, h.Nt + 20);
-    for (int i = 0; i < U16(f, h.Nt + 6); ++i) {
+    h.SizeOfImage = Le32(f.constData() + h.Nt + 24 + 56);
+    h.SymbolTable = Le32(f.constData() + h.Nt + 12);
+    const uint32_t table = h.Nt + 24 + Le16(f.constData() + h.Nt + 20);
+    for (int i = 0; i < Le16(f.constData() + h.Nt + 6); ++i) {
         const qsizetype at = table + 40 * i;
-        h.Sections.push_back(
-            {f.mid(at, 8), U32(f, at + 8), U32(f, at + 12), U32(f, at + 16), U32(f, at + 20), U32(f, at + 36)});
+        h.Sections.push_back({f.mid(at, 8), Le32(f.constData() + at + 8), Le32(f.constData() + at + 12),
+                              Le32(f.constData() + at + 16), Le32(f.constData() + at + 20),
+                              Le32(f.constData() + at + 36)});
     }
     return h;
 }
@@ -148,7 +140,7 @@ void ExpectSoundFile(const QString& file)
     const QByteArray bytes = test::ReadAll(file);
     test::AddFuzzSeed("PERes", bytes);
     const THeaders headers = ReadHeaders(bytes);
-    EXPECT_EQ(U32(bytes, headers.Nt + 88), ReferenceChecksum(bytes)) << file.toStdString();
+    EXPECT_EQ(Le32(bytes.constData() + headers.Nt + 88), ReferenceChecksum(bytes)) << file.toStdString();
     EXPECT_TRUE(ObjdumpReadsHeaders(file)) << file.toStdString();
 }
 
@@ -197,7 +189,7 @@ QByteArray IconGroup(const std::vector<uint16_t>& ids, uint32_t size)
         entry[1] = 32;
         entry[4] = 1;
         entry[6] = 32;
-        Set32(entry, 8, size);
+        SetLe32(entry.data() + 8, size);
         entry[12] = char(id & 0xFF);
         entry[13] = char(id >> 8);
         group += entry;
@@ -209,8 +201,8 @@ QByteArray IconGroup(const std::vector<uint16_t>& ids, uint32_t size)
 QByteArray AppendSection(QByteArray file, const QByteArray& name, const QByteArray& data, uint32_t characteristics)
 {
     THeaders h = ReadHeaders(file);
-    const uint32_t table = h.Nt + 24 + U16(file, h.Nt + 20);
-    const uint32_t count = U16(file, h.Nt + 6);
+    const uint32_t table = h.Nt + 24 + Le16(file.constData() + h.Nt + 20);
+    const uint32_t count = Le16(file.constData() + h.Nt + 6);
     const TSection& last = h.Sections.back();
     const uint32_t va = (last.VirtualAddress + std::max(last.VirtualSize, last.RawSize) + 0xFFF) & ~0xFFFu;
     const uint32_t raw = uint32_t(file.size() + 0x1FF) & ~0x1FFu;
@@ -220,14 +212,14 @@ QByteArray AppendSection(QByteArray file, const QByteArray& name, const QByteArr
     file += padded;
     QByteArray header(40, '\0');
     header.replace(0, name.size(), name);
-    Set32(header, 8, uint32_t(data.size()));
-    Set32(header, 12, va);
-    Set32(header, 16, uint32_t(padded.size()));
-    Set32(header, 20, raw);
-    Set32(header, 36, characteristics);
+    SetLe32(header.data() + 8, uint32_t(data.size()));
+    SetLe32(header.data() + 12, va);
+    SetLe32(header.data() + 16, uint32_t(padded.size()));
+    SetLe32(header.data() + 20, raw);
+    SetLe32(header.data() + 36, characteristics);
     file.replace(table + 40 * count, 40, header);
     file[h.Nt + 6] = char(count + 1);
-    Set32(file, h.Nt + 24 + 56, va + ((data.size() + 0xFFF) & ~0xFFF));
+    SetLe32(file.data() + h.Nt + 24 + 56, va + ((data.size() + 0xFFF) & ~0xFFF));
     return file;
 }
 
@@ -452,17 +444,17 @@ TEST(peRes, DebugDirectoryAfterResourcesMovesWithIt)
         const uint32_t debugRaw = 0x400;
         QByteArray section(2 * 28 + 64, '\0');
         for (int i = 0; i < 2; ++i) {
-            Set32(section, i * 28 + 12, 2);
-            Set32(section, i * 28 + 16, 32);
-            Set32(section, i * 28 + 20, debugVa + 56 + 32 * uint32_t(i));
-            Set32(section, i * 28 + 24, debugRaw + 56 + 32 * uint32_t(i));
+            SetLe32(section.data() + i * 28 + 12, 2);
+            SetLe32(section.data() + i * 28 + 16, 32);
+            SetLe32(section.data() + i * 28 + 20, debugVa + 56 + 32 * uint32_t(i));
+            SetLe32(section.data() + i * 28 + 24, debugRaw + 56 + 32 * uint32_t(i));
         }
         bytes = AppendSection(bytes, ".debug", section, 0x42000040);
         const THeaders h = ReadHeaders(bytes);
         ASSERT_EQ(h.Sections.back().VirtualAddress, debugVa);
         ASSERT_EQ(h.Sections.back().RawPointer, debugRaw);
-        Set32(bytes, h.DataDirectories + 8 * 6, debugVa);
-        Set32(bytes, h.DataDirectories + 8 * 6 + 4, c.SizeField);
+        SetLe32(bytes.data() + h.DataDirectories + 8 * 6, debugVa);
+        SetLe32(bytes.data() + h.DataDirectories + 8 * 6 + 4, c.SizeField);
         test::WriteAll(file, bytes);
 
         ASSERT_TRUE(Update(
@@ -479,8 +471,8 @@ TEST(peRes, DebugDirectoryAfterResourcesMovesWithIt)
         for (int i = 0; i < 2; ++i) {
             const qsizetype at = now.Sections.back().RawPointer + 28 * i;
             const uint32_t shift = i < c.Moved ? 1 : 0;
-            EXPECT_EQ(U32(grown, at + 20), debugVa + 56 + 32 * uint32_t(i) + shift * D) << i;
-            EXPECT_EQ(U32(grown, at + 24), debugRaw + 56 + 32 * uint32_t(i) + shift * l) << i;
+            EXPECT_EQ(Le32(grown.constData() + at + 20), debugVa + 56 + 32 * uint32_t(i) + shift * D) << i;
+            EXPECT_EQ(Le32(grown.constData() + at + 24), debugRaw + 56 + 32 * uint32_t(i) + shift * l) << i;
         }
     }
 }
@@ -494,15 +486,15 @@ TEST(peRes, SignatureTableIsRemoved)
     QByteArray bytes = test::ReadAll(StubFolder + "zlib-x86-ansi");
     const uint32_t certAt = uint32_t(bytes.size());
     QByteArray certificate(1024, '\x5A');
-    Set32(certificate, 0, 1024);
+    SetLe32(certificate.data() + 0, 1024);
     certificate[4] = 0;
     certificate[5] = 2;
     certificate[6] = 2;
     certificate[7] = 0;
     bytes += certificate;
     const THeaders h = ReadHeaders(bytes);
-    Set32(bytes, h.DataDirectories + 8 * 4, certAt);
-    Set32(bytes, h.DataDirectories + 8 * 4 + 4, 1024);
+    SetLe32(bytes.data() + h.DataDirectories + 8 * 4, certAt);
+    SetLe32(bytes.data() + h.DataDirectories + 8 * 4 + 4, 1024);
     test::WriteAll(file, bytes);
     const auto before = AllResources(file);
 
@@ -632,7 +624,7 @@ TEST(peRes, RefusesWhatItCannotRewrite)
     upx.replace(table, 5, QByteArray("UPX0\0", 5));
     refused(upx, ERROR_FILE_NOT_FOUND);
     QByteArray noResources = library;
-    Set32(noResources, h.DataDirectories + 16, 0);
+    SetLe32(noResources.data() + h.DataDirectories + 16, 0);
     refused(noResources, ERROR_FILE_NOT_FOUND);
     QByteArray notPE = library;
     notPE[h.Nt] = 'X';
@@ -643,8 +635,8 @@ TEST(peRes, RefusesWhatItCannotRewrite)
     // fourth directory level.
     QByteArray loop = library;
     loop[root + 14] = 1;
-    Set32(loop, root + 16, 1);
-    Set32(loop, root + 20, 0x80000000u);
+    SetLe32(loop.data() + root + 16, 1);
+    SetLe32(loop.data() + root + 20, 0x80000000u);
     refused(loop, ERROR_INVALID_DATA);
     QByteArray outside = library;
     outside[root + 14] = 100;
@@ -653,16 +645,16 @@ TEST(peRes, RefusesWhatItCannotRewrite)
     for (uint32_t level = 0; level < 4; ++level) {
         const uint32_t at = root + level * 24;
         deep[at + 14] = 1;
-        Set32(deep, at + 16, 1);
-        Set32(deep, at + 20, 0x80000000u | ((level + 1) * 24));
+        SetLe32(deep.data() + at + 16, 1);
+        SetLe32(deep.data() + at + 20, 0x80000000u | ((level + 1) * 24));
     }
     refused(deep, ERROR_INVALID_DATA);
     QByteArray badData = library;
     badData[root + 14] = 1;
-    Set32(badData, root + 16, 1);
-    Set32(badData, root + 20, 24);
-    Set32(badData, root + 24, 0x1000 + 0x100);
-    Set32(badData, root + 28, 0x1000);
+    SetLe32(badData.data() + root + 16, 1);
+    SetLe32(badData.data() + root + 20, 24);
+    SetLe32(badData.data() + root + 24, 0x1000 + 0x100);
+    SetLe32(badData.data() + root + 28, 0x1000);
     refused(badData, ERROR_INVALID_DATA);
 
     EXPECT_EQ(BeginUpdateResourceW(folder + "/missing.dll", false), nullptr);
@@ -684,18 +676,18 @@ TEST(peRes, RefusesNamesThatCostFarMoreThanTheFileHolds)
     QByteArray section(qsizetype(sectionSize), '\0');
     section[14] = char(entries & 0xFF);
     for (uint32_t i = 0; i < entries; ++i) {
-        Set32(section, 16 + 8 * i, 0x80000000u | nameAt);
-        Set32(section, 16 + 8 * i + 4, 0x80000000u | (subdirectories + 16 * i));
+        SetLe32(section.data() + 16 + 8 * i, 0x80000000u | nameAt);
+        SetLe32(section.data() + 16 + 8 * i + 4, 0x80000000u | (subdirectories + 16 * i));
     }
     section[nameAt] = char(0xFF);
     section[nameAt + 1] = char(0xFF);
     for (uint32_t c = 0; c < 65535; ++c)
         section[nameAt + 2 + 2 * c] = 'A';
     file += section;
-    Set32(file, table + 8, sectionSize);
-    Set32(file, table + 16, sectionSize);
-    Set32(file, h.DataDirectories + 16 + 4, sectionSize);
-    Set32(file, h.Nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
+    SetLe32(file.data() + table + 8, sectionSize);
+    SetLe32(file.data() + table + 16, sectionSize);
+    SetLe32(file.data() + h.DataDirectories + 16 + 4, sectionSize);
+    SetLe32(file.data() + h.Nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
 
     const QString path = test::NewTempFolder() + "/names.dll";
     test::WriteAll(path, file);
@@ -712,41 +704,7 @@ TEST(peRes, GroupDeletionReadsOnlyTheGroupEntries)
 {
     // Two thousand icon groups whose entries all name one 16 MB block: deleting one
     // looks at the entries of the others, not at the whole block each time.
-    const uint32_t groups = 2000;
-    const uint32_t blockSize = 16u << 20;
-    const uint32_t nameDirectories = 24 + 16 + 8 * groups;
-    const uint32_t dataEntry = nameDirectories + 24 * groups;
-    const uint32_t dataAt = dataEntry + 16;
-    const uint32_t sectionSize = (dataAt + blockSize + 0x1FF) / 0x200 * 0x200;
-    QByteArray section(qsizetype(sectionSize), '\0');
-    auto set16 = [&section](uint32_t at, uint32_t value) {
-        section[at] = char(value & 0xFF);
-        section[at + 1] = char((value >> 8) & 0xFF);
-    };
-    section[14] = 1;
-    Set32(section, 16, RT_GROUP_ICON);
-    Set32(section, 20, 0x80000000u | 24);
-    set16(24 + 14, groups);
-    for (uint32_t i = 0; i < groups; ++i) {
-        Set32(section, 24 + 16 + 8 * i, i + 1);
-        Set32(section, 24 + 16 + 8 * i + 4, 0x80000000u | (nameDirectories + 24 * i));
-        section[nameDirectories + 24 * i + 14] = 1;
-        Set32(section, nameDirectories + 24 * i + 20, dataEntry);
-    }
-    Set32(section, dataEntry, 0x1000 + dataAt);
-    Set32(section, dataEntry + 4, blockSize);
-    set16(dataAt + 2, 1);
-    set16(dataAt + 4, 1);
-    set16(dataAt + 6 + 12, 7);
-
-    QByteArray file = TemplateLibraryBytes().left(0x200);
-    const THeaders h = ReadHeaders(file);
-    const uint32_t table = h.Nt + 24 + 224;
-    Set32(file, table + 8, sectionSize);
-    Set32(file, table + 16, sectionSize);
-    Set32(file, h.DataDirectories + 16 + 4, sectionSize);
-    Set32(file, h.Nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
-    file += section;
+    const QByteArray file = test::SharedBlockIconLibrary(2000, 16u << 20);
     const QString path = test::NewTempFolder() + "/shared.dll";
     ASSERT_TRUE(test::WriteAll(path, file));
 
@@ -832,7 +790,7 @@ TEST(peRes, ChecksumMatchesTheStandardAlgorithm)
     for (const int size : {0x400, 0x401, 0x403}) {
         QByteArray bytes = TemplateLibraryBytes();
         bytes.append(Pattern(size - 0x400, uint32_t(size)));
-        const uint32_t field = U32(bytes, 60) + 88;
+        const uint32_t field = Le32(bytes.constData() + 60) + 88;
         EXPECT_EQ(ComputePEChecksum(bytes, field), ReferenceChecksum(bytes));
     }
 }

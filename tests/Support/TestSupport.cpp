@@ -1,5 +1,9 @@
 #include "Support/TestSupport.h"
 
+#include "Platform/ByteOrder.h"
+#include "Platform/PEResourceReader.h"
+#include "Platform/TemplateLibrary.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -133,22 +137,6 @@ QString BuildResourceDll(const QString& folder, const QString& name, const QStri
     return dll;
 }
 
-namespace {
-
-void PutU16(QByteArray& bytes, int at, uint16_t value)
-{
-    bytes[at] = char(value & 0xFF);
-    bytes[at + 1] = char(value >> 8);
-}
-
-void AppendU16(QByteArray& bytes, uint16_t value)
-{
-    bytes.append(char(value & 0xFF));
-    bytes.append(char(value >> 8));
-}
-
-} // namespace
-
 QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QByteArray>& extraStrings, int alignShift)
 {
     // Types in first-seen order, each with the indexes of its resources.
@@ -165,7 +153,7 @@ QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QB
     }
 
     QByteArray table;
-    AppendU16(table, uint16_t(alignShift));
+    PutLe16(table, uint16_t(alignShift));
     QByteArray strings;
     for (const QByteArray& text : extraStrings)
         strings += char(text.size()) + text;
@@ -178,19 +166,19 @@ QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QB
     std::vector<int> nameInfoAt(resources.size());
     for (const auto& type : types) {
         const TNEResource& first = resources[type.second.front()];
-        AppendU16(table, first.TypeName.isEmpty() ? uint16_t(0x8000 | first.Type) : stringId(first.TypeName));
-        AppendU16(table, uint16_t(type.second.size()));
+        PutLe16(table, first.TypeName.isEmpty() ? uint16_t(0x8000 | first.Type) : stringId(first.TypeName));
+        PutLe16(table, uint16_t(type.second.size()));
         table.append(4, '\0');
         for (size_t index : type.second) {
             const TNEResource& resource = resources[index];
             nameInfoAt[index] = int(table.size());
             table.append(4, '\0');
-            AppendU16(table, 0x0030);
-            AppendU16(table, resource.Name.isEmpty() ? uint16_t(0x8000 | resource.Id) : stringId(resource.Name));
+            PutLe16(table, 0x0030);
+            PutLe16(table, resource.Name.isEmpty() ? uint16_t(0x8000 | resource.Id) : stringId(resource.Name));
             table.append(4, '\0');
         }
     }
-    AppendU16(table, 0);
+    PutLe16(table, 0);
     table += strings;
     table.append('\0');
 
@@ -201,8 +189,8 @@ QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QB
     QByteArray header(64, '\0');
     header[0] = 'N';
     header[1] = 'E';
-    PutU16(header, 36, 64);
-    PutU16(header, 38, uint16_t(64 + table.size()));
+    SetLe16(header.data() + 36, 64);
+    SetLe16(header.data() + 38, uint16_t(64 + table.size()));
     const int tableAt = int(file.size() + header.size());
     file += header;
     file += table;
@@ -216,8 +204,8 @@ QByteArray BuildNEFile(const std::vector<TNEResource>& resources, const QList<QB
         const int units = int((resources[i].Data.size() + unit - 1) / unit);
         while (file.size() % unit)
             file.append('\0');
-        PutU16(file, tableAt + nameInfoAt[i], uint16_t(offset >> alignShift));
-        PutU16(file, tableAt + nameInfoAt[i] + 2, uint16_t(units));
+        SetLe16(file.data() + tableAt + nameInfoAt[i], uint16_t(offset >> alignShift));
+        SetLe16(file.data() + tableAt + nameInfoAt[i] + 2, uint16_t(units));
     }
     return file;
 }
@@ -234,33 +222,21 @@ void AddFuzzSeed(const QString& reader, const QByteArray& data)
 
 namespace {
 
-void Put16(QByteArray& out, uint16_t v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8));
-}
-
-void Put32(QByteArray& out, uint32_t v)
-{
-    Put16(out, uint16_t(v & 0xFFFF));
-    Put16(out, uint16_t(v >> 16));
-}
-
 QByteArray Utf16(const QString& text, bool terminate)
 {
     QByteArray out;
     for (QChar c : text)
-        Put16(out, c.unicode());
+        PutLe16(out, c.unicode());
     if (terminate)
-        Put16(out, 0);
+        PutLe16(out, 0);
     return out;
 }
 
 QByteArray EnvironmentBlock(uint32_t signature, const QString& path)
 {
     QByteArray block;
-    Put32(block, 0x314);
-    Put32(block, signature);
+    PutLe32(block, 0x314);
+    PutLe32(block, signature);
     QByteArray ansi = path.toLatin1().left(259);
     ansi.resize(260, '\0');
     QByteArray wide = Utf16(path.left(259), false);
@@ -284,24 +260,24 @@ QByteArray MakeShellLink(const ShellLinkFixture& link)
     if (!link.IconEnvironment.isEmpty())
         flags |= 0x4000;
     QByteArray out;
-    Put32(out, 0x4C);
+    PutLe32(out, 0x4C);
     out.append(QByteArray::fromHex("0114020000000000c000000000000046"));
-    Put32(out, flags);
+    PutLe32(out, flags);
     out.append(QByteArray(0x4C - out.size(), '\0'));
     if (link.WithIdList) {
         const QByteArray items = QByteArray::fromHex("1400"
                                                      "1f50e04fd020ea3a6910a2d808002b30309d"
                                                      "0000");
-        Put16(out, uint16_t(items.size()));
+        PutLe16(out, uint16_t(items.size()));
         out.append(items);
     }
     if (!link.LocalPath.isEmpty()) {
         const uint32_t headerSize = link.UnicodeLinkInfo ? 0x24 : 0x1C;
         QByteArray volume;
-        Put32(volume, 0x11);
-        Put32(volume, 3);
-        Put32(volume, 0x12345678);
-        Put32(volume, 0x10);
+        PutLe32(volume, 0x11);
+        PutLe32(volume, 3);
+        PutLe32(volume, 0x12345678);
+        PutLe32(volume, 0x10);
         volume.append(char(0));
         const QByteArray base = link.LocalPath.toLatin1() + '\0';
         const QByteArray suffix(1, '\0');
@@ -313,16 +289,16 @@ QByteArray MakeShellLink(const ShellLinkFixture& link)
         const uint32_t baseWideAt = suffixAt + uint32_t(suffix.size());
         const uint32_t suffixWideAt = baseWideAt + uint32_t(baseWide.size());
         const uint32_t size = link.UnicodeLinkInfo ? suffixWideAt + uint32_t(suffixWide.size()) : baseWideAt;
-        Put32(out, size);
-        Put32(out, headerSize);
-        Put32(out, 1); // volume and local base path
-        Put32(out, volumeAt);
-        Put32(out, baseAt);
-        Put32(out, 0);
-        Put32(out, suffixAt);
+        PutLe32(out, size);
+        PutLe32(out, headerSize);
+        PutLe32(out, 1); // volume and local base path
+        PutLe32(out, volumeAt);
+        PutLe32(out, baseAt);
+        PutLe32(out, 0);
+        PutLe32(out, suffixAt);
         if (link.UnicodeLinkInfo) {
-            Put32(out, baseWideAt);
-            Put32(out, suffixWideAt);
+            PutLe32(out, baseWideAt);
+            PutLe32(out, suffixWideAt);
         }
         out += volume + base + suffix;
         if (link.UnicodeLinkInfo)
@@ -330,34 +306,34 @@ QByteArray MakeShellLink(const ShellLinkFixture& link)
     }
     for (const QString& text : {link.RelativePath, link.IconLocation})
         if (!text.isEmpty()) {
-            Put16(out, uint16_t(text.size()));
+            PutLe16(out, uint16_t(text.size()));
             out += Utf16(text, false);
         }
     if (!link.EnvironmentTarget.isEmpty())
         out += EnvironmentBlock(0xA0000001u, link.EnvironmentTarget);
     if (!link.IconEnvironment.isEmpty())
         out += EnvironmentBlock(0xA0000007u, link.IconEnvironment);
-    Put32(out, 0); // terminal block
+    PutLe32(out, 0); // terminal block
     return out;
 }
 
 QByteArray MakeIconFile(bool isCursor, const std::vector<TIconFileImage>& images)
 {
     QByteArray file;
-    AppendU16(file, 0);
-    AppendU16(file, isCursor ? 2 : 1);
-    AppendU16(file, uint16_t(images.size()));
+    PutLe16(file, 0);
+    PutLe16(file, isCursor ? 2 : 1);
+    PutLe16(file, uint16_t(images.size()));
     uint32_t offset = uint32_t(6 + 16 * images.size());
     for (const TIconFileImage& image : images) {
         file.append(char(image.Width));
         file.append(char(image.Height));
         file.append(2, '\0');
-        AppendU16(file, image.Word1);
-        AppendU16(file, image.Word2);
-        AppendU16(file, uint16_t(image.Data.size() & 0xFFFF));
-        AppendU16(file, uint16_t(image.Data.size() >> 16));
-        AppendU16(file, uint16_t(offset & 0xFFFF));
-        AppendU16(file, uint16_t(offset >> 16));
+        PutLe16(file, image.Word1);
+        PutLe16(file, image.Word2);
+        PutLe16(file, uint16_t(image.Data.size() & 0xFFFF));
+        PutLe16(file, uint16_t(image.Data.size() >> 16));
+        PutLe16(file, uint16_t(offset & 0xFFFF));
+        PutLe16(file, uint16_t(offset >> 16));
         offset += uint32_t(image.Data.size());
     }
     for (const TIconFileImage& image : images)
@@ -369,14 +345,14 @@ QByteArray MakeBitmapImage(int side, uint32_t seed)
 {
     QByteArray bytes;
     auto put32 = [&bytes](uint32_t value) {
-        AppendU16(bytes, uint16_t(value & 0xFFFF));
-        AppendU16(bytes, uint16_t(value >> 16));
+        PutLe16(bytes, uint16_t(value & 0xFFFF));
+        PutLe16(bytes, uint16_t(value >> 16));
     };
     put32(40);
     put32(uint32_t(side));
     put32(uint32_t(side * 2));
-    AppendU16(bytes, 1);
-    AppendU16(bytes, 32);
+    PutLe16(bytes, 1);
+    PutLe16(bytes, 32);
     bytes.append(24, '\0');
     uint32_t value = seed;
     for (int i = 0; i < side * side; ++i) {
@@ -385,6 +361,41 @@ QByteArray MakeBitmapImage(int side, uint32_t seed)
     }
     bytes.append(((side + 31) / 32) * 4 * side, '\0');
     return bytes;
+}
+
+QByteArray SharedBlockIconLibrary(uint32_t groups, uint32_t blockSize)
+{
+    const uint32_t nameDirectories = 24 + 16 + 8 * groups;
+    const uint32_t dataEntry = nameDirectories + 24 * groups;
+    const uint32_t dataAt = dataEntry + 16;
+    const uint32_t sectionSize = (dataAt + blockSize + 0x1FF) / 0x200 * 0x200;
+    QByteArray section(qsizetype(sectionSize), '\0');
+    auto* p = reinterpret_cast<uint8_t*>(section.data());
+    SetLe16(p + 14, 1);
+    SetLe32(p + 16, RT_GROUP_ICON);
+    SetLe32(p + 20, 0x80000000u | 24);
+    SetLe16(p + 24 + 14, groups);
+    for (uint32_t i = 0; i < groups; ++i) {
+        SetLe32(p + 24 + 16 + 8 * i, i + 1);
+        SetLe32(p + 24 + 16 + 8 * i + 4, 0x80000000u | (nameDirectories + 24 * i));
+        SetLe16(p + nameDirectories + 24 * i + 14, 1);
+        SetLe32(p + nameDirectories + 24 * i + 20, dataEntry);
+    }
+    SetLe32(p + dataEntry, 0x1000 + dataAt);
+    SetLe32(p + dataEntry + 4, blockSize);
+    SetLe16(p + dataAt + 2, 1);
+    SetLe16(p + dataAt + 4, 1);
+    SetLe16(p + dataAt + 6 + 12, 7);
+
+    QByteArray file = TemplateLibraryBytes().left(0x200);
+    auto* f = reinterpret_cast<uint8_t*>(file.data());
+    const uint32_t nt = Le32(f + 60);
+    const uint32_t table = nt + 24 + 224;
+    SetLe32(f + table + 8, sectionSize);
+    SetLe32(f + table + 16, sectionSize);
+    SetLe32(f + nt + 24 + 96 + 8 * 2 + 4, sectionSize);
+    SetLe32(f + nt + 24 + 56, 0x1000 + (sectionSize + 0xFFF) / 0x1000 * 0x1000);
+    return file + section;
 }
 
 } // namespace velto::test

@@ -62,6 +62,11 @@ private:
 // Returns the DLL's path, or an empty text when a tool is missing or fails.
 QString BuildResourceDll(const QString& folder, const QString& name, const QString& script, bool is64);
 
+// The template library with a resource section of the given number of icon groups
+// (numbers 1 on), each of one entry whose member is number 7, whose data entries all
+// name one block of blockSize bytes: its first 6 bytes a group header for one entry.
+QByteArray SharedBlockIconLibrary(uint32_t groups, uint32_t blockSize);
+
 // One resource of a 16-bit (NE) file: a numbered type and name unless the text is
 // given, in which case the type or name is that string.
 struct TNEResource {
