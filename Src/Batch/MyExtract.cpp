@@ -2,6 +2,7 @@
 
 #include "Platform/ByteOrder.h"
 #include "Platform/ResourceGroup.h"
+#include "Platform/SafeFile.h"
 
 #include <QSaveFile>
 
@@ -209,7 +210,7 @@ bool WriteIconFile(const QString& target, const QByteArray& bytes)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 bool ExtractIconFromFile(const QString& source, const QString& target, const QString& resName, uint16_t language)

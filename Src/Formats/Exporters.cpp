@@ -13,6 +13,7 @@
 #include "Model/VTLayeredImage.h"
 #include "Platform/ApngCodec.h"
 #include "Platform/ImageCodecs.h"
+#include "Platform/SafeFile.h"
 #include "Services/Core/Language.h"
 #include "Services/Core/Settings.h"
 
@@ -213,13 +214,11 @@ bool TExport::WriteFile(const QString& FileName, const QByteArray& Data)
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // A short write that the buffer hid (a full disk, a file-size limit) shows only in
-    // the error state after an explicit flush.
-    if (file.write(Data) != Data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (file.write(Data) != Data.size()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 std::optional<TExportOptions> TExport::AskOptions(TExportOptionsKind Kind, const TExportOptions& Preset,

@@ -8,6 +8,7 @@
 #include "Model/VTPalette.h"
 #include "Platform/ByteOrder.h"
 #include "Platform/PngCodec.h"
+#include "Platform/SafeFile.h"
 #include "Services/Core/Language.h"
 
 #include <QSaveFile>
@@ -625,7 +626,7 @@ bool TMacIcoIO::SaveToFile(TVTMultiImage& Img, const QString& FileName)
         file.cancelWriting();
         return false;
     }
-    if (!file.commit())
+    if (!CommitSaveFile(file))
         return false;
     icon->SwapContents(*adapted);
     return true;

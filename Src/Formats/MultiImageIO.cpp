@@ -6,6 +6,7 @@
 #include "Formats/VelIO.h"
 #include "Model/DocumentIO.h"
 #include "Model/VTLayeredImage.h"
+#include "Platform/SafeFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -36,7 +37,7 @@ bool TMultiImageIO::SaveToFile(TVTMultiImage& Img, const QString& FileName)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 bool TMultiImageIO::LoadFromFile(const QString& FileName, TVTMultiImage& Img)

@@ -2,6 +2,7 @@
 
 #include "Model/Convert.h"
 #include "Platform/ByteCursor.h"
+#include "Platform/SafeFile.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Language.h"
 
@@ -172,7 +173,7 @@ bool TPaletteIO::SaveToFile(const TPalette& palette, const QString& fileName)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 bool TPalIO::LoadFromStream(QIODevice& stream, TPalette& palette)

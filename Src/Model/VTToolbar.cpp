@@ -5,6 +5,7 @@
 #include "Model/GDIUtils.h"
 #include "Model/Selection.h"
 #include "Platform/ImageCodecs.h"
+#include "Platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -291,7 +292,7 @@ bool TVTToolbar::SaveToFile(const QString& FileName)
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return CommitSaveFile(out);
 }
 
 std::unique_ptr<TVTMultiImage> TVTToolbar::Clone() const

@@ -2,6 +2,7 @@
 
 #include "Platform/BmpCodec.h"
 #include "Platform/PngCodec.h"
+#include "Platform/SafeFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -173,7 +174,7 @@ bool TImageCodecs::SaveToFile(const TGPBitmap& bitmap, const QString& fileName, 
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 std::optional<TGPBitmap> TImageCodecs::LoadFromFile(const QString& fileName)

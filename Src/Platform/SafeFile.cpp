@@ -9,15 +9,20 @@ bool WriteFileAtomically(const QString& FileName, const QByteArray& Data, QFileD
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    // The commit alone does not report a short write of the buffered data: the flush
-    // before it does.
-    const bool written = (Mode == QFileDevice::Permissions() || file.setPermissions(Mode)) &&
-                         file.write(Data) == Data.size() && file.flush();
-    if (!written) {
+    if ((Mode != QFileDevice::Permissions() && !file.setPermissions(Mode)) || file.write(Data) != Data.size()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
+}
+
+bool CommitSaveFile(QSaveFile& File)
+{
+    if (!File.flush() || File.error() != QFileDevice::NoError) {
+        File.cancelWriting();
+        return false;
+    }
+    return File.commit();
 }
 
 } // namespace velto

@@ -1,6 +1,7 @@
 #include "Platform/peResWriter.h"
 
 #include "Platform/ByteOrder.h"
+#include "Platform/SafeFile.h"
 #include "Platform/peRes.h"
 #include "Platform/peResChecksum.h"
 
@@ -339,7 +340,7 @@ bool WriteUpdate(TResourceUpdate& update, uint32_t& error)
         out.cancelWriting();
         return false;
     }
-    return out.commit();
+    return CommitSaveFile(out);
 }
 
 } // namespace velto::peres

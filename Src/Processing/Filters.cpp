@@ -2,6 +2,7 @@
 
 #include "Model/BlendModes.h"
 #include "Model/Sharpening.h"
+#include "Platform/SafeFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -359,7 +360,11 @@ bool TFilter::Save(const QString& fileName) const
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = Encode(Data);
-    return file.write(bytes) == bytes.size() && file.commit();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return CommitSaveFile(file);
 }
 
 bool TProcessFilter::Process(TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace velto {
 
@@ -43,6 +45,14 @@ TEST(ImageCodecs, SaveReplacesOnlyOnSuccess)
     EXPECT_TRUE(test::SameArgb(*loaded, bitmap));
     EXPECT_FALSE(TImageCodecs::LoadFromFile(path + ".missing"));
     EXPECT_FALSE(TImageCodecs::SaveToFile(bitmap, path + ".missing/x.png", "image/png"));
+    // A short write that the file's buffer holds until the commit fails the save too.
+    const TGPBitmap larger = test::RandomBitmap(6, 6, 3);
+    {
+        test::FileSizeLimit limit(saved.size());
+        EXPECT_FALSE(TImageCodecs::SaveToFile(larger, path, "image/bmp"));
+    }
+    EXPECT_EQ(test::ReadAll(path), saved);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList({"picture.bmp"}));
 }
 
 } // namespace velto

@@ -336,6 +336,15 @@ TEST(Filters, CustomFilterFilesRoundTrip)
     ASSERT_TRUE(filter.Save(folder + "/odd.acf"));
     ASSERT_TRUE(loaded.Load(folder + "/odd.acf"));
     EXPECT_EQ(loaded.Data, odd);
+
+    // A save the disk cannot hold fails and keeps the old file.
+    filter.SetFilterType(ftScene);
+    {
+        test::FileSizeLimit limit(10);
+        EXPECT_FALSE(filter.Save(folder + "/odd.acf"));
+    }
+    ASSERT_TRUE(loaded.Load(folder + "/odd.acf"));
+    EXPECT_EQ(loaded.Data, odd);
 }
 
 TEST(Filters, ShortLongOrMissingFilesAreRefused)

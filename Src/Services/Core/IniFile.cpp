@@ -1,4 +1,5 @@
 #include "Services/Core/IniFile.h"
+#include "Platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,13 +119,11 @@ bool TIniFile::SaveToFile(const QString& fileName) const
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray data = SaveToData();
-    // QSaveFile can commit after a short write that its buffer hid (a full disk or a
-    // file-size limit), so the error state is checked after an explicit flush.
-    if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (file.write(data) != data.size()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 const TIniFile::TEntry* TIniFile::TSection::Find(const QString& key) const

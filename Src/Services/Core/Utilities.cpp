@@ -1,6 +1,7 @@
 #include "Services/Core/Utilities.h"
 
 #include "Platform/CodePage.h"
+#include "Platform/SafeFile.h"
 #include "Platform/ShellLink.h"
 #include "Services/Core/IniFile.h"
 
@@ -505,7 +506,7 @@ bool TWebUtilities::DownloadFile(const QString& URL, const QString& FileName, qi
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return CommitSaveFile(file);
 }
 
 void TWebUtilities::SetUrlOpener(TUrlOpener opener)
