@@ -1,5 +1,6 @@
 #include "Workspace/WindowManager.h"
 
+#include "Model/Selection.h"
 #include "Model/VTAni.h"
 #include "Model/VTIcon.h"
 #include "Model/VTLayeredImage.h"
@@ -10,7 +11,9 @@
 #include "Services/Widgets/ThemeManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/GDIImage.h"
 #include "Workspace/MainWindowSeam.h"
+#include "Workspace/PanelSeams.h"
 #include "Workspace/ToolSeam.h"
 #include "Workspace/WindowTabs.h"
 
@@ -290,6 +293,10 @@ void TWindowManager::Activate()
     for (TfrmCanvas* wnd : WindowList) {
         const bool current = wnd == FSelected;
         wnd->StartAnts(current);
+        // Without a workspace manager the local tool bar counts as shown.
+        if (current)
+            wnd->ShowLocalToolbar(!AppContext || !AppContext->WorkspaceMngr ||
+                                  AppContext->WorkspaceMngr->LocalToolBarVisible());
         if (current)
             if (QMdiSubWindow* sub = wnd->SubWindow()) {
                 if (FParent && FParent->activeSubWindow() != sub)
@@ -651,6 +658,19 @@ void TWindowManager::RefreshGrids()
 {
     for (TfrmCanvas* wnd : WindowList)
         wnd->RefreshGrid();
+}
+
+void TWindowManager::ResetPainters()
+{
+    for (TfrmCanvas* wnd : WindowList)
+        wnd->imgCanvas->Image()->OnPaintFinished = nullptr;
+}
+
+void TWindowManager::RefreshSelections()
+{
+    for (TfrmCanvas* wnd : WindowList)
+        if (wnd->GetImage() && wnd->GetImage()->FSelection && wnd->GetImage()->FSelection->HasSelection())
+            wnd->Render(true);
 }
 
 void TWindowManager::RefreshAutoZoom()

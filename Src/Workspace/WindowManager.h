@@ -80,6 +80,10 @@ public:
 
     void SetColorOnAllWindows();
     void RefreshGrids();
+    // Clears the tool painter of every canvas.
+    void ResetPainters();
+    // Re-renders every window whose selection holds floating pixels.
+    void RefreshSelections();
     void RefreshAutoZoom();
     void HideAll();
     void ShowAll();

@@ -7,6 +7,8 @@
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Settings.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/GDIImage.h"
+#include "Workspace/PanelSeams.h"
 #include "Workspace/WindowTabs.h"
 #include "WorkspaceFakes.h"
 
@@ -15,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -381,6 +384,34 @@ TEST_F(WindowManagerTest, FloatingPanelsAreKeptOnTheDesktopAndHiddenWithTheProgr
     EXPECT_FALSE(panels[1]->Visible);
     EXPECT_TRUE(panels[2]->Visible);
     EXPECT_EQ(panels[2]->FTag, 0);
+}
+
+TEST_F(WindowManagerTest, ActivationShowsTheLocalToolbarAsTheWorkspaceSays)
+{
+    struct Workspace : IWorkspaceManager {
+        bool LocalToolBarVisible() const override { return Visible; }
+        bool Visible = false;
+    } workspace;
+    TfrmCanvas* first = Open({});
+    EXPECT_TRUE(first->ActionToolBar1->isVisible()) << "no workspace manager reads as shown";
+    Fixture->Context->WorkspaceMngr = &workspace;
+    TfrmCanvas* second = Open({});
+    EXPECT_FALSE(second->ActionToolBar1->isVisible());
+    workspace.Visible = true;
+    WinMngr->Select(first);
+    EXPECT_TRUE(first->ActionToolBar1->isVisible());
+    Fixture->Context->WorkspaceMngr = nullptr;
+}
+
+TEST_F(WindowManagerTest, ResetPaintersClearsEveryCanvasPainter)
+{
+    TfrmCanvas* first = Open({});
+    TfrmCanvas* second = Open({});
+    for (TfrmCanvas* wnd : {first, second})
+        wnd->imgCanvas->Image()->OnPaintFinished = [](QObject*, TGPGraphics&) {};
+    WinMngr->ResetPainters();
+    EXPECT_FALSE(first->imgCanvas->Image()->OnPaintFinished);
+    EXPECT_FALSE(second->imgCanvas->Image()->OnPaintFinished);
 }
 
 } // namespace velto
