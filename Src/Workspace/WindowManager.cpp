@@ -443,7 +443,7 @@ void TWindowManager::Cascade()
     SelectLastWindow();
 }
 
-void TWindowManager::Tile()
+void TWindowManager::Arrange(QRect (*Bounds)(int Index, int Count, int ParentWidth, int ParentHeight))
 {
     if (WindowList.empty() || !FParent)
         return;
@@ -451,29 +451,22 @@ void TWindowManager::Tile()
     const QSize area = FParent->viewport()->size();
     for (int i = 0; i < GetCount(); ++i)
         if (QMdiSubWindow* sub = WindowList[size_t(i)]->SubWindow())
-            sub->setGeometry(TileBounds(i, GetCount(), area.width(), area.height()));
+            sub->setGeometry(Bounds(i, GetCount(), area.width(), area.height()));
+}
+
+void TWindowManager::Tile()
+{
+    Arrange(TileBounds);
 }
 
 void TWindowManager::TileHoriz()
 {
-    if (WindowList.empty() || !FParent)
-        return;
-    SetMaximized(false);
-    const QSize area = FParent->viewport()->size();
-    for (int i = 0; i < GetCount(); ++i)
-        if (QMdiSubWindow* sub = WindowList[size_t(i)]->SubWindow())
-            sub->setGeometry(TileHorizBounds(i, GetCount(), area.width(), area.height()));
+    Arrange(TileHorizBounds);
 }
 
 void TWindowManager::TileVert()
 {
-    if (WindowList.empty() || !FParent)
-        return;
-    SetMaximized(false);
-    const QSize area = FParent->viewport()->size();
-    for (int i = 0; i < GetCount(); ++i)
-        if (QMdiSubWindow* sub = WindowList[size_t(i)]->SubWindow())
-            sub->setGeometry(TileVertBounds(i, GetCount(), area.width(), area.height()));
+    Arrange(TileVertBounds);
 }
 
 void TWindowManager::SetMaximized(bool Value)

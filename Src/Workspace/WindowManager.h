@@ -101,6 +101,8 @@ protected:
 
 private:
     void SetPosition(TfrmCanvas* Wnd);
+    // Leaves tab mode and gives window i of n the bounds the rule gives it.
+    void Arrange(QRect (*Bounds)(int Index, int Count, int ParentWidth, int ParentHeight));
     void Maximize();
     void Restore();
     void MaximizeWindow(TfrmCanvas* Wnd);
