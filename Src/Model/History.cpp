@@ -38,6 +38,12 @@ uint32_t ReadLE32(const QByteArray& data, qsizetype at)
 
 const QString SnapshotPrefix = QStringLiteral("~vt");
 
+THistoryFolder::TFreeSpaceQuery& FreeSpaceQuery()
+{
+    static THistoryFolder::TFreeSpaceQuery query;
+    return query;
+}
+
 QString& ConfiguredPath()
 {
     static QString path;
@@ -127,7 +133,18 @@ bool THistoryFolder::HasRoomForStep()
     const QString folder = GetPath();
     if (!PrepareFolder(folder))
         return false;
-    return TSysUtilities::GetDiskFree(folder) >= MinimumFreeBytes;
+    std::optional<qint64> free;
+    if (FreeSpaceQuery()) {
+        free = FreeSpaceQuery()(folder);
+    } else if (const int64_t bytes = TSysUtilities::GetDiskFree(folder); bytes >= 0) {
+        free = bytes;
+    }
+    return free && *free >= MinimumFreeBytes;
+}
+
+void THistoryFolder::SetFreeSpaceQuery(TFreeSpaceQuery Query)
+{
+    FreeSpaceQuery() = std::move(Query);
 }
 
 int THistoryFolder::RemoveLeftovers()

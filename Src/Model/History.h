@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,7 +39,12 @@ public:
     // A new, empty, uniquely named file in the folder; none when it cannot be made.
     static std::optional<QString> ReserveFile();
     // At least 1 MiB free on the file system that holds the folder: a step may be recorded.
+    // Free space that cannot be determined counts as too little.
     static bool HasRoomForStep();
+    // The free bytes of the file system that holds a folder; none when unknown.
+    using TFreeSpaceQuery = std::function<std::optional<qint64>(const QString& Folder)>;
+    // Replaces the file system's answer; an empty query puts it back.
+    static void SetFreeSpaceQuery(TFreeSpaceQuery Query);
     // Deletes the snapshot files of instances that no longer run; returns how many.
     static int RemoveLeftovers();
     static constexpr qint64 MinimumFreeBytes = 1024 * 1024;

@@ -41,7 +41,7 @@ bool TVTMultiImage::IsImageType(const TVTImage&) const
 void TVTMultiImage::DeselectAll()
 {
     if (ISelectionManager* manager = SelectionManager())
-        manager->Deselect();
+        manager->Deselect(*this);
     else
         FSelection->Deselect();
 }

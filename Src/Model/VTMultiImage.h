@@ -17,6 +17,7 @@ class TGPGraphics;
 class THistory;
 class TMemento;
 class TSelection;
+class TVTMultiImage;
 enum THistoryType : int;
 
 // Width, height and depth of a frame, for the frame-rule checks.
@@ -35,12 +36,13 @@ public:
     virtual void ResizeCanvas(int Width, int Height) = 0;
 };
 
-// The selection manager's one operation a document calls: dropping the selection,
-// which records its own undo step when a selection existed.
+// The selection manager's one operation a document calls: dropping the selection of
+// Document. For the current window's document that is the Select None command with its
+// undo step when a selection existed; any other document only loses its own selection.
 class ISelectionManager {
 public:
     virtual ~ISelectionManager() = default;
-    virtual void Deselect() = 0;
+    virtual void Deselect(TVTMultiImage& Document) = 0;
 };
 // The installed manager (not owned); without one the document clears its own selection.
 ISelectionManager* SelectionManager();

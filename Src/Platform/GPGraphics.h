@@ -59,6 +59,8 @@ public:
     void SetClip(const TGPRect& rect);
     void ResetClip();
     TGPRect GetClip() const { return FClip; }
+    // The bitmap drawn into, for painters that write their pixels straight into it.
+    TGPBitmap& Target() const { return FTarget; }
 
     void SetCompositingMode(TCompositingMode mode) { FCompositingMode = mode; }
     TCompositingMode GetCompositingMode() const { return FCompositingMode; }

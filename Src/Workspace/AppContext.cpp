@@ -5,6 +5,8 @@
 #include "Services/Core/Settings.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Workspace/MainWindowSeam.h"
+#include "Workspace/MarchingAnts.h"
+#include "Workspace/SelectionManager.h"
 #include "Workspace/WindowManager.h"
 
 namespace velto {
@@ -21,6 +23,10 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     SubjectMngr = FSubjects.get();
     FWindowManager = std::make_unique<TWindowManager>(MainWindow.WorkSpace());
     WinMngr = FWindowManager.get();
+    FSelections = std::make_unique<TSelectionManger>();
+    velto::SelMngr = FSelections.get();
+    SelMngr = FSelections.get();
+    Ants = velto::Ants;
     FThemes = std::make_unique<TThemeManager>();
     ThemeMngr = FThemes.get();
 }
@@ -30,6 +36,10 @@ TApplicationContext::~TApplicationContext()
     FWindowManager->DestroyAll();
     ThemeMngr = nullptr;
     FThemes.reset();
+    Ants = nullptr;
+    SelMngr = nullptr;
+    velto::SelMngr = nullptr;
+    FSelections.reset();
     WinMngr = nullptr;
     FWindowManager.reset();
     SubjectMngr = nullptr;

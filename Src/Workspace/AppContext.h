@@ -15,14 +15,16 @@ class IToolManager;
 class IWindowSelectionManager;
 class IWorkspaceManager;
 class TDataType;
+class TSelectionManger;
 class TSubjectManager;
 class TThemeManager;
 class TWindowManager;
 
 // The one owner of the program's single managers. Created after the settings store
 // opened, it creates the global settings and then, in this order, the data-type
-// manager, the subjects, the window manager (over the main window's work space) and
-// the theme manager, and sets their globals. Managers of the layers above the
+// manager, the subjects, the window manager (over the main window's work space), the
+// selection manager and the theme manager, and sets their globals. The marching ants
+// are made before it, at program start, and it uses them while they exist. Managers of the layers above the
 // workspace fill their slots when they exist; every slot may be empty. Freeing it
 // closes the windows still open without asking, then frees the managers in reverse
 // order, each global cleared before its object goes.
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<TDataType> FDataTypes;
     std::unique_ptr<TSubjectManager> FSubjects;
     std::unique_ptr<TWindowManager> FWindowManager;
+    std::unique_ptr<TSelectionManger> FSelections;
     std::unique_ptr<TThemeManager> FThemes;
 };
 

@@ -241,12 +241,19 @@ void TfrmCanvas::CanvasScrolled()
 
 void TfrmCanvas::BeforePaint(TGPGraphics& Canvas)
 {
-    if (!FQuickMaskMode || !FDrawSelection || !FImage || !FImage->FSelection || FImage->FSelection->FOverlay.IsNull())
+    if (!FDrawSelection || !FImage || !FImage->FSelection)
         return;
     TGDIZoomImage* image = imgCanvas->Image();
-    Canvas.DrawImage(FImage->FSelection->FOverlay,
-                     TGPRectF{float(-imgCanvas->HorizScroll()->value()), float(-imgCanvas->VertScroll()->value()),
-                              float(image->GetZoomedWidth()), float(image->GetZoomedHeight())});
+    const int x = -imgCanvas->HorizScroll()->value();
+    const int y = -imgCanvas->VertScroll()->value();
+    if (FQuickMaskMode) {
+        if (!FImage->FSelection->FOverlay.IsNull())
+            Canvas.DrawImage(FImage->FSelection->FOverlay, TGPRectF{float(x), float(y), float(image->GetZoomedWidth()),
+                                                                    float(image->GetZoomedHeight())});
+        return;
+    }
+    if (AppContext && AppContext->Ants)
+        AppContext->Ants->March(Canvas, FImage->FSelection->Lines, x, y);
 }
 
 void TfrmCanvas::resizeEvent(QResizeEvent* event)

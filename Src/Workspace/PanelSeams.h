@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Model/Selection.h"
+
 namespace velto {
+
+class TGPGraphics;
 
 // What the document windows use of managers and panels that later parts of the
 // program provide. Each is reached through the application context, which holds none
@@ -45,6 +49,8 @@ class IMarchingAnts {
 public:
     virtual ~IMarchingAnts() = default;
     virtual void Advance() = 0;
+    // Paints the outline segments moved by (X, Y) into the paint pass.
+    virtual void March(TGPGraphics& Canvas, const TLines& Lines, int X, int Y) = 0;
 };
 
 // The cursor manager's busy counter.
