@@ -196,6 +196,56 @@ TEST_F(HistoryTest, LeftoversOfDeadInstancesOnlyAreRemoved)
     running.waitForFinished();
 }
 
+TEST_F(HistoryTest, SweepUnlinksLeftoverLinksAndKeepsFoldersAndTargets)
+{
+    const QString folder = THistoryFolder::GetPath();
+    ASSERT_TRUE(THistoryFolder::ReserveFile());
+    const QString target = test::NewTempFolder() + "/precious.txt";
+    ASSERT_TRUE(test::WriteAll(target, "keep"));
+    const QString link = folder + "/~vt999999998_1.tmp";
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString subfolder = folder + "/~vt999999997_1.tmp";
+    ASSERT_TRUE(QDir().mkpath(subfolder));
+    EXPECT_EQ(THistoryFolder::RemoveLeftovers(), 1);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::ReadAll(target), "keep");
+    EXPECT_TRUE(QFileInfo(subfolder).isDir());
+}
+
+TEST_F(HistoryTest, SweepLeavesAFolderThatIsALinkOrAnotherUsers)
+{
+    const QString real = test::NewTempFolder() + "/real";
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString dead = real + "/~vt999999999_1.tmp";
+    ASSERT_TRUE(test::WriteAll(dead, "x"));
+    const QString link = test::NewTempFolder() + "/link";
+    ASSERT_TRUE(QFile::link(real, link));
+    THistoryFolder::SetPath(link);
+    EXPECT_EQ(THistoryFolder::RemoveLeftovers(), 0);
+    EXPECT_TRUE(QFile::exists(dead));
+    if (getuid() != 0)
+        GTEST_SKIP() << "another user's folder needs chown, which only root may do";
+    ASSERT_EQ(chown(QFile::encodeName(real).constData(), 65534, 65534), 0);
+    THistoryFolder::SetPath(real);
+    EXPECT_EQ(THistoryFolder::RemoveLeftovers(), 0);
+    EXPECT_TRUE(QFile::exists(dead));
+}
+
+TEST_F(HistoryTest, NoRoomWhenFreeSpaceIsTooLittleOrUnknown)
+{
+    struct Row {
+        std::optional<qint64> Free;
+        bool Room;
+    };
+    for (const Row& row : {Row{0, false}, Row{std::nullopt, false}, Row{THistoryFolder::MinimumFreeBytes - 1, false},
+                           Row{THistoryFolder::MinimumFreeBytes, true}}) {
+        THistoryFolder::SetFreeSpaceQuery([&](const QString&) { return row.Free; });
+        EXPECT_EQ(THistoryFolder::HasRoomForStep(), row.Room) << row.Free.value_or(-1);
+    }
+    THistoryFolder::SetFreeSpaceQuery({});
+    EXPECT_TRUE(THistoryFolder::HasRoomForStep());
+}
+
 namespace {
 
 uint32_t LE32(const QByteArray& data, int at)

@@ -106,8 +106,8 @@ public:
     std::vector<IDockSite*> DockSites() const override;
     void SetVisible(bool Visible) override { Shown = Visible; }
     QRect DesktopBounds() const override { return Desktop; }
-    bool IsOnlyInstance() const override { return true; }
-    void ShowPreferences(const QString&) override {}
+    bool IsOnlyInstance() const override { return OnlyInstance; }
+    void ShowPreferences(const QString& Category) override { Actions.push_back("Preferences " + Category); }
 
     QStringList Actions;
     // Run for an action, when set.
@@ -115,6 +115,7 @@ public:
     std::vector<std::unique_ptr<FakeDockSite>> Sites;
     QRect Desktop{-1280, 0, 2560, 1024};
     bool Shown = true;
+    bool OnlyInstance = true;
 
 private:
     std::unique_ptr<QMainWindow> FForm;
