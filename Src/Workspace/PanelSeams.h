@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Model/Selection.h"
+#include <vector>
 
 namespace velto {
 
 class TGPGraphics;
+struct TLine;
 
 // What the document windows use of managers and panels that later parts of the
 // program provide. Each is reached through the application context, which holds none
@@ -50,7 +51,7 @@ public:
     virtual ~IMarchingAnts() = default;
     virtual void Advance() = 0;
     // Paints the outline segments moved by (X, Y) into the paint pass.
-    virtual void March(TGPGraphics& Canvas, const TLines& Lines, int X, int Y) = 0;
+    virtual void March(TGPGraphics& Canvas, const std::vector<TLine>& Lines, int X, int Y) = 0;
 };
 
 // The cursor manager's busy counter.
