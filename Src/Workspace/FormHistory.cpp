@@ -23,6 +23,15 @@ constexpr int ImageRedoAll = 17;
 // Preferences' "History" page.
 const QString HistoryCategory = QStringLiteral("7");
 
+// What the manager follows: window and frame selection, closing windows, the workspace.
+std::vector<TSubject*> HistorySubjects()
+{
+    if (!SubjectMngr)
+        return {};
+    return {SubjectMngr->FWindowSelected.get(), SubjectMngr->FWindowClosed.get(), SubjectMngr->FImageSelected.get(),
+            SubjectMngr->FWorkspaceChanged.get()};
+}
+
 } // namespace
 
 TGDIListItemHistory::TGDIListItemHistory(int Idx, const TPngImageList* ImgList, QString Section, QString Key)
@@ -133,12 +142,8 @@ void TfrmHistory::FormCreate()
         if (Button == Qt::LeftButton)
             FManager->ItemClicked(Index);
     };
-    if (SubjectMngr)
-        for (TSubject* subject : {static_cast<TSubject*>(SubjectMngr->FWindowSelected.get()),
-                                  static_cast<TSubject*>(SubjectMngr->FWindowClosed.get()),
-                                  static_cast<TSubject*>(SubjectMngr->FImageSelected.get()),
-                                  static_cast<TSubject*>(SubjectMngr->FWorkspaceChanged.get())})
-            subject->Attach(FManager.get());
+    for (TSubject* subject : HistorySubjects())
+        subject->Attach(FManager.get());
     SetAction();
 }
 
@@ -147,12 +152,8 @@ void TfrmHistory::FormDestroy()
     if (FDestroyed || !FManager)
         return;
     FDestroyed = true;
-    if (SubjectMngr)
-        for (TSubject* subject : {static_cast<TSubject*>(SubjectMngr->FWindowSelected.get()),
-                                  static_cast<TSubject*>(SubjectMngr->FWindowClosed.get()),
-                                  static_cast<TSubject*>(SubjectMngr->FImageSelected.get()),
-                                  static_cast<TSubject*>(SubjectMngr->FWorkspaceChanged.get())})
-            subject->Detach(FManager.get());
+    for (TSubject* subject : HistorySubjects())
+        subject->Detach(FManager.get());
     lstHistory->OnItemClicked = nullptr;
     if (HistoryMngr == FManager.get())
         HistoryMngr = nullptr;
