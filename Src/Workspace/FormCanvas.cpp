@@ -111,6 +111,22 @@ TfrmCanvas::TfrmCanvas(QWidget* parent) : TfrmBase(QStringLiteral("frmCanvas"), 
 
 TfrmCanvas::~TfrmCanvas()
 {
+    // The canvas outlives this part of the window while the base destructor frees the
+    // children: it must not call back into it.
+    TGDIZoomImage* image = imgCanvas->Image();
+    image->OnMouseDown = nullptr;
+    image->OnMouseMove = nullptr;
+    image->OnMouseUp = nullptr;
+    image->OnMouseEnter = nullptr;
+    image->OnMouseLeave = nullptr;
+    image->OnDblClick = nullptr;
+    image->OnBeforePaintFinished = nullptr;
+    imgCanvas->OnBorderClicked = nullptr;
+    imgCanvas->OnScrolled = nullptr;
+    imgCanvas->GetCenterCont()->removeEventFilter(this);
+    ActionToolBar1->removeEventFilter(this);
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->removeEventFilter(this);
     if (SubjectMngr) {
         SubjectMngr->FZoomChanged->Detach(this);
         SubjectMngr->FImageSelected->Detach(this);
