@@ -3,6 +3,7 @@
 #include "Model/DataType.h"
 #include "Model/ObserverBase.h"
 #include "Services/Core/Settings.h"
+#include "Services/Widgets/RecentFileManager.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Workspace/MainWindowSeam.h"
 #include "Workspace/MarchingAnts.h"
@@ -23,6 +24,8 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     SubjectMngr = FSubjects.get();
     FWindowManager = std::make_unique<TWindowManager>(MainWindow.WorkSpace());
     WinMngr = FWindowManager.get();
+    FRecentFiles = std::make_unique<TRecentFileManager>(std::make_unique<TRecentFilesSetting>());
+    RecentFileMngr = FRecentFiles.get();
     FSelections = std::make_unique<TSelectionManger>();
     velto::SelMngr = FSelections.get();
     SelMngr = FSelections.get();
@@ -40,6 +43,8 @@ TApplicationContext::~TApplicationContext()
     SelMngr = nullptr;
     velto::SelMngr = nullptr;
     FSelections.reset();
+    RecentFileMngr = nullptr;
+    FRecentFiles.reset();
     WinMngr = nullptr;
     FWindowManager.reset();
     SubjectMngr = nullptr;

@@ -15,6 +15,7 @@ class IToolManager;
 class IWindowSelectionManager;
 class IWorkspaceManager;
 class TDataType;
+class TRecentFileManager;
 class TSelectionManger;
 class TSubjectManager;
 class TThemeManager;
@@ -23,8 +24,9 @@ class TWindowManager;
 // The one owner of the program's single managers. Created after the settings store
 // opened, it creates the global settings and then, in this order, the data-type
 // manager, the subjects, the window manager (over the main window's work space), the
-// selection manager and the theme manager, and sets their globals. The marching ants
-// are made before it, at program start, and it uses them while they exist. Managers of the layers above the
+// document list of recent files, the selection manager and the theme manager, and
+// sets their globals. The marching ants are made before it, at program start, and it
+// uses them while they exist. Managers of the layers above the
 // workspace fill their slots when they exist; every slot may be empty. Freeing it
 // closes the windows still open without asking, then frees the managers in reverse
 // order, each global cleared before its object goes.
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<TDataType> FDataTypes;
     std::unique_ptr<TSubjectManager> FSubjects;
     std::unique_ptr<TWindowManager> FWindowManager;
+    std::unique_ptr<TRecentFileManager> FRecentFiles;
     std::unique_ptr<TSelectionManger> FSelections;
     std::unique_ptr<TThemeManager> FThemes;
 };

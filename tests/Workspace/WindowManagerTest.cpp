@@ -6,6 +6,9 @@
 #include "Model/VTToolbar.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Settings.h"
+#include "Services/Core/SettingsBase.h"
+#include "Services/Widgets/RecentFileManager.h"
+#include "Support/TestSupport.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/PanelSeams.h"
@@ -13,6 +16,7 @@
 #include "WorkspaceFakes.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -340,6 +344,22 @@ TEST(WindowManagerStart, AStoredMaximizedStartsInTabMode)
     EXPECT_EQ(WinMngr->Tabs()->TabCount(), 1);
     WinMngr->SetMaximized(false);
     EXPECT_EQ(WinMngr->Selected()->SubWindow()->geometry(), QRect(0, 0, 660, 600));
+}
+
+TEST(WindowManagerStart, TheContextKeepsTheDocumentListOfRecentFiles)
+{
+    {
+        WorkspaceFixture fixture("[RecentFiles]\r\nRecent2=/tmp/b.ico\r\n");
+        ASSERT_NE(RecentFileMngr, nullptr);
+        EXPECT_EQ(RecentFileMngr->GetRecentFile(2), "/tmp/b.ico");
+        RecentFileMngr->Add("/tmp/c.cur");
+        fixture.Context.reset();
+        EXPECT_EQ(RecentFileMngr, nullptr);
+        ASSERT_TRUE(UpdateFile());
+    }
+    const QByteArray cfg = test::ReadAll(QDir::homePath() + "/.config/config.cfg");
+    EXPECT_TRUE(cfg.contains("Recent1=/tmp/c.cur")) << cfg.constData();
+    EXPECT_TRUE(cfg.contains("Recent3=/tmp/b.ico")) << cfg.constData();
 }
 
 TEST_F(WindowManagerTest, FloatingPanelsAreKeptOnTheDesktopAndHiddenWithTheProgram)
