@@ -216,6 +216,8 @@ bool TRecentDocuments::Add(const QString& FileName)
     TEntry entry;
     entry.Uri = QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
     entry.MimeType = QMimeDatabase().mimeTypeForFile(path).name();
+    if (entry.MimeType.isEmpty())
+        entry.MimeType = QStringLiteral("application/octet-stream");
     entry.Now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 
     const QString listName = TRecentDocuments::FileName();

@@ -88,6 +88,10 @@ class RecentDocuments : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The types come from the system's MIME database, which the private data folders
+        // of a test process do not hold.
+        if (!qEnvironmentVariable("XDG_DATA_DIRS").contains("/usr/share:"))
+            qputenv("XDG_DATA_DIRS", "/usr/share:" + qgetenv("XDG_DATA_DIRS"));
         QFile::remove(TRecentDocuments::FileName());
         FFolder = test::NewTempFolder();
     }
@@ -114,7 +118,7 @@ TEST_F(RecentDocuments, ANewListHoldsOurEntryWithItsTypeAndApplication)
     const auto list = ReadList(TRecentDocuments::FileName());
     ASSERT_EQ(list.size(), 1);
     ASSERT_TRUE(list.contains(Uri(path)));
-    EXPECT_TRUE(Uri(path).contains("%20%26%20"));
+    EXPECT_TRUE(Uri(path).endsWith("/icon%20&%20co.png"));
     EXPECT_EQ(list[Uri(path)].MimeType, "image/png");
     EXPECT_EQ(list[Uri(path)].Counts.value(TRecentDocuments::ApplicationName), "1");
     EXPECT_EQ(QFileInfo(TRecentDocuments::FileName()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);

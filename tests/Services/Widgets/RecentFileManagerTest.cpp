@@ -4,6 +4,7 @@
 #include "Support/TestSupport.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 
 #include <gtest/gtest.h>
