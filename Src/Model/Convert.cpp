@@ -21,9 +21,10 @@ int RoundToInt(double value)
     return int(rounded);
 }
 
-} // namespace
-
-void TConvertColor::HSBToRGB(int H, int S, int B, int& R, int& G, int& Bl)
+// The single-precision rule that defines the colour conversions. The integer forms
+// below give the same results and fall back to it where an exact value lies so close
+// to a rounding half that single precision decides the result.
+void HSBToRGBSingle(int H, int S, int B, int& R, int& G, int& Bl)
 {
     if (H > 359)
         H %= 360;
@@ -79,7 +80,7 @@ void TConvertColor::HSBToRGB(int H, int S, int B, int& R, int& G, int& Bl)
     Bl = RoundToInt(b);
 }
 
-void TConvertColor::RGBToHSB(int R, int G, int B, int& H, int& S, int& Br)
+void RGBToHSBSingle(int R, int G, int B, int& H, int& S, int& Br)
 {
     const float c[3] = {float(R), float(G), float(B)};
     int min = 0;
@@ -110,6 +111,108 @@ void TConvertColor::RGBToHSB(int R, int G, int B, int& H, int& S, int& Br)
     H = RoundToInt(hue * 360.0f) % 360;
     S = RoundToInt(saturation * 100.0f);
     Br = RoundToInt(value * 100.0f / 255.0f);
+}
+
+// num / den to nearest (num >= 0, den > 0); false when the exact value lies within a
+// thousandth of a half, farther than any single-precision error of the rule above.
+inline bool RoundAwayFromHalf(int64_t num, int64_t den, int& out)
+{
+    const int64_t quotient = num / den;
+    const int64_t twice = 2 * (num - quotient * den) - den;
+    if ((twice < 0 ? -twice : twice) * 1000 < den)
+        return false;
+    out = int(quotient + (twice >= 0 ? 1 : 0));
+    return true;
+}
+
+// Brightness, saturation and the sextant's falling and rising channels are the exact
+// fractions 255 B / 100, 255 B (100 - S) / 10000 and 255 B (6000 - S F) / 600000 for
+// the hue's offset F within its sextant.
+bool HSBToRGBExact(int H, int S, int B, int& R, int& G, int& Bl)
+{
+    if (H < 0 || S < 0 || S > 100 || B < 0 || B > 100)
+        return false;
+    H %= 360;
+    const int offset = H % 60;
+    const int64_t scaled = 255 * int64_t(B);
+    // 255 B / 100 is exact in single precision at a half, which rounds to even.
+    int v = int((scaled + 50) / 100);
+    if (scaled % 100 == 50 && (v & 1))
+        --v;
+    int p = 0, q = 0, t = 0;
+    if (!RoundAwayFromHalf(scaled * (100 - S), 10000, p))
+        return false;
+    const bool falling = H / 60 % 2 == 1;
+    if (falling ? !RoundAwayFromHalf(scaled * (6000 - S * offset), 600000, q)
+                : !RoundAwayFromHalf(scaled * (6000 - S * (60 - offset)), 600000, t))
+        return false;
+    switch (H / 60) {
+    case 0:
+        R = v, G = t, Bl = p;
+        break;
+    case 1:
+        R = q, G = v, Bl = p;
+        break;
+    case 2:
+        R = p, G = v, Bl = t;
+        break;
+    case 3:
+        R = p, G = q, Bl = v;
+        break;
+    case 4:
+        R = t, G = p, Bl = v;
+        break;
+    default:
+        R = v, G = p, Bl = q;
+        break;
+    }
+    return true;
+}
+
+// Hue is 60 n / delta degrees for n sixths of the colour wheel, saturation
+// 100 delta / max and brightness 100 max / 255, which has an odd denominator and so
+// never lies at a half.
+bool RGBToHSBExact(int R, int G, int B, int& H, int& S, int& Br)
+{
+    if ((R | G | B) & ~0xFF)
+        return false;
+    int max = R, sextant = 0;
+    if (G > R)
+        max = G, sextant = 1;
+    if (B > max)
+        max = B, sextant = 2;
+    const int min = std::min({R, G, B});
+    const int delta = max - min;
+    if (delta == 0) {
+        H = S = 0;
+        Br = (200 * max + 255) / 510;
+        return true;
+    }
+    int n = sextant == 0 ? G - B : sextant == 1 ? B - R + 2 * delta : R - G + 4 * delta;
+    if (n < 0)
+        n += 6 * delta;
+    const int hue = 60 * n / delta, hueRest = 2 * (60 * n % delta);
+    const int sat = 100 * delta / max, satRest = 2 * (100 * delta % max);
+    if (hueRest == delta || satRest == max)
+        return false;
+    H = (hue + (hueRest > delta)) % 360;
+    S = sat + (satRest > max);
+    Br = (200 * max + 255) / 510;
+    return true;
+}
+
+} // namespace
+
+void TConvertColor::HSBToRGB(int H, int S, int B, int& R, int& G, int& Bl)
+{
+    if (!HSBToRGBExact(H, S, B, R, G, Bl))
+        HSBToRGBSingle(H, S, B, R, G, Bl);
+}
+
+void TConvertColor::RGBToHSB(int R, int G, int B, int& H, int& S, int& Br)
+{
+    if (!RGBToHSBExact(R, G, B, H, S, Br))
+        RGBToHSBSingle(R, G, B, H, S, Br);
 }
 
 QString TConvertColor::RGBToHTML(int R, int G, int B)

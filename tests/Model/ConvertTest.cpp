@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace velto {
 
 TEST(ConvertColor, HsbOfPrimariesAndGreys)
@@ -209,6 +212,74 @@ TEST(ConvertBase, BinaryDigits)
     EXPECT_EQ(TConvertBase::ConvertToDecimal("99999999"), uint8_t(2295 % 256));
     EXPECT_FALSE(TConvertBase::ConvertToDecimal("1010010x"));
     EXPECT_FALSE(TConvertBase::ConvertToDecimal("101"));
+}
+
+namespace {
+
+// The single-precision rule the conversions keep, written out as the reference.
+int RoundHalfEven(float value)
+{
+    return int(std::nearbyint(double(value)));
+}
+
+void ReferenceHsbToRgb(int H, int S, int B, int& R, int& G, int& Bl)
+{
+    const float h = float(H % 360) / 360.0f, s = float(S) / 100.0f, v = float(B) * 255.0f / 100.0f;
+    const float x = h / (1.0f / 6.0f), i = std::floor(x), f = x - i;
+    const float p = (1 - s) * v, q = (1 - s * f) * v, t = (1 - (1 - f) * s) * v;
+    const float rgb[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    const int sextant = std::min(int(i), 5);
+    R = RoundHalfEven(rgb[sextant][0]);
+    G = RoundHalfEven(rgb[sextant][1]);
+    Bl = RoundHalfEven(rgb[sextant][2]);
+}
+
+void ReferenceRgbToHsb(int R, int G, int B, int& H, int& S, int& Br)
+{
+    const float c[3] = {float(R), float(G), float(B)};
+    int min = G < R ? 1 : 0, max = G > R ? 1 : 0;
+    if (c[2] < c[min])
+        min = 2;
+    if (c[2] > c[max])
+        max = 2;
+    const float delta = c[max] - c[min];
+    float hue = 0, saturation = 0;
+    if (delta != 0) {
+        hue = max == 0 ? (c[1] - c[2]) / delta : max == 1 ? (c[2] - c[0]) / delta + 2 : (c[0] - c[1]) / delta + 4;
+        saturation = delta / c[max];
+        hue = hue * (1.0f / 6.0f);
+        if (hue < 0)
+            hue += 1;
+    }
+    H = RoundHalfEven(hue * 360.0f) % 360;
+    S = RoundHalfEven(saturation * 100.0f);
+    Br = RoundHalfEven(c[max] * 100.0f / 255.0f);
+}
+
+} // namespace
+
+TEST(ConvertColor, HsbToRgbKeepsTheSinglePrecisionResultEverywhere)
+{
+    for (int h = 0; h < 360; ++h)
+        for (int s = 0; s <= 100; ++s)
+            for (int b = 0; b <= 100; ++b) {
+                int r, g, bl, wr, wg, wb;
+                TConvertColor::HSBToRGB(h, s, b, r, g, bl);
+                ReferenceHsbToRgb(h, s, b, wr, wg, wb);
+                ASSERT_TRUE(r == wr && g == wg && bl == wb) << h << "," << s << "," << b;
+            }
+}
+
+TEST(ConvertColor, RgbToHsbKeepsTheSinglePrecisionResultEverywhere)
+{
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                int h, s, br, wh, ws, wb;
+                TConvertColor::RGBToHSB(r, g, b, h, s, br);
+                ReferenceRgbToHsb(r, g, b, wh, ws, wb);
+                ASSERT_TRUE(h == wh && s == ws && br == wb) << r << "," << g << "," << b;
+            }
 }
 
 } // namespace velto
