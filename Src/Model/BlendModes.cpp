@@ -375,6 +375,55 @@ void TBlendMask::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
     Dst->Alpha = MoveTowardTrunc(Dst->Alpha, Src->Alpha, Opacity);
 }
 
+void TBlend::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const
+{
+    for (int x = 0; x < Count; ++x)
+        Blend(Dst + x, Src + x, Opacity);
+}
+
+// Each operator's row is its own pixel rule in one loop, called directly.
+#define VELTO_BLEND_ROW(Name)                                                                                          \
+    void Name::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const                                    \
+    {                                                                                                                  \
+        for (int x = 0; x < Count; ++x)                                                                                \
+            Name::Blend(Dst + x, Src + x, Opacity);                                                                    \
+    }
+
+VELTO_BLEND_ROW(TBlendNormal)
+VELTO_BLEND_ROW(TBlendMultiply)
+VELTO_BLEND_ROW(TBlendAdditive)
+VELTO_BLEND_ROW(TBlendBurn)
+VELTO_BLEND_ROW(TBlendDodge)
+VELTO_BLEND_ROW(TBlendReflect)
+VELTO_BLEND_ROW(TBlendGlow)
+VELTO_BLEND_ROW(TBlendOverlay)
+VELTO_BLEND_ROW(TBlendDifference)
+VELTO_BLEND_ROW(TBlendNegation)
+VELTO_BLEND_ROW(TBlendLighten)
+VELTO_BLEND_ROW(TBlendDarken)
+VELTO_BLEND_ROW(TBlendScreen)
+VELTO_BLEND_ROW(TBlendExclusion)
+VELTO_BLEND_ROW(TBlendHue)
+VELTO_BLEND_ROW(TBlendSat)
+VELTO_BLEND_ROW(TBlendColor)
+VELTO_BLEND_ROW(TBlendLightness)
+VELTO_BLEND_ROW(TBlendSoftLight)
+VELTO_BLEND_ROW(TBlendHardLight)
+VELTO_BLEND_ROW(TBlendPinLight)
+VELTO_BLEND_ROW(TBlendFreeze)
+VELTO_BLEND_ROW(TBlendHeat)
+VELTO_BLEND_ROW(TBlendSubtractive)
+VELTO_BLEND_ROW(TBlendNormalKeepAlpha)
+VELTO_BLEND_ROW(TBlendBack)
+VELTO_BLEND_ROW(TErasePixel)
+VELTO_BLEND_ROW(TBrightenPixel)
+VELTO_BLEND_ROW(TDarkenPixel)
+VELTO_BLEND_ROW(TFadePixel)
+VELTO_BLEND_ROW(TMaskPixel)
+VELTO_BLEND_ROW(TBlendMask)
+
+#undef VELTO_BLEND_ROW
+
 std::unique_ptr<TBlend> TBlendUtility::BlendFactory(TBlendMode Mode)
 {
     switch (Mode) {

@@ -52,17 +52,22 @@ class TBlend {
 public:
     virtual ~TBlend() = default;
     virtual void Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const = 0;
+    // Blends Count pixels of a row, pixel by pixel as Blend does; the modes run it as
+    // one loop of their own rather than a call per pixel.
+    virtual void BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const;
 };
 
 class TBlendNormal : public TBlend {
 public:
     void Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const override;
+    void BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const override;
 };
 
 #define VELTO_BLEND_CLASS(Name)                                                                                        \
     class Name : public TBlend {                                                                                       \
     public:                                                                                                            \
         void Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const override;                                          \
+        void BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const override;                            \
     };
 
 VELTO_BLEND_CLASS(TBlendMultiply)

@@ -3,6 +3,7 @@
 #include "Model/Convert.h"
 #include "Platform/GPGraphics.h"
 #include "Platform/ImageCodecs.h"
+#include "Platform/ParallelRows.h"
 #include "Services/Core/Settings.h"
 
 #include <QFile>
@@ -44,12 +45,25 @@ TGPRect Moved(const TGPRect& r, int dx, int dy)
     return {r.X + dx, r.Y + dy, r.Width, r.Height};
 }
 
-// Walks the clipped rectangle in destination, source and (optionally) mask together.
+// True when two views share pixel memory, so that one row's result may be another's
+// input and the rows must run in order.
+template <class A, class B> bool Overlap(const A& a, const B& b)
+{
+    const auto* aFirst = reinterpret_cast<const char*>(a.Row(0));
+    const auto* aLast = reinterpret_cast<const char*>(a.Row(a.Height() - 1) + a.Width());
+    const auto* bFirst = reinterpret_cast<const char*>(b.Row(0));
+    const auto* bLast = reinterpret_cast<const char*>(b.Row(b.Height() - 1) + b.Width());
+    return aFirst < bLast && bFirst < aLast;
+}
+
+// Walks the clipped rectangle in destination, source and (optionally) mask together,
+// a row at a time: PerRow(dst, src, mask, count) with the mask row null without a mask.
 // Each view is validated by the bitmap itself; a failed one means no pixel changes. The
 // source view is a write view where the blend receives writable source pixels, a read
-// view where it only reads them.
-template <class SourceView, class PerPixel>
-void Walk(const SourceView& s, TGPBitmap& dst, const TGPRect& dstRect, const TGPBitmap* mask, PerPixel perPixel)
+// view where it only reads them. Rows run in bands on all the cores unless source and
+// destination share memory.
+template <class SourceView, class PerRow>
+void WalkRows(const SourceView& s, TGPBitmap& dst, const TGPRect& dstRect, const TGPBitmap* mask, PerRow perRow)
 {
     if (!s)
         return;
@@ -59,12 +73,37 @@ void Walk(const SourceView& s, TGPBitmap& dst, const TGPRect& dstRect, const TGP
     const TBitmapReadView m = mask ? mask->ReadView(dstRect) : TBitmapReadView();
     if (mask && !m)
         return;
-    for (int y = 0; y < d.Height(); ++y) {
-        TRGBQuad* dp = Quads(d.Row(y));
-        auto* sp = Quads(s.Row(y));
-        const TRGBQuad* mp = mask ? Quads(m.Row(y)) : nullptr;
-        for (int x = 0; x < d.Width(); ++x)
+    auto rows = [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            perRow(Quads(d.Row(y)), Quads(s.Row(y)), mask ? Quads(m.Row(y)) : nullptr, d.Width());
+    };
+    if (Overlap(s, d))
+        rows(0, d.Height());
+    else
+        ParallelRows(d.Height(), d.Width(), rows);
+}
+
+template <class SourceView, class PerPixel>
+void Walk(const SourceView& s, TGPBitmap& dst, const TGPRect& dstRect, const TGPBitmap* mask, PerPixel perPixel)
+{
+    WalkRows(s, dst, dstRect, mask, [&](TRGBQuad* dp, auto* sp, const TRGBQuad* mp, int count) {
+        for (int x = 0; x < count; ++x)
             perPixel(dp + x, sp + x, mp ? mp[x].Red : 255);
+    });
+}
+
+// The source row with its alpha scaled by the mask, blended as one row.
+void BlendMaskedRow(TRGBQuad* dp, const TRGBQuad* sp, const TRGBQuad* mp, int count, const TBlend& blend, int opacity)
+{
+    constexpr int Chunk = 256;
+    TRGBQuad scaled[Chunk];
+    for (int x0 = 0; x0 < count; x0 += Chunk) {
+        const int n = std::min(Chunk, count - x0);
+        for (int x = 0; x < n; ++x) {
+            scaled[x] = sp[x0 + x];
+            scaled[x].Alpha = uint8_t(sp[x0 + x].Alpha * mp[x0 + x].Red / 255);
+        }
+        blend.BlendRow(dp + x0, scaled, n, opacity);
     }
 }
 
@@ -75,8 +114,8 @@ void TGDIBitmap::Blend(TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, const TBlen
     TGPRect r;
     if (Src.IsNull() || !ClipToDestination(Dst, X, Y, Src.GetWidth(), Src.GetHeight(), r))
         return;
-    Walk(Src.WriteView(Moved(r, -X, -Y)), Dst, r, nullptr,
-         [&](TRGBQuad* d, TRGBQuad* s, int) { Blend.Blend(d, s, Opacity); });
+    WalkRows(Src.WriteView(Moved(r, -X, -Y)), Dst, r, nullptr,
+             [&](TRGBQuad* d, TRGBQuad* s, const TRGBQuad*, int count) { Blend.BlendRow(d, s, count, Opacity); });
 }
 
 void TGDIBitmap::BlendMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y,
@@ -85,11 +124,10 @@ void TGDIBitmap::BlendMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap
     TGPRect r;
     if (Src.IsNull() || !ClipToDestination(Dst, X, Y, Src.GetWidth(), Src.GetHeight(), r))
         return;
-    Walk(Src.ReadView(Moved(r, -X, -Y)), Dst, r, &Mask, [&](TRGBQuad* d, const TRGBQuad* s, int mask) {
-        TRGBQuad scaled = *s;
-        scaled.Alpha = uint8_t(s->Alpha * mask / 255);
-        Blend.Blend(d, &scaled, Opacity);
-    });
+    WalkRows(Src.ReadView(Moved(r, -X, -Y)), Dst, r, &Mask,
+             [&](TRGBQuad* d, const TRGBQuad* s, const TRGBQuad* m, int count) {
+                 BlendMaskedRow(d, s, m, count, Blend, Opacity);
+             });
 }
 
 void TGDIBitmap::Merge(TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H, const TBlend& Blend, int Opacity)
@@ -97,7 +135,8 @@ void TGDIBitmap::Merge(TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int 
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    Walk(Src.WriteView(r), Dst, r, nullptr, [&](TRGBQuad* d, TRGBQuad* s, int) { Blend.Blend(d, s, Opacity); });
+    WalkRows(Src.WriteView(r), Dst, r, nullptr,
+             [&](TRGBQuad* d, TRGBQuad* s, const TRGBQuad*, int count) { Blend.BlendRow(d, s, count, Opacity); });
 }
 
 void TGDIBitmap::MergeMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y, int W, int H,
@@ -106,10 +145,8 @@ void TGDIBitmap::MergeMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    Walk(Src.ReadView(r), Dst, r, &Mask, [&](TRGBQuad* d, const TRGBQuad* s, int mask) {
-        TRGBQuad scaled = *s;
-        scaled.Alpha = uint8_t(s->Alpha * mask / 255);
-        Blend.Blend(d, &scaled, Opacity);
+    WalkRows(Src.ReadView(r), Dst, r, &Mask, [&](TRGBQuad* d, const TRGBQuad* s, const TRGBQuad* m, int count) {
+        BlendMaskedRow(d, s, m, count, Blend, Opacity);
     });
 }
 

@@ -1,8 +1,12 @@
 #include "Model/GDIUtils.h"
 
+#include "Platform/ParallelRows.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
 
 namespace velto {
 
@@ -265,6 +269,46 @@ TEST(GDIUtils, FilterReplacesOnlyUnderTheSolidPartOfTheBrush)
     TGDIBitmap::Filter(brush, dst, 4, 0, coordinates);
     TGDIBitmap::Filter(brush, dst, -3, 0, coordinates);
     EXPECT_TRUE(test::SameArgb(dst, before));
+}
+
+TEST(GDIUtils, BandsOnAllTheCoresGiveTheSerialResult)
+{
+    // Large enough for row bands, with a width that is no multiple of anything.
+    const int w = 613, h = 509;
+    TGPBitmap below(w, h), layer(w, h), mask(w, h);
+    std::mt19937 random(3);
+    for (TGPBitmap* bitmap : {&below, &layer, &mask})
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                bitmap->SetPixel(x, y, uint32_t(random()));
+    const std::unique_ptr<TBlend> modes[] = {std::make_unique<TBlendHue>(), std::make_unique<TBlendOverlay>(),
+                                             std::make_unique<TBlendBack>(), std::make_unique<TBlendNormal>()};
+    for (const auto& mode : modes)
+        for (int variant = 0; variant < 3; ++variant) {
+            TGPBitmap results[2];
+            for (int threads : {1, 0}) {
+                SetParallelRowsThreads(threads);
+                TGPBitmap dst = below.Clone(), src = layer.Clone();
+                if (variant == 0)
+                    TGDIBitmap::Merge(src, dst, 0, 0, w, h, *mode, 70);
+                else if (variant == 1)
+                    TGDIBitmap::BlendMask(src, dst, mask, -3, 5, *mode, 90);
+                else
+                    TGDIBitmap::FadeOutMask(src, dst, mask, 0, 0, w, h, TMaskPixel());
+                results[threads == 0] = dst;
+            }
+            SetParallelRowsThreads(0);
+            ASSERT_TRUE(results[0].Image() == results[1].Image()) << variant;
+        }
+}
+
+TEST(GDIUtils, ABlendOfABitmapOntoItselfRunsInRowOrder)
+{
+    // Each row reads the row above it, as written a moment before.
+    TGPBitmap bitmap = Coordinates(300, 300);
+    TGDIBitmap::Blend(bitmap, bitmap, 0, 1, TRecord(), 100);
+    for (int y = 1; y < 300; y += 37)
+        EXPECT_EQ(bitmap.GetPixel(5, y), bitmap.GetPixel(5, 0)) << y;
 }
 
 } // namespace velto
