@@ -101,7 +101,19 @@ TMultiImageExrtactor::TMultiImageExrtactor(const QString& fileName, bool verbose
 {
 }
 
-TMultiImageExrtactor::~TMultiImageExrtactor() = default;
+TMultiImageExrtactor::~TMultiImageExrtactor()
+{
+    for (const QString& folder : FUnsyncedFolders)
+        SyncFolder(folder);
+}
+
+bool TMultiImageExrtactor::WriteExtracted(const QString& fileName, const QByteArray& bytes)
+{
+    if (!WriteNewIconFile(fileName, bytes))
+        return false;
+    FUnsyncedFolders.insert(QFileInfo(fileName).absolutePath());
+    return true;
+}
 
 QString TMultiImageExrtactor::GetName(int) const
 {
@@ -126,14 +138,15 @@ bool TMultiImageExrtactor::LoadThumbnail(int index, TVTMultiImage& doc)
 TIcoExtract::TIcoExtract(const QString& fileName, bool verbose) : TIcoExtract(fileName, verbose, IconKind) {}
 
 TIcoExtract::TIcoExtract(const QString& fileName, bool verbose, const TResKind& kind)
-    : TMultiImageExrtactor(fileName, verbose), FKind(kind)
+    : TMultiImageExrtactor(fileName, verbose), FKind(kind), FReader(std::make_unique<TPEResourceReader>())
 {
-    TPEResourceReader reader;
-    if (!reader.Open(fileName) || reader.GetFormat() == TPEResourceReader::efNE) {
+    if (!FReader->Open(fileName) || FReader->GetFormat() == TPEResourceReader::efNE) {
         FIconNumber = -1;
+        FReader.reset();
         return;
     }
-    EnumNames(reader);
+    EnumNames(*FReader);
+    FMembers = MemberIndex(*FReader, FKind.GroupType == 2);
 }
 
 bool TIcoExtract::IsResOK(uint16_t count, uint16_t reserved, uint16_t type) const
@@ -174,12 +187,20 @@ void TIcoExtract::EnumNames(const TPEResourceReader& reader)
         ResInfo[k - 1].Name = DecodeWindows1252(strings[k]);
 }
 
+std::optional<QByteArray> TIcoExtract::GroupBytes(int index) const
+{
+    if (!IsIndexValid(index) || !FReader)
+        return std::nullopt;
+    const TResInfo& info = ResInfo[size_t(index)];
+    const auto name = CheckResName(info.ResName);
+    if (!name)
+        return std::nullopt;
+    return ExtractGroupBytes(*FReader, FMembers, *name, info.LangID, FKind.GroupType == 2);
+}
+
 bool TIcoExtract::Load(int index, TVTMultiImage& doc)
 {
-    if (!IsIndexValid(index))
-        return false;
-    const TResInfo& info = ResInfo[size_t(index)];
-    const auto bytes = ExtractGroupBytes(FFileName, info.ResName, info.LangID, FKind.GroupType == 2);
+    const auto bytes = GroupBytes(index);
     return bytes && LoadIconBytes(*bytes, doc);
 }
 
@@ -189,9 +210,9 @@ bool TIcoExtract::LoadThumbnail(int index, TVTMultiImage& doc)
         return false;
     const TResInfo& info = ResInfo[size_t(index)];
     const auto name = CheckResName(info.ResName);
-    TPEResourceReader reader;
-    if (!name || !reader.Open(FFileName))
+    if (!name || !FReader)
         return false;
+    const TPEResourceReader& reader = *FReader;
     const auto group = reader.Load(TResId::Number(FKind.RtGroupIcon), *name, info.LangID);
     if (!group)
         return false;
@@ -228,9 +249,8 @@ bool TIcoExtract::LoadThumbnail(int index, TVTMultiImage& doc)
 
 bool TIcoExtract::Extract(int index, const QString& fileName)
 {
-    if (!IsIndexValid(index))
-        return false;
-    return ExtractIconFromFile(FFileName, fileName, ResInfo[size_t(index)].ResName, ResInfo[size_t(index)].LangID);
+    const auto bytes = GroupBytes(index);
+    return bytes && WriteExtracted(fileName, *bytes);
 }
 
 QString TIcoExtract::GetName(int index) const
@@ -254,13 +274,6 @@ int TIcoExtract::GetResCount(int index) const
 }
 
 TCursorExtract::TCursorExtract(const QString& fileName, bool verbose) : TIcoExtract(fileName, verbose, CursorKind) {}
-
-bool TCursorExtract::Extract(int index, const QString& fileName)
-{
-    if (!IsIndexValid(index))
-        return false;
-    return ExtractCursorFromFile(FFileName, fileName, ResInfo[size_t(index)].ResName, ResInfo[size_t(index)].LangID);
-}
 
 TWin16IcoExtract::TWin16IcoExtract(const QString& fileName, bool verbose)
     : TWin16IcoExtract(fileName, verbose, IconKind)
@@ -392,7 +405,7 @@ bool TWin16IcoExtract::LoadThumbnail(int index, TVTMultiImage& doc)
 bool TWin16IcoExtract::Extract(int index, const QString& fileName)
 {
     const auto bytes = GroupBytes(index);
-    return bytes && WriteIconFile(fileName, *bytes);
+    return bytes && WriteExtracted(fileName, *bytes);
 }
 
 QString TWin16IcoExtract::GetName(int index) const
@@ -545,7 +558,7 @@ bool TMacIcoExtract::Load(int index, TVTMultiImage& doc)
 bool TMacIcoExtract::Extract(int index, const QString& fileName)
 {
     const auto bytes = IconBytes(index);
-    return bytes && WriteIconFile(fileName, *bytes);
+    return bytes && WriteExtracted(fileName, *bytes);
 }
 
 int TMacIcoExtract::GetResCount(int) const

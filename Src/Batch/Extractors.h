@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Batch/MyExtract.h"
 #include "Platform/PEResourceReader.h"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace velto {
@@ -19,7 +22,9 @@ class TVTMultiImage;
 int ThumbnailIndex(const std::vector<int>& widths);
 
 // The icons (or cursors) stored inside another file, listed when the extractor is
-// created and written out one group at a time.
+// created and written out one group at a time. Files that did not exist are written
+// without waiting for the disk each; the extractor makes them durable together when
+// it is destroyed.
 class TMultiImageExrtactor {
 public:
     TMultiImageExrtactor(const QString& fileName, bool verbose);
@@ -46,10 +51,15 @@ public:
 
 protected:
     bool IsIndexValid(int index) const { return index >= 0 && index < FIconNumber; }
+    // Writes one extracted file; its folder is synced with the others at the end.
+    bool WriteExtracted(const QString& fileName, const QByteArray& bytes);
 
     QString FFileName;
     bool FVerbose = false;
     int FIconNumber = 0;
+
+private:
+    std::set<QString> FUnsyncedFolders;
 };
 
 struct TResInfo {
@@ -95,13 +105,17 @@ protected:
 
 private:
     void EnumNames(const TPEResourceReader& reader);
+    std::optional<QByteArray> GroupBytes(int index) const;
+
+    // The file stays open and its directory parsed for all the groups.
+    std::unique_ptr<TPEResourceReader> FReader;
+    TMemberIndex FMembers;
 };
 
 // Cursor groups of a 32- or 64-bit Windows binary.
 class TCursorExtract : public TIcoExtract {
 public:
     TCursorExtract(const QString& fileName, bool verbose);
-    bool Extract(int index, const QString& fileName) override;
 };
 
 // One image of a 16-bit group: the member's identifier and file offset (0 when no

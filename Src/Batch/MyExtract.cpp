@@ -4,7 +4,12 @@
 #include "Platform/ResourceGroup.h"
 #include "Platform/SafeFile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <map>
 #include <vector>
@@ -165,25 +170,24 @@ std::optional<QByteArray> BuildIconFile(const QByteArray& group, bool isCursor, 
     return Assemble(images, isCursor);
 }
 
-std::optional<QByteArray> ExtractGroupBytes(const QString& source, const QString& resName, uint16_t language,
-                                            bool isCursor)
+TMemberIndex MemberIndex(const TPEResourceReader& reader, bool isCursor)
 {
-    const auto name = CheckResName(resName);
-    if (!name)
-        return std::nullopt;
-    TPEResourceReader reader;
-    if (!reader.Open(source) || reader.GetFormat() == TPEResourceReader::efNE)
-        return std::nullopt;
-    const auto group = reader.Load(TResId::Number(isCursor ? RT_GROUP_CURSOR : RT_GROUP_ICON), *name, language);
-    if (!group)
-        return std::nullopt;
-    // One index of the member names, the first of each number: a group of many
-    // entries over many members would otherwise search all the names per entry.
-    std::map<uint16_t, const TResourceName*> members;
+    // The first of each number: a group of many entries over many members would
+    // otherwise search all the names per entry.
+    TMemberIndex members;
     if (const TResourceType* type = reader.FindType(TResId::Number(isCursor ? RT_CURSOR : RT_ICON)))
         for (const TResourceName& member : type->Names)
             if (member.Name.IsNumber())
                 members.emplace(member.Name.GetNumber(), &member);
+    return members;
+}
+
+std::optional<QByteArray> ExtractGroupBytes(const TPEResourceReader& reader, const TMemberIndex& members,
+                                            const TResId& name, uint16_t language, bool isCursor)
+{
+    const auto group = reader.Load(TResId::Number(isCursor ? RT_GROUP_CURSOR : RT_GROUP_ICON), name, language);
+    if (!group)
+        return std::nullopt;
     return BuildIconFile(*group, isCursor, [&](uint16_t id, uint32_t) -> std::optional<QByteArray> {
         const auto found = members.find(id);
         if (found == members.end())
@@ -201,6 +205,18 @@ std::optional<QByteArray> ExtractGroupBytes(const QString& source, const QString
     });
 }
 
+std::optional<QByteArray> ExtractGroupBytes(const QString& source, const QString& resName, uint16_t language,
+                                            bool isCursor)
+{
+    const auto name = CheckResName(resName);
+    if (!name)
+        return std::nullopt;
+    TPEResourceReader reader;
+    if (!reader.Open(source) || reader.GetFormat() == TPEResourceReader::efNE)
+        return std::nullopt;
+    return ExtractGroupBytes(reader, MemberIndex(reader, isCursor), *name, language, isCursor);
+}
+
 bool WriteIconFile(const QString& target, const QByteArray& bytes)
 {
     QSaveFile file(target);
@@ -211,6 +227,33 @@ bool WriteIconFile(const QString& target, const QByteArray& bytes)
         return false;
     }
     return CommitSaveFile(file);
+}
+
+bool WriteNewIconFile(const QString& target, const QByteArray& bytes)
+{
+    if (QFileInfo::exists(target))
+        return WriteIconFile(target, bytes);
+    const QFileInfo info(target);
+    QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.setAutoRemove(false);
+    // The rename never replaces: a target that appeared meanwhile is replaced with the
+    // full sync instead.
+    if (file.rename(target))
+        return true;
+    file.remove();
+    return WriteIconFile(target, bytes);
+}
+
+bool SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 bool ExtractIconFromFile(const QString& source, const QString& target, const QString& resName, uint16_t language)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <map>
 
 namespace velto {
@@ -308,6 +310,21 @@ TEST(MyExtract, LargeGroupOverManyMembersIsExtractedInOnePass)
     ASSERT_EQ(bytes->size(), 6 + 16 + 4);
     EXPECT_EQ(bytes->mid(4, 2), QByteArray("\1\0", 2));
     EXPECT_EQ(bytes->right(4), QByteArray("abcd"));
+}
+
+TEST(MyExtract, NewFilesAreRenamedIntoPlaceAndExistingOnesReplaced)
+{
+    const QString folder = test::NewTempFolder();
+    const QString target = folder + "/a.ico";
+    ASSERT_TRUE(WriteNewIconFile(target, "first"));
+    EXPECT_EQ(test::ReadAll(target), "first");
+    ASSERT_TRUE(WriteNewIconFile(target, "second, longer"));
+    EXPECT_EQ(test::ReadAll(target), "second, longer");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"a.ico"}) << "no temporary file is left";
+    EXPECT_TRUE(SyncFolder(folder));
+    EXPECT_FALSE(WriteNewIconFile(folder + "/missing/b.ico", "x"));
+    EXPECT_FALSE(SyncFolder(folder + "/missing"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.ico"});
 }
 
 } // namespace velto
