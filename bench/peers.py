@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Runs each Velto benchmark beside the peer command that does the same work on the
+same pixels and prints the ratio (above 1: Velto is faster).
+
+    bench/peers.py [build folder, default build-release] [rounds, default 5]
+
+The benchmarks must be built (Release, -DVELTO_BENCH=ON). Velto's time is its
+benchmark's CPU time per iteration in process; a peer's time is the CPU time of its
+process (user and system, children included) with the CPU time of the same command
+doing no work subtracted, so reading the files and starting the process do not count.
+Multi-threaded peers are timed by the wall clock instead, as is Velto's own banded
+work (its benchmark's real time). Rounds alternate Velto and peer; the median of the
+rounds is printed. Run on an otherwise idle machine, or read the load printed first.
+"""
+
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = sys.argv[1] if len(sys.argv) > 1 else "build-release"
+ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+WORK = os.path.join(tempfile.gettempdir(), "velto-peers")
+TMP = tempfile.gettempdir()
+
+
+def velto(program, name, real=False):
+    """Seconds per iteration of one benchmark (its CPU time, or real time)."""
+    out = subprocess.run(
+        [os.path.join(BUILD, "bench", program), "--benchmark_filter=^" + name + "$", "--benchmark_format=json",
+         "--benchmark_min_time=0.2"],
+        check=True, capture_output=True, text=True).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    if not runs or runs[0].get("error_occurred"):
+        raise RuntimeError(program + " " + name + ": no result")
+    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[runs[0]["time_unit"]]
+    return runs[0]["real_time" if real else "cpu_time"] * unit
+
+
+def process_time(command, wall=False, env=None):
+    start = time.perf_counter()
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    _, status, usage = os.wait4(child.pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise RuntimeError("failed: " + " ".join(command))
+    return elapsed if wall else usage.ru_utime + usage.ru_stime
+
+
+def peer(command, baseline, wall=False, env=None):
+    """The command's time less its baseline's: the work alone."""
+    return max(process_time(command, wall, env) - process_time(baseline, wall, env), 1e-6)
+
+
+def magick(arguments, threads):
+    limit = ["-limit", "thread", str(threads)] if threads else []
+    return ["convert"] + limit + arguments
+
+
+def fixtures():
+    os.makedirs(WORK, exist_ok=True)
+    below = os.path.join(WORK, "below.png")
+    layer = os.path.join(WORK, "layer.png")
+    if not os.path.exists(below):
+        subprocess.run(["convert", "-size", "1024x1024", "xc:", "+noise", "Random", "-alpha", "off", below], check=True)
+        subprocess.run(["convert", "-size", "1024x1024", "xc:", "+noise", "Random", "-channel", "A", "+noise",
+                        "Random", "+channel", layer], check=True)
+    return below, layer
+
+
+# Velto blend mode numbers and ImageMagick's compose operators for the same rule.
+BLENDS = [(1, "Multiply"), (3, "ColorBurn"), (4, "ColorDodge"), (7, "Overlay"), (8, "Difference"),
+          (10, "Lighten"), (11, "Darken"), (12, "Screen"), (13, "Exclusion"), (14, "Hue"), (15, "Saturate"),
+          (16, "Colorize"), (17, "Luminize"), (18, "SoftLight"), (19, "HardLight"), (20, "PinLight")]
+
+
+def cases():
+    below, layer = fixtures()
+    threads = os.cpu_count()
+    for mode, op in BLENDS:
+        work = [below, layer, "-compose", op, "-composite", "null:"]
+        base = [below, layer, "null:"]
+        yield ("blend %s 1024²" % op, lambda m=mode: velto("BlendBench", "BM_LayerBlend/%d" % m),
+               lambda w=work, b=base: peer(magick(w, 1), magick(b, 1)))
+        yield ("blend %s 1024², all cores" % op, lambda m=mode: velto("BlendBench", "BM_LayerBlend/%d" % m, True),
+               lambda w=work, b=base: peer(magick(w, 0), magick(b, 0), wall=True))
+    for radius in (10, 50):
+        work = [below, "-gaussian-blur", "0x%d" % radius, "null:"]
+        yield ("gaussian blur r=%d 1024²" % radius,
+               lambda r=radius: velto("GaussBlurBench", "BM_GBlur/Opaque/%d" % r),
+               lambda w=work: peer(magick(w, 1), magick([below, "null:"], 1)))
+        yield ("gaussian blur r=%d 1024², all cores" % radius,
+               lambda r=radius: velto("GaussBlurBench", "BM_GBlur/Opaque/%d" % r, True),
+               lambda w=work: peer(magick(w, 0), magick([below, "null:"], 0), wall=True))
+    kernel = [below, "-morphology", "Convolve", "5x5:" + ",".join(["1"] * 25), "null:"]
+    yield ("5x5 kernel 1024²", lambda: velto("FilterBench", "BM_Kernel5x5/SceneOpaque"),
+           lambda: peer(magick(kernel, 1), magick([below, "null:"], 1)))
+    yield ("5x5 kernel 1024², all cores", lambda: velto("FilterBench", "BM_Kernel5x5/SceneOpaque", True),
+           lambda: peer(magick(kernel, 0), magick([below, "null:"], 0), wall=True))
+
+    # The icon benchmarks leave their file in the temporary folder; the peers get its frames.
+    ico = os.path.join(TMP, "bench-icon.ico")
+    velto("IcoBench", "BM_IcoLoad9Frames")
+    frames = os.path.join(WORK, "frames")
+    shutil.rmtree(frames, ignore_errors=True)
+    os.makedirs(frames)
+    subprocess.run(["icotool", "-x", "-o", frames, ico], check=True)
+    pngs = sorted(os.path.join(frames, f) for f in os.listdir(frames))
+    yield ("ICO load, 9 frames", lambda: velto("IcoBench", "BM_IcoLoad9Frames"),
+           lambda: peer(magick([ico, "null:"], 1), magick(["xc:", "null:"], 1)))
+    out = os.path.join(WORK, "peer.ico")
+    raw = []
+    for png in pngs:
+        raw += ["-r", png] if "256x256" in png else [png]
+    yield ("ICO save, 9 frames", lambda: velto("IcoBench", "BM_IcoSave9Frames"),
+           lambda: peer(["icotool", "-c", "-o", out] + raw, ["icotool", "--version"]))
+
+    icns = os.path.join(WORK, "set.icns")
+    biggest = max(pngs, key=os.path.getsize)
+    subprocess.run(["png2icns", icns, biggest], check=True, capture_output=True)
+    yield ("ICNS save (png2icns of the largest frame)", lambda: velto("IcnsBench", "BM_IcnsSaveFullSet"),
+           lambda: peer(["png2icns", os.path.join(WORK, "peer.icns"), biggest], ["png2icns"], env=None))
+    yield ("ICNS load (icns2png -x)", lambda: velto("IcnsBench", "BM_IcnsLoadFullSet"),
+           lambda: peer(["icns2png", "-x", "-o", WORK, icns], ["icns2png", "-l", icns]))
+
+    dll = os.path.join(TMP, "velto-extract-bench", "library.dll")
+    velto("ExtractBench", "BM_ListGroups")
+    out_dir = os.path.join(WORK, "wrestool")
+    os.makedirs(out_dir, exist_ok=True)
+    yield ("extract every group, wall time", lambda: velto("ExtractBench", "BM_ListAndExtractAll", True),
+           lambda: peer(["wrestool", "-x", "-t", "14", "-o", out_dir, dll], ["wrestool", "--version"], wall=True))
+
+    jpeg = os.path.join(TMP, "velto-import-bench", "photo-4000x3000.jpg")
+    velto("ImportBench", "ImportJpegFittedTo256")
+    yield ("JPEG 4000x3000 fitted to 256²", lambda: velto("ImportBench", "ImportJpegFittedTo256"),
+           lambda: peer(magick([jpeg, "-resize", "256x256", "null:"], 1), magick(["xc:", "null:"], 1)))
+
+
+def main():
+    print("load average %.1f %.1f %.1f on %d cores, %d rounds" % (os.getloadavg() + (os.cpu_count(), ROUNDS)))
+    print("%-44s %10s %10s %7s" % ("work", "velto ms", "peer ms", "ratio"))
+    for name, ours, theirs in cases():
+        v, p = [], []
+        try:
+            for _ in range(ROUNDS):
+                v.append(ours())
+                p.append(theirs())
+        except (RuntimeError, subprocess.CalledProcessError, OSError) as error:
+            print("%-44s %s" % (name, error))
+            continue
+        mv, mp = statistics.median(v), statistics.median(p)
+        print("%-44s %10.2f %10.2f %7.2f" % (name, mv * 1e3, mp * 1e3, mp / mv), flush=True)
+
+
+if __name__ == "__main__":
+    main()
