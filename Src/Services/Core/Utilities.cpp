@@ -196,6 +196,17 @@ QString TPathUtilities::GetUserLanguagePath()
 {
     return GetDataFolder() + "/Languages";
 }
+QString TPathUtilities::ResolveLanguageFile(const QString& Name)
+{
+    if (Name.isEmpty() || Name.contains(QLatin1Char('/')) || Name == QLatin1String(".") || Name == QLatin1String(".."))
+        return {};
+    for (const QString& folder : {GetUserLanguagePath(), GetLanguagePath()}) {
+        const QString path = folder + "/" + Name;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
 QString TPathUtilities::GetThemePath()
 {
     return ResourcePath("Themes");

@@ -52,6 +52,9 @@ public:
     // languages go to, listed together with it.
     static QString GetLanguagePath();
     static QString GetUserLanguagePath();
+    // A language file by plain name: the user's folder first, then the program's; empty
+    // for a name that is not plain or a file found in neither.
+    static QString ResolveLanguageFile(const QString& Name);
     static QString GetThemePath();
     static QString GetImageObjectsPath();
     static QString GetHelpPath();

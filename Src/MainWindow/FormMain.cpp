@@ -1,0 +1,219 @@
+#include "MainWindow/FormMain.h"
+
+#include "MainWindow/StatusBarManager.h"
+#include "Services/Widgets/BaseForm.h"
+#include "Services/Widgets/FormSetting.h"
+#include "Services/Widgets/InstanceHandler.h"
+#include "Services/Widgets/WorkspaceManager.h"
+#include "Tools/CursorManager.h"
+#include "Workspace/AppContext.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace velto {
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+// A panel form whose own content comes with its panel's feature.
+class TfrmEmptyPanel : public TfrmBaseDockable {
+public:
+    TfrmEmptyPanel(const QString& Name, const QString& Caption, QWidget* Parent) : TfrmBaseDockable(Name, Parent)
+    {
+        setWindowTitle(Caption);
+    }
+};
+
+struct TPanelRow {
+    const char* Panel;
+    const char* Caption;
+};
+
+constexpr TPanelRow PanelTable[TfrmMain::PanelCount] = {
+    {"pnlColors", "Colors"},     {"pnlPalette", "Palette"}, {"pnlSwatches", "Swatches"}, {"pnlPreview", "Preview"},
+    {"pnlInfo", "Info"},         {"pnlLayers", "Layers"},   {"pnlBrushes", "Brushes"},   {"pnlGradients", "Gradients"},
+    {"pnlExplorer", "Explorer"}, {"pnlTools", "Tools"},     {"pnlHistory", "History"},   {"pnlHistogram", "Histogram"},
+};
+
+int PanelIndex(const QString& name)
+{
+    for (int i = 0; i < TfrmMain::PanelCount; ++i)
+        if (name == QLatin1String(PanelTable[i].Panel))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+const std::array<const char*, TfrmMain::PanelCount>& TfrmMain::PanelNames()
+{
+    static const std::array<const char*, PanelCount> names = [] {
+        std::array<const char*, PanelCount> result{};
+        for (int i = 0; i < PanelCount; ++i)
+            result[size_t(i)] = PanelTable[i].Panel;
+        return result;
+    }();
+    return names;
+}
+
+const std::array<const char*, TfrmMain::PanelCount>& TfrmMain::DockOrder()
+{
+    static const std::array<const char*, PanelCount> order = {
+        "pnlTools",   "pnlExplorer", "pnlInfo",      "pnlPreview", "pnlColors",  "pnlSwatches",
+        "pnlPalette", "pnlBrushes",  "pnlGradients", "pnlLayers",  "pnlHistory", "pnlHistogram"};
+    return order;
+}
+
+QString TfrmMain::PanelCaption(const QString& PanelName)
+{
+    const int index = PanelIndex(PanelName);
+    return index < 0 ? QString() : QString::fromLatin1(PanelTable[index].Caption);
+}
+
+TfrmMain::TfrmMain(const TStartParams& Start) : FStart(Start)
+{
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    BuildWindow();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    Deinitialize();
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::BuildWindow()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    setFont(font);
+    setMinimumSize(600, 400);
+    resize(686, 565);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+    pnlWorkSpace = new QMdiArea(this);
+    pnlWorkSpace->setObjectName(QStringLiteral("pnlWorkSpace"));
+    pnlWorkSpace->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(pnlWorkSpace);
+    CreateActions();
+    FToolBar = new QToolBar(QStringLiteral("ToolBar"), this);
+    FToolBar->setObjectName(QStringLiteral("ToolBar"));
+    FToolBar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, FToolBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    FToolProperties = new QToolBar(QStringLiteral("ToolProperties"), this);
+    FToolProperties->setObjectName(QStringLiteral("ToolProperties"));
+    FToolProperties->setMovable(false);
+    FToolProperties->setFixedHeight(38);
+    addToolBar(Qt::TopToolBarArea, FToolProperties);
+    for (int i = 0; i < PanelCount; ++i) {
+        auto* dock = new QDockWidget(QString::fromLatin1(PanelTable[i].Caption), this);
+        dock->setObjectName(QString::fromLatin1(PanelTable[i].Panel));
+        dock->hide();
+        FDocks[size_t(i)] = dock;
+    }
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
+    FStatusBar->setSizeGripEnabled(true);
+    setStatusBar(FStatusBar);
+}
+
+void TfrmMain::CreateActions()
+{
+    const auto add = [this](const char* name, const QString& caption, bool checkable) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(checkable);
+        FActions.insert(action->objectName(), action);
+        return action;
+    };
+    QAction* exit = add("actExit", tr("E&xit"), false);
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    file->addAction(exit);
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    view->addAction(add("actSideBar", tr("Side &Bar"), true));
+    view->addAction(add("actGrid", tr("&Grid"), true));
+    view->addAction(add("actAutoZoom", tr("&Automatic Zoom"), true));
+    QMenu* options = menuBar()->addMenu(tr("&Options"));
+    options->setObjectName(QStringLiteral("mnuOptions"));
+    options->addAction(add("actSelectLanguage", tr("Select &Language..."), false));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(add("actTip", tr("&Welcome..."), false));
+}
+
+void TfrmMain::CreatePanels()
+{
+    for (int i = 0; i < PanelCount; ++i) {
+        const QString panel = QString::fromLatin1(PanelTable[i].Panel);
+        FPanels[size_t(i)] = CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + panel.mid(3),
+                                                        QString::fromLatin1(PanelTable[i].Caption), this);
+        FPanels[size_t(i)]->hide();
+    }
+}
+
+TfrmBaseDockable* TfrmMain::PanelForm(const QString& PanelName) const
+{
+    const int index = PanelIndex(PanelName);
+    return index < 0 ? nullptr : FPanels[size_t(index)];
+}
+
+QDockWidget* TfrmMain::DockPanel(const QString& PanelName) const
+{
+    const int index = PanelIndex(PanelName);
+    return index < 0 ? nullptr : FDocks[size_t(index)];
+}
+
+void TfrmMain::FormsToDockPanels()
+{
+    for (const char* name : DockOrder())
+        DockFormToPanel(PanelForm(QString::fromLatin1(name)), DockPanel(QString::fromLatin1(name)));
+}
+
+void TfrmMain::DockFormToPanel(TfrmBaseDockable* Form, QDockWidget* Panel)
+{
+    if (!Form || !Panel)
+        return;
+    Panel->setWidget(Form);
+    Panel->setWindowTitle(Form->windowTitle());
+    Form->show();
+}
+
+void TfrmMain::ExecuteAction(const QString& Name)
+{
+    if (QAction* action = Action(Name))
+        action->trigger();
+}
+
+void TfrmMain::SetCaption(const QString& Caption)
+{
+    setWindowTitle(Caption);
+}
+
+QRect TfrmMain::DesktopBounds() const
+{
+    QRect bounds;
+    for (const QScreen* screen : QGuiApplication::screens())
+        bounds = bounds.united(screen->geometry());
+    return bounds;
+}
+
+bool TfrmMain::IsOnlyInstance() const
+{
+    return !FInstanceHandler || FInstanceHandler->IsOnlyInstance();
+}
+
+} // namespace velto

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Workspace/MainWindowSeam.h"
+#include "Workspace/PanelSeams.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDockWidget;
+class QMdiArea;
+class QStatusBar;
+class QToolBar;
+
+namespace velto {
+
+enum class TCrashFileKind;
+class TApplicationContext;
+class TCusrsorMngr;
+class TFormSetting;
+class TInstanceHandler;
+class TStartupLock;
+class TStatusBarManager;
+class TWorkspaceMngr;
+class TfrmBaseDockable;
+
+// What the program's start hands the main window.
+struct TStartParams {
+    // The files named on the command line, as given.
+    QStringList Params;
+    QString WorkingFolder;
+    // The instance channel's folder, empty when the program runs without one.
+    QString ChannelFolder;
+    // Held from the start to the end of the first activation; may be null.
+    TStartupLock* StartupLock = nullptr;
+    // How long a start with files waits for another instance that is still starting.
+    int HandOverWaitMs = 0;
+};
+
+// The main window "frmMain": menu bar, the tool bars "ToolBar" and "ToolProperties",
+// twelve dock panels around the work space, and the status bar. Creating it runs
+// FormCreate; CreatePanels then makes the panel forms and FirstActivation starts the
+// program; closing runs the ordered shut-down once.
+class TfrmMain : public QMainWindow, public IMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int PanelCount = 12;
+    // Panel names in creation order.
+    static const std::array<const char*, PanelCount>& PanelNames();
+    // Panel names in the order they go into their docks.
+    static const std::array<const char*, PanelCount>& DockOrder();
+    static QString PanelCaption(const QString& PanelName);
+
+    explicit TfrmMain(const TStartParams& Start);
+    ~TfrmMain() override;
+
+    // A later start handed its files to a running instance: the program ends.
+    bool HandedOver() const { return FHandedOver; }
+    void CreatePanels();
+    // Steps up to showing the window now, the rest from a zero-delay timer.
+    void FirstActivation();
+
+    bool IsClosing = false;
+    bool Deinitialized = false;
+    bool ShowLangSelect = false;
+    bool FirstActivate = true;
+
+    // The command registry by name.
+    QAction* Action(const QString& Name) const { return FActions.value(Name); }
+    TStatusBarManager* StatusBarMngr() const { return FStatusBarMngr.get(); }
+    TCusrsorMngr* CursorMngr() const { return FCursorMngr.get(); }
+    TInstanceHandler* InstanceHandler1() const { return FInstanceHandler; }
+    TfrmBaseDockable* PanelForm(const QString& PanelName) const;
+    QDockWidget* DockPanel(const QString& PanelName) const;
+    const TFormSetting* SizeSetting() const { return FSizeSetting.get(); }
+
+    // Opens one file; false stops a list. Replaceable so the file road can supply its
+    // own opener.
+    using TFileOpener = std::function<bool(const QString&)>;
+    void SetFileOpener(TFileOpener Opener) { FOpenFile = std::move(Opener); }
+    bool OpenFile(const QString& FileName);
+    // Opens the names in order with the busy cursor, stopping at the first failure.
+    void OpenFiles(const QStringList& Names);
+    // Creates the hidden update-check window; none until the update check exists.
+    void SetUpdateCheck(std::function<QObject*()> Factory) { FCreateUpdate = std::move(Factory); }
+
+    void ApplySettings();
+    void ApplyTheme(const QString& FileName);
+    void FirstStart();
+    // Merges the default shortcuts of D into the saved ones of L.
+    static void UpdateShortcuts();
+    static bool UpdateShortcuts(const QString& LastFile, const QString& DefaultFile);
+    // The splash's place: centred on the monitor, monitor 0 for an out-of-range number.
+    static QPoint SplashPosition(const std::vector<QRect>& Monitors, int MonNum, QSize SplashSize);
+    // The crash reporter's name rule: a ZIP report is named after the version first.
+    static void CrashReportFileName(TCrashFileKind Kind, QString& FileName);
+    void FormCloseQuery(bool& CanClose);
+    void Deinitialize();
+    // A shut-down step that throws, for the tests of the shut-down's own catches.
+    void SetShutdownProbe(std::function<void(const char* Step)> Probe) { FShutdownProbe = std::move(Probe); }
+
+    // IMainWindow.
+    QWidget* Form() const override { return const_cast<TfrmMain*>(this); }
+    void ExecuteAction(const QString& Name) override;
+    void SetCaption(const QString& Caption) override;
+    QMdiArea* WorkSpace() const override { return pnlWorkSpace; }
+    bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return false; }
+    void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override {}
+    IWindowListMenu* WindowMenu() const override { return nullptr; }
+    std::vector<IDockSite*> DockSites() const override { return {}; }
+    void SetVisible(bool Visible) override { setVisible(Visible); }
+    QRect DesktopBounds() const override;
+    bool IsOnlyInstance() const override;
+    void ShowPreferences(const QString&) override {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildWindow();
+    void CreateActions();
+    void FinishActivation();
+    void FormsToDockPanels();
+    void DockFormToPanel(TfrmBaseDockable* Form, QDockWidget* Panel);
+    void InstanceHandler1InstanceDenied();
+    void Probe(const char* Step);
+
+    TStartParams FStart;
+    bool FHandedOver = false;
+    bool FStartFilesOpen = false;
+    QList<QStringList> FPendingHandOvers;
+    QHash<QString, QAction*> FActions;
+    QMdiArea* pnlWorkSpace = nullptr;
+    QToolBar* FToolBar = nullptr;
+    QToolBar* FToolProperties = nullptr;
+    QStatusBar* FStatusBar = nullptr;
+    std::array<QDockWidget*, PanelCount> FDocks{};
+    std::array<TfrmBaseDockable*, PanelCount> FPanels{};
+    TInstanceHandler* FInstanceHandler = nullptr;
+    std::unique_ptr<TApplicationContext> FContext;
+    std::unique_ptr<TCusrsorMngr> FCursorMngr;
+    std::unique_ptr<TWorkspaceMngr> FWorkspaceMngr;
+    std::unique_ptr<IWorkspaceManager> FWorkspaceSeam;
+    std::unique_ptr<TStatusBarManager> FStatusBarMngr;
+    std::unique_ptr<TFormSetting> FSizeSetting;
+    QObject* frmUpdate = nullptr;
+    std::function<QObject*()> FCreateUpdate;
+    TFileOpener FOpenFile;
+    std::function<void(const char*)> FShutdownProbe;
+};
+
+// The main window while it exists.
+extern TfrmMain* frmMain;
+
+} // namespace velto

@@ -1,0 +1,105 @@
+#include "MainWindow/FormMain.h"
+
+#include "MainWindow/StatusBarManager.h"
+#include "Services/Widgets/BaseForm.h"
+#include "Services/Widgets/FormSetting.h"
+#include "Services/Widgets/WorkspaceManager.h"
+#include "Tools/CursorManager.h"
+#include "Workspace/AppContext.h"
+#include "Workspace/WindowManager.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+
+namespace velto {
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    IsClosing = true;
+    try {
+        Deinitialize();
+    } catch (...) {
+    }
+    QCoreApplication::quit();
+}
+
+void TfrmMain::FormCloseQuery(bool& CanClose)
+{
+    if (Deinitialized)
+        return;
+    if (WinMngr) {
+        WinMngr->CloseAll();
+        if (WinMngr->GetCount() > 0)
+            CanClose = false;
+    }
+    if (CanClose) {
+        try {
+            hide();
+        } catch (...) {
+        }
+    }
+}
+
+void TfrmMain::Probe(const char* Step)
+{
+    if (FShutdownProbe)
+        FShutdownProbe(Step);
+}
+
+void TfrmMain::Deinitialize()
+{
+    if (Deinitialized)
+        return;
+    Deinitialized = true;
+    IsClosing = true;
+    for (QAction* action : FActions)
+        action->disconnect(this);
+    try {
+        Probe("Begin");
+        setEnabled(false);
+        if (FCursorMngr)
+            FCursorMngr->Busy();
+        Probe("Workspace");
+        if (FContext)
+            FContext->ToolMngr = nullptr;
+        Probe("Panels");
+        for (int i = 0; i < PanelCount; ++i)
+            if (FPanels[size_t(i)])
+                FPanels[size_t(i)]->hide();
+        for (int i = 0; i < PanelCount; ++i) {
+            TfrmBaseDockable* panel = std::exchange(FPanels[size_t(i)], nullptr);
+            delete panel;
+        }
+        Probe("Managers");
+        if (frmUpdate) {
+            delete std::exchange(frmUpdate, nullptr);
+        }
+        if (FContext) {
+            FContext->WorkspaceMngr = nullptr;
+            FContext->CursorMngr = nullptr;
+        }
+    } catch (...) {
+    }
+    // The context frees Setting last, which writes section "Global"; the window's
+    // placement follows.
+    try {
+        FStatusBarMngr.reset();
+        FWorkspaceSeam.reset();
+        FWorkspaceMngr.reset();
+        FContext.reset();
+    } catch (...) {
+    }
+    FSizeSetting.reset();
+    FCursorMngr.reset();
+}
+
+} // namespace velto

@@ -1,0 +1,348 @@
+#include "MainWindow/FormMain.h"
+
+#include "MainWindow/StatusBarManager.h"
+#include "Model/DocumentIO.h"
+#include "Model/VTAni.h"
+#include "Model/VTIcon.h"
+#include "Model/VTLayeredImage.h"
+#include "Platform/CrashReport.h"
+#include "Platform/InstanceChannel.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/IniFile.h"
+#include "Services/Core/Language.h"
+#include "Services/Core/Settings.h"
+#include "Services/Core/Utilities.h"
+#include "Services/Widgets/BaseForm.h"
+#include "Services/Widgets/FormSetting.h"
+#include "Services/Widgets/InstanceHandler.h"
+#include "Services/Widgets/TaskbarProgress.h"
+#include "Services/Widgets/ThemeManager.h"
+#include "Services/Widgets/WorkspaceManager.h"
+#include "Tools/CursorManager.h"
+#include "Workspace/AppContext.h"
+#include "Workspace/FormCanvas.h"
+#include "Workspace/GDIImage.h"
+#include "Workspace/WindowManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+namespace velto {
+
+namespace {
+
+// The small tool-bar images the status bar draws until a theme loads.
+const TPngImageList& BuiltInSmallToolbar()
+{
+    static const TPngImageList list = TThemeManager::BuiltInList(TThemeList::tlSmallToolbar);
+    return list;
+}
+
+// Shortcut values are decimal numbers of at most six characters.
+std::optional<int32_t> ShortcutValue(const QString& text)
+{
+    return TIniFile::ParseInteger(text.left(6).trimmed());
+}
+
+const QHash<QString, QString>& SetupLanguages()
+{
+    static const QHash<QString, QString> map = {
+        {"en", "English.lng"},         {"de", "German.lng"},    {"jp", "Japanese.lng"}, {"fr", "French.lng"},
+        {"sp", "Spanish.lng"},         {"hu", "Hungarian.lng"}, {"it", "Italian.lng"},  {"dk", "Danish.lng"},
+        {"br", "PortuguesBrasil.lng"}, {"ch", "Chinese.lng"}};
+    return map;
+}
+
+bool ReadDocument(const QString& fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    std::unique_ptr<TVTMultiImage> image;
+    TDocumentFormat format = dfIcoCur;
+    if (suffix == "ico" || suffix == "icns") {
+        image = std::make_unique<TVTIcon>();
+        format = suffix == "ico" ? dfIcoCur : dfMacIcon;
+    } else if (suffix == "cur") {
+        image = std::make_unique<TVTCursor>();
+    } else if (suffix == "ani") {
+        image = std::make_unique<TVTAni>();
+        format = dfAni;
+    } else if (suffix == "vel") {
+        image = std::make_unique<TVTLayeredImage>();
+        format = dfVel;
+    }
+    if (!image || !LoadDocument(format, fileName, *image, false) || !WinMngr || !WinMngr->New(fileName) ||
+        !WinMngr->Selected())
+        return false;
+    WinMngr->Selected()->SetImage(std::move(image));
+    WinMngr->Selected()->SetModified(false);
+    return true;
+}
+
+// The version in crash report names; the ZIP report's name carries it in front.
+void CrashFileName(TCrashFileKind Kind, QString& FileName)
+{
+    if (Kind != TCrashFileKind::Zip)
+        return;
+    const QFileInfo info(FileName);
+    FileName = info.path() + "/" + QStringLiteral(VELTO_VERSION) + "_" + info.fileName();
+}
+
+const bool CrashHooksRegistered = [] {
+    TCrashReport::AddCustomDataHook([](QStringList& lines) {
+        lines.append(QStringLiteral("Portable=") +
+                     (TVersionUtilities::isPortable() ? QStringLiteral("True") : QStringLiteral("False")));
+    });
+    TCrashReport::AddFileNameHook(CrashFileName);
+    return true;
+}();
+
+// The workspace manager as the document windows see it.
+class TWorkspaceSeam : public IWorkspaceManager {
+public:
+    explicit TWorkspaceSeam(const TWorkspaceMngr& Manager) : FManager(Manager) {}
+    bool LocalToolBarVisible() const override { return FManager.LocalToolBarVisible(); }
+
+private:
+    const TWorkspaceMngr& FManager;
+};
+
+} // namespace
+
+void TfrmMain::CrashReportFileName(TCrashFileKind Kind, QString& FileName)
+{
+    CrashFileName(Kind, FileName);
+}
+
+void TfrmMain::FormCreate()
+{
+    setWindowTitle(QStringLiteral("Velto"));
+    IsClosing = false;
+    Deinitialized = false;
+    FInstanceHandler = new TInstanceHandler(this);
+    FInstanceHandler->SetFolder(FStart.ChannelFolder);
+    FInstanceHandler->SetParams(FStart.Params, FStart.WorkingFolder);
+    FInstanceHandler->SetOnInstanceDenied([this] { InstanceHandler1InstanceDenied(); });
+    if (FInstanceHandler->Check(FStart.HandOverWaitMs) == TInstanceHandler::TCheckResult::HandedOver) {
+        FHandedOver = true;
+        Deinitialized = true;
+        return;
+    }
+    ShowLangSelect = !QFileInfo::exists(TPathUtilities::GetConfigFileName());
+    FirstActivate = true;
+    if (!TVersionUtilities::isPortable()) {
+        const QString workspaces = TPathUtilities::GetWorkspacePath();
+        if (!QFileInfo::exists(workspaces + "/Default/Default.wrk") ||
+            !QFileInfo::exists(TPathUtilities::GetBrushesPath() + "/Default/Default.brs") ||
+            TVersionUtilities::WasUpdated())
+            FirstStart();
+    }
+    FContext = std::make_unique<TApplicationContext>(*this);
+    FCursorMngr = std::make_unique<TCusrsorMngr>();
+    FContext->CursorMngr = FCursorMngr.get();
+    FWorkspaceMngr = std::make_unique<TWorkspaceMngr>(this);
+    FWorkspaceSeam = std::make_unique<TWorkspaceSeam>(*FWorkspaceMngr);
+    FContext->WorkspaceMngr = FWorkspaceSeam.get();
+    FStatusBarMngr = std::make_unique<TStatusBarManager>();
+    FStatusBarMngr->SetImages(&BuiltInSmallToolbar());
+    FStatusBarMngr->SetBar(FStatusBar);
+    if (!FOpenFile)
+        FOpenFile = [this](const QString& fileName) {
+            if (ReadDocument(fileName))
+                return true;
+            ShowMessageDlg(ReplacePlaceholder(Lang.ReadMessage("CannotOpenFile", "Cannot open file %s!"), "%s",
+                                              QFileInfo(fileName).fileName()),
+                           TMsgDlgType::mtError, TMsgDlgButtons(TMsgDlgBtn::mbOK), this);
+            return false;
+        };
+}
+
+void TfrmMain::FirstStart()
+{
+    TVersionUtilities::FirstRunFolderInitialization();
+    UpdateShortcuts();
+}
+
+void TfrmMain::UpdateShortcuts()
+{
+    UpdateShortcuts(TPathUtilities::GetConfigFilePath() + "/Last.key",
+                    TPathUtilities::GetWorkspacePath() + "/Default/Default.key");
+}
+
+bool TfrmMain::UpdateShortcuts(const QString& LastFile, const QString& DefaultFile)
+{
+    if (!QFileInfo(LastFile).isFile() || !QFileInfo(DefaultFile).isFile())
+        return false;
+    TIniFile last(LastFile);
+    TIniFile defaults(DefaultFile);
+    if (!last.LoadFromFile(LastFile) || !defaults.LoadFromFile(DefaultFile))
+        return false;
+    QSet<int32_t> used;
+    for (const QString& section : last.ReadSections())
+        for (const QString& key : last.ReadSection(section))
+            if (const auto value = ShortcutValue(last.ReadString(section, key, QString())); value && *value != 0)
+                used.insert(*value);
+    bool changed = false;
+    for (const QString& section : defaults.ReadSections())
+        for (const QString& key : defaults.ReadSection(section)) {
+            const auto value = ShortcutValue(defaults.ReadString(section, key, QString()));
+            if (!value || last.ValueExists(section, key))
+                continue;
+            if (*value == 0 || !used.contains(*value)) {
+                last.WriteInteger(section, key, *value);
+                changed = true;
+            }
+        }
+    return !changed || last.SaveToFile(LastFile);
+}
+
+QPoint TfrmMain::SplashPosition(const std::vector<QRect>& Monitors, int MonNum, QSize SplashSize)
+{
+    if (Monitors.empty())
+        return {};
+    if (MonNum < 0 || MonNum >= int(Monitors.size()))
+        MonNum = 0;
+    const QRect& monitor = Monitors[size_t(MonNum)];
+    return {monitor.left() + monitor.width() / 2 - SplashSize.width() / 2,
+            monitor.top() + monitor.height() / 2 - SplashSize.height() / 2};
+}
+
+void TfrmMain::FirstActivation()
+{
+    if (!FirstActivate || FHandedOver)
+        return;
+    try {
+        FirstActivate = false;
+        FSizeSetting = std::make_unique<TFormSetting>(this, true);
+        ApplySettings();
+        FormsToDockPanels();
+        if (FSizeSetting->InvalidMonitor())
+            move(0, 0);
+        if (FSizeSetting->IsMaximized())
+            setWindowState(windowState() | Qt::WindowMaximized);
+        show();
+        InitializeTaskbarAPI();
+    } catch (...) {
+        if (FStart.StartupLock)
+            FStart.StartupLock->Unlock();
+        throw;
+    }
+    QTimer::singleShot(0, this, [this] { FinishActivation(); });
+}
+
+void TfrmMain::FinishActivation()
+{
+    const auto release = [this] {
+        if (FStart.StartupLock)
+            FStart.StartupLock->Unlock();
+    };
+    try {
+        if (ShowLangSelect) {
+            ExecuteAction(QStringLiteral("actSelectLanguage"));
+        } else if (Setting && Setting->UpdateOnStartup && FCreateUpdate) {
+            try {
+                frmUpdate = FCreateUpdate();
+            } catch (...) {
+                frmUpdate = nullptr;
+            }
+        }
+        if (FStart.Params.isEmpty() && Setting && Setting->TipsOnStartup)
+            ExecuteAction(QStringLiteral("actTip"));
+        update();
+        OpenFiles(TInstanceHandler::AbsolutePaths(FStart.Params, FStart.WorkingFolder));
+        FStartFilesOpen = true;
+        release();
+        const QList<QStringList> pending = std::exchange(FPendingHandOvers, {});
+        for (const QStringList& names : pending)
+            OpenFiles(names);
+    } catch (...) {
+        FStartFilesOpen = true;
+        release();
+        throw;
+    }
+}
+
+void TfrmMain::ApplySettings()
+{
+    if (!Setting)
+        return;
+    const QString langIni = TPathUtilities::GetApplicationFolder() + "/lang.ini";
+    if (ShowLangSelect && QFileInfo(langIni).isFile()) {
+        TIniFile ini(langIni);
+        ini.LoadFromFile(langIni);
+        const QString code = ini.ReadString("Language", "SetupLanguage", QString());
+        if (const auto found = SetupLanguages().find(code); found != SetupLanguages().end()) {
+            Setting->LanguageFile = *found;
+            ShowLangSelect = false;
+        }
+    }
+    Lang.SetFileName(TPathUtilities::ResolveLanguageFile(Setting->LanguageFile));
+    if (FWorkspaceMngr) {
+        if (FWorkspaceMngr->ExistsWorkspace(Setting->Workspace))
+            FWorkspaceMngr->LoadWorkSpace(Setting->Workspace);
+        else
+            FWorkspaceMngr->LoadDefaultWorkspace();
+    }
+    Action("actSideBar")->setChecked(Setting->ShowSidebar);
+    Action("actGrid")->setChecked(Setting->ShowGrid);
+    Action("actAutoZoom")->setChecked(Setting->AutoZoom);
+    TGDIImage::SetCheckerAll(Setting->CheckColor1, Setting->CheckColor2, csMedium);
+    ApplyTheme(TThemeManager::ChooseThemeFile(TPathUtilities::GetThemePath(), Setting->Theme,
+                                              QApplication::palette().color(QPalette::Button)));
+}
+
+void TfrmMain::ApplyTheme(const QString& FileName)
+{
+    if (!ThemeMngr || FileName.isEmpty() || !ThemeMngr->LoadTheme(FileName))
+        return;
+    if (FStatusBarMngr)
+        FStatusBarMngr->SetImages(&ThemeMngr->SmallToolbar);
+    if (WinMngr)
+        WinMngr->ApplyTheme();
+}
+
+bool TfrmMain::OpenFile(const QString& FileName)
+{
+    return FOpenFile && FOpenFile(FileName);
+}
+
+void TfrmMain::OpenFiles(const QStringList& Names)
+{
+    if (Names.isEmpty())
+        return;
+    if (FCursorMngr)
+        FCursorMngr->Busy();
+    try {
+        for (const QString& name : Names)
+            if (!OpenFile(name))
+                break;
+    } catch (...) {
+        if (FCursorMngr)
+            FCursorMngr->Normal();
+        throw;
+    }
+    if (FCursorMngr)
+        FCursorMngr->Normal();
+}
+
+void TfrmMain::InstanceHandler1InstanceDenied()
+{
+    if (IsClosing || Deinitialized)
+        return;
+    const QStringList names = FInstanceHandler->DeniedInstanceParams();
+    if (!FStartFilesOpen) {
+        FPendingHandOvers.append(names);
+        return;
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    OpenFiles(names);
+}
+
+} // namespace velto

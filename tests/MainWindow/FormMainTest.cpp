@@ -1,0 +1,302 @@
+#include "MainWindow/FormMain.h"
+#include "MainWindow/StatusBarManager.h"
+#include "Model/ObserverBase.h"
+#include "Platform/CrashReport.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/IniFile.h"
+#include "Services/Core/Language.h"
+#include "Services/Core/Settings.h"
+#include "Services/Core/SettingsBase.h"
+#include "Services/Core/Utilities.h"
+#include "Services/Widgets/BaseForm.h"
+#include "Support/TestSupport.h"
+#include "Tools/CursorManager.h"
+#include "Workspace/AppContext.h"
+#include "Workspace/ToolSeam.h"
+#include "Workspace/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+using namespace velto;
+
+namespace {
+
+void WriteText(const QString& path, const QString& text)
+{
+    QFileInfo(path).dir().mkpath(".");
+    ASSERT_TRUE(test::WriteAll(path, text.toUtf8()));
+}
+
+// Starts the real main window over a fresh settings store and data folder.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FAppFolder = test::NewTempFolder();
+        TPathUtilities::SetApplicationFolder(FAppFolder);
+        QDir(TPathUtilities::GetConfigFilePath()).removeRecursively();
+        QDir(TPathUtilities::GetDataFolder()).removeRecursively();
+        SetDialogService(&FDialogs);
+        FUpdateChecks = 0;
+    }
+    void TearDown() override
+    {
+        FWindow.reset();
+        CloseSettingsStore();
+        SetDialogService(nullptr);
+        TPathUtilities::SetApplicationFolder(QString());
+    }
+    void Start(const QStringList& params = {}, bool run = true)
+    {
+        ASSERT_TRUE(OpenSettingsStore());
+        TStartParams start;
+        start.Params = params;
+        start.WorkingFolder = FAppFolder;
+        FWindow = std::make_unique<TfrmMain>(start);
+        FWindow->CreatePanels();
+        FSelectLanguage = std::make_unique<QSignalSpy>(FWindow->Action("actSelectLanguage"), &QAction::triggered);
+        FTip = std::make_unique<QSignalSpy>(FWindow->Action("actTip"), &QAction::triggered);
+        FWindow->SetUpdateCheck([this]() -> QObject* {
+            ++FUpdateChecks;
+            return new QObject;
+        });
+        if (run) {
+            FWindow->FirstActivation();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    QString FAppFolder;
+    TScriptedDialogService FDialogs;
+    std::unique_ptr<TfrmMain> FWindow;
+    std::unique_ptr<QSignalSpy> FSelectLanguage;
+    std::unique_ptr<QSignalSpy> FTip;
+    int FUpdateChecks = 0;
+};
+
+TEST_F(MainWindowTest, TheWindowHasItsBarsDocksAndWorkSpace)
+{
+    Start();
+    EXPECT_EQ(FWindow->objectName(), "frmMain");
+    EXPECT_EQ(FWindow->windowTitle(), "Velto");
+    EXPECT_EQ(FWindow->minimumSize(), QSize(600, 400));
+    ASSERT_NE(FWindow->findChild<QToolBar*>("ToolBar"), nullptr);
+    auto* properties = FWindow->findChild<QToolBar*>("ToolProperties");
+    ASSERT_NE(properties, nullptr);
+    EXPECT_EQ(properties->height(), 38);
+    EXPECT_TRUE(FWindow->toolBarBreak(properties));
+    EXPECT_EQ(FWindow->centralWidget()->objectName(), "pnlWorkSpace");
+    EXPECT_EQ(FWindow->statusBar()->objectName(), "StatusBar");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(FWindow->StatusBarMngr()->Panel(i)->width(), TStatusBarManager::PanelWidths[i]);
+    for (const char* name : TfrmMain::PanelNames()) {
+        QDockWidget* dock = FWindow->DockPanel(name);
+        ASSERT_NE(dock, nullptr) << name;
+        EXPECT_EQ(dock->objectName(), name);
+        EXPECT_EQ(dock->widget(), static_cast<QWidget*>(FWindow->PanelForm(name))) << name;
+        EXPECT_FALSE(dock->widget()->isWindow()) << name;
+        EXPECT_EQ(dock->windowTitle(), TfrmMain::PanelCaption(name));
+    }
+    EXPECT_EQ(TfrmMain::PanelCaption("pnlHistogram"), "Histogram");
+    EXPECT_TRUE(FWindow->isVisible());
+    EXPECT_FALSE(FWindow->DockPanel("pnlExplorer")->isVisible());
+    EXPECT_TRUE(FWindow->DockPanel("pnlTools")->isVisible());
+    EXPECT_EQ(FWindow->dockWidgetArea(FWindow->DockPanel("pnlTools")), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(FWindow->dockWidgetArea(FWindow->DockPanel("pnlLayers")), Qt::RightDockWidgetArea);
+}
+
+TEST_F(MainWindowTest, TheContextIsFilledAndFreedInOrder)
+{
+    Start();
+    ASSERT_NE(AppContext, nullptr);
+    EXPECT_EQ(AppContext->CursorMngr, FWindow->CursorMngr());
+    EXPECT_NE(AppContext->WorkspaceMngr, nullptr);
+    EXPECT_NE(Setting, nullptr);
+    EXPECT_NE(WinMngr, nullptr);
+    FWindow->close();
+    EXPECT_TRUE(FWindow->Deinitialized);
+    EXPECT_EQ(AppContext, nullptr);
+    EXPECT_EQ(Setting, nullptr);
+    EXPECT_EQ(WinMngr, nullptr);
+    EXPECT_EQ(FWindow->CursorMngr(), nullptr);
+    EXPECT_EQ(FWindow->PanelForm("pnlColors"), nullptr);
+}
+
+struct TStartCase {
+    const char* Name;
+    const char* LangIni; // null: no "lang.ini"
+    bool SettingsFile;
+    bool ExpectDialog;
+};
+
+TEST_F(MainWindowTest, FirstStartsPickTheLanguageOrAskForIt)
+{
+    const TStartCase cases[] = {
+        {"de", "de", false, false},
+        {"xx", "xx", false, true},
+        {"empty", "", false, true},
+        {"none", nullptr, false, true},
+        {"settings exist", "xx", true, false},
+    };
+    for (const TStartCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        WriteText(TPathUtilities::GetLanguagePath() + "/German.lng",
+                  "[Messages]\nCannotOpenFile=Kann %s nicht öffnen!\n");
+        if (c.LangIni)
+            WriteText(FAppFolder + "/lang.ini", QString("[Language]\nSetupLanguage=%1\n").arg(c.LangIni));
+        if (c.SettingsFile)
+            WriteText(TPathUtilities::GetConfigFileName(), "[Global]\nUpdateOnStartup=1\n");
+        Start();
+        EXPECT_EQ(FSelectLanguage->count(), c.ExpectDialog ? 1 : 0);
+        EXPECT_EQ(FUpdateChecks, c.ExpectDialog ? 0 : 1);
+        if (std::string(c.Name) == "de") {
+            EXPECT_EQ(Setting->LanguageFile.Get(), "German.lng");
+            EXPECT_TRUE(Lang.FileName().endsWith("German.lng"));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, NamedFilesOpenInOrderAndStopAtTheFirstFailure)
+{
+    const QString folder = test::NewTempFolder();
+    QStringList tried;
+    ASSERT_TRUE(OpenSettingsStore());
+    TStartParams start;
+    start.Params = {"a.ico", "damaged.ico", "b.ico"};
+    start.WorkingFolder = folder;
+    FWindow = std::make_unique<TfrmMain>(start);
+    FWindow->CreatePanels();
+    QSignalSpy tip(FWindow->Action("actTip"), &QAction::triggered);
+    int busyDuringOpen = 0;
+    FWindow->SetFileOpener([&](const QString& name) {
+        tried.append(name);
+        busyDuringOpen = FWindow->CursorMngr()->BusyCount();
+        return !name.endsWith("damaged.ico");
+    });
+    FWindow->FirstActivation();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tried, QStringList({folder + "/a.ico", folder + "/damaged.ico"}));
+    EXPECT_EQ(busyDuringOpen, 1);
+    EXPECT_EQ(FWindow->CursorMngr()->BusyCount(), 0);
+    EXPECT_EQ(tip.count(), 0);
+}
+
+TEST_F(MainWindowTest, ADamagedFileIsReportedByName)
+{
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(test::WriteAll(folder + "/damaged.ico", "not an icon"));
+    Start({folder + "/damaged.ico"});
+    ASSERT_EQ(FDialogs.Messages.size(), 1u);
+    EXPECT_EQ(FDialogs.Messages[0].Message, "Cannot open file damaged.ico!");
+    EXPECT_EQ(FWindow->CursorMngr()->BusyCount(), 0);
+}
+
+TEST_F(MainWindowTest, ShutDownWritesTheSettingsEvenWhenAStepThrows)
+{
+    Start();
+    Setting->Workspace = QString("Mine");
+    FWindow->SetShutdownProbe([](const char* step) {
+        if (std::string(step) == "Panels")
+            throw std::runtime_error("injected");
+    });
+    FWindow->close();
+    EXPECT_TRUE(FWindow->Deinitialized);
+    EXPECT_EQ(Setting, nullptr);
+    ASSERT_NE(SettingsStore(), nullptr);
+    EXPECT_EQ(SettingsStore()->ReadString("Global", "Workspace", ""), "Mine");
+    EXPECT_TRUE(SettingsStore()->SectionExists("frmMain"));
+    bool canClose = true;
+    FWindow->FormCloseQuery(canClose);
+    EXPECT_TRUE(canClose);
+}
+
+struct TShortcutCase {
+    const char* Name;
+    const char* Last;    // null: no file
+    const char* Default; // null: no file
+    const char* Expected;
+};
+
+TEST(UpdateShortcuts, MergesNewDefaultsThatAreFree)
+{
+    const TShortcutCase cases[] = {
+        {"added when free", "[frmMain]\nactOpen=100\n", "[frmMain]\nactSave=200\n", "actOpen=100;actSave=200"},
+        {"taken elsewhere", "[frmMain]\nactOpen=100\n", "[frmMain]\nactSave=100\n", "actOpen=100"},
+        {"kept value", "[frmMain]\nactOpen=0\n", "[frmMain]\nactOpen=100\n", "actOpen=0"},
+        {"zero always added", "[frmMain]\nactOpen=0\n", "[frmMain]\nactSave=0\n", "actOpen=0;actSave=0"},
+        {"not a number in L", "[frmMain]\nactOpen=abc\n", "[frmMain]\nactSave=0\nactCut=5\n",
+         "actOpen=abc;actSave=0;actCut=5"},
+        {"not a number in D", "[frmMain]\nactOpen=1\n", "[frmMain]\nactSave=x1\n", "actOpen=1"},
+        {"no default file", "[frmMain]\nactOpen=1\n", nullptr, "actOpen=1"},
+    };
+    for (const TShortcutCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString folder = test::NewTempFolder();
+        const QString last = folder + "/Last.key";
+        const QString defaults = folder + "/Default.key";
+        test::WriteAll(last, c.Last);
+        if (c.Default)
+            test::WriteAll(defaults, c.Default);
+        TfrmMain::UpdateShortcuts(last, defaults);
+        TIniFile ini(last);
+        ini.LoadFromFile(last);
+        QStringList lines;
+        for (const QString& key : ini.ReadSection("frmMain"))
+            lines.append(key + "=" + ini.ReadString("frmMain", key, ""));
+        EXPECT_EQ(lines.join(";").toStdString(), c.Expected);
+    }
+    const QString folder = test::NewTempFolder();
+    test::WriteAll(folder + "/Default.key", "[frmMain]\nactSave=1\n");
+    TfrmMain::UpdateShortcuts(folder + "/Last.key", folder + "/Default.key");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Last.key"));
+}
+
+TEST(SplashPosition, CentresOnTheMonitorOrMonitorZero)
+{
+    const std::vector<QRect> monitors = {QRect(0, 0, 1000, 800), QRect(1000, 0, 600, 400)};
+    const struct {
+        int MonNum;
+        QPoint Expected;
+    } cases[] = {{0, {400, 350}}, {1, {1200, 150}}, {2, {400, 350}}, {-1, {400, 350}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmMain::SplashPosition(monitors, c.MonNum, QSize(200, 100)), c.Expected) << c.MonNum;
+}
+
+TEST(CrashReport, ZipReportsCarryTheVersionInFront)
+{
+    const struct {
+        TCrashFileKind Kind;
+        const char* Name;
+        QString Expected;
+    } cases[] = {
+        {TCrashFileKind::Zip, "/data/report.zip", QString("/data/") + VELTO_VERSION + "_report.zip"},
+        {TCrashFileKind::Text, "/data/report.txt", "/data/report.txt"},
+    };
+    for (const auto& c : cases) {
+        QString name = c.Name;
+        TfrmMain::CrashReportFileName(c.Kind, name);
+        EXPECT_EQ(name, c.Expected);
+    }
+}
+
+TEST(CrashReport, TheReportSaysWhetherTheProgramIsPortable)
+{
+    TCrashReport::Install(test::NewTempFolder(), VELTO_VERSION);
+    EXPECT_TRUE(TCrashReport::PreparedText().contains("Portable=False"));
+    EXPECT_TRUE(TCrashReport::PreparedText().contains(QString("Version=") + VELTO_VERSION));
+}
+
+} // namespace
