@@ -504,7 +504,18 @@ const QHash<QString, TDraw>& Pictures()
             Page(p);
             Cells(p, 4, {Paper, Blue, Green, Orange});
         });
-        put({"OPEN", "SMALLOPEN", "PNLEXPLORE"}, Folder);
+        put({"OPEN", "SMALLOPEN", "PNLEXPLORE", "FOLDER"}, Folder);
+        put({"WAIT"}, [](QPainter& p) {
+            p.setPen(InkPen());
+            p.setBrush(Yellow);
+            p.drawPolygon(QPolygonF({{4.5, 2.5}, {11.5, 2.5}, {8, 8}, {11.5, 13.5}, {4.5, 13.5}, {8, 8}}));
+            p.drawLine(QPointF(3.5, 2.5), QPointF(12.5, 2.5));
+            p.drawLine(QPointF(3.5, 13.5), QPointF(12.5, 13.5));
+        });
+        put({"RES"}, [](QPainter& p) {
+            Window(p, QRectF(1.5, 2.5, 13, 11));
+            Icon(p, Blue);
+        });
         put({"FOLDERUP"}, [](QPainter& p) {
             Folder(p);
             Arrow(p, {8, 12}, {8, 6}, Green);

@@ -1,0 +1,338 @@
+#include "Batch/Widgets/ListFillers.h"
+#include "Batch/Extractors.h"
+#include "Model/GDIColors.h"
+#include "Model/VTMultiImage.h"
+#include "Services/Widgets/ClassicImages.h"
+#include "Support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSemaphore>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+uint32_t GroupColor(int index)
+{
+    return 0xFF000000u | uint32_t((index + 1) * 0x050301);
+}
+
+// Groups whose thumbnails are one colour each and wait until the test lets them go.
+class SlowExtractor : public TMultiImageExrtactor {
+public:
+    explicit SlowExtractor(int count) : TMultiImageExrtactor(QString(), false) { FIconNumber = count; }
+    bool Load(int, TVTMultiImage&) override { return false; }
+    bool Extract(int, const QString&) override { return false; }
+    QString GetName(int index) const override { return Names.count(index) ? Names.at(index) : QString(); }
+    QString GetResName(int index) const override { return QString("RES%1").arg(index); }
+    int GetResCount(int index) const override { return Counts.count(index) ? Counts.at(index) : 0; }
+    bool LoadThumbnail(int index, TVTMultiImage& doc) override
+    {
+        Entered.release();
+        Gate.acquire();
+        const int i = doc.AddNewImage(Side, Side, bc32Bits);
+        doc.GetImage(i)->FBitmap.Fill(GroupColor(index));
+        ++Returned;
+        return true;
+    }
+
+    std::map<int, QString> Names;
+    std::map<int, int> Counts;
+    int Side = 16;
+    QSemaphore Gate;
+    QSemaphore Entered;
+    std::atomic<int> Returned{0};
+};
+
+struct ListFixture {
+    ListFixture()
+    {
+        List.resize(300, 400);
+        List.SetItemType(TItemType::itLargeThumb);
+        List.SetSelectionType(TSelectionType::stMultipple);
+        List.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&List));
+    }
+    TGDIListItemPicture* Item(int index) const { return dynamic_cast<TGDIListItemPicture*>(List.GetItem(index)); }
+    uint32_t Centre(int index) const
+    {
+        const TGPBitmap& b = Item(index)->Bitmap();
+        return b.GetPixel(b.GetWidth() / 2, b.GetHeight() / 2);
+    }
+    TGDIList List;
+};
+
+} // namespace
+
+TEST(ResourceListFiller, CaptionsFollowTheFillerKindAndArriveBeforeAnyThumbnail)
+{
+    struct Case {
+        QString Kind;
+        QString Name;
+        int Count;
+        bool ShowResName;
+        QString Expected;
+    };
+    const std::vector<Case> cases = {
+        {"icon", "Folder", 4, false, "3: Folder (4)"},
+        {"icon", "", 4, false, "Icon 3 (4)"},
+        {"icon", "", 0, false, "Icon 3"},
+        {"cursor", "", 0, false, "Cursor 3"},
+        {"cursor", "Arrow", 2, false, "3: Arrow (2)"},
+        {"editor", "Folder", 4, true, "RES2"},
+        {"editor", "Folder", 4, false, "Folder"},
+        {"editor", "", 4, false, "Untitled"},
+    };
+    for (const Case& c : cases) {
+        ListFixture f;
+        SlowExtractor extractor(3);
+        extractor.Names[2] = c.Name;
+        extractor.Counts[2] = c.Count;
+        std::unique_ptr<TResourceListFiller> filler;
+        if (c.Kind == "icon")
+            filler = std::make_unique<TResourceListFiller>(&extractor);
+        else if (c.Kind == "cursor")
+            filler = std::make_unique<TCursorResourceListFiller>(&extractor);
+        else {
+            auto editor = std::make_unique<TResourceEditorListFiller>(&extractor);
+            editor->ShowResName = c.ShowResName;
+            filler = std::move(editor);
+        }
+        filler->Fill(&f.List);
+        ASSERT_EQ(f.List.GetCount(), 3);
+        EXPECT_EQ(f.List.GetItem(2)->GetText(), c.Expected) << c.Kind.toStdString();
+        auto* item = dynamic_cast<TGDIListItemExtract*>(f.List.GetItem(2));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->FResName, "RES2");
+        EXPECT_EQ(extractor.Returned.load(), 0);
+        extractor.Gate.release(3);
+    }
+}
+
+TEST(ResourceListFiller, ItemsShowTheirGroupsThumbnailCentredOverTheCheckerboard)
+{
+    ListFixture f;
+    SlowExtractor extractor(3);
+    extractor.Gate.release(3);
+    TResourceListFiller filler(&extractor);
+    int repaints = 0;
+    filler.OnListRepainted = [&] { ++repaints; };
+    filler.Fill(&f.List);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repaints >= 3; }, 20000));
+    const TGPBitmap& b = f.Item(1)->Bitmap();
+    const int w = b.GetWidth(), h = b.GetHeight();
+    ASSERT_GT(w, 16);
+    const int x0 = (w - 16) / 2, y0 = (h - 16) / 2;
+    EXPECT_EQ(b.GetPixel(x0, y0), GroupColor(1));
+    EXPECT_EQ(b.GetPixel(x0 + 15, y0 + 15), GroupColor(1));
+    EXPECT_NE(b.GetPixel(x0 - 1, y0), GroupColor(1));
+
+    // A checkerboard change redraws the picture with its thumbnail.
+    f.List.SetAutoChangeChecker(true);
+    const uint32_t c1 = TGDIImage::DefCheckColor1(), c2 = TGDIImage::DefCheckColor2();
+    TGDIImage::SetCheckerAll(0xFF102030u, 0xFF102030u, TGDIImage::DefCheckSize());
+    EXPECT_EQ(f.Item(1)->Bitmap().GetPixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(f.Item(1)->Bitmap().GetPixel(x0 + 4, y0 + 4), GroupColor(1));
+    TGDIImage::SetCheckerAll(c1, c2, TGDIImage::DefCheckSize());
+}
+
+TEST(ResourceListFiller, ALargeThumbnailIsFittedToTheItem)
+{
+    ListFixture f;
+    SlowExtractor extractor(1);
+    extractor.Side = 256;
+    extractor.Gate.release(1);
+    TResourceListFiller filler(&extractor);
+    int repaints = 0;
+    filler.OnListRepainted = [&] { ++repaints; };
+    filler.Fill(&f.List);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repaints >= 3; }, 20000));
+    const TGPBitmap& b = f.Item(0)->Bitmap();
+    for (int y = 0; y < b.GetHeight(); ++y)
+        for (int x = 0; x < b.GetWidth(); ++x)
+            ASSERT_EQ(b.GetPixel(x, y), GroupColor(0)) << x << "," << y;
+}
+
+TEST(ResourceListFiller, TwentyFiveIconsRepaintTheListAfterThumbnailsZeroTenTwentyAndAtTheEnd)
+{
+    ListFixture f;
+    SlowExtractor extractor(25);
+    TResourceListFiller filler(&extractor);
+    int repaints = 0;
+    std::vector<int> returnedAtRepaint;
+    filler.OnListRepainted = [&] {
+        ++repaints;
+        returnedAtRepaint.push_back(extractor.Returned.load());
+    };
+    filler.Fill(&f.List);
+    EXPECT_EQ(repaints, 1);
+    extractor.Gate.release(25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repaints >= 5; }, 20000));
+    QTest::qWait(0);
+    EXPECT_EQ(repaints, 5);
+    EXPECT_EQ(returnedAtRepaint.back(), 25);
+}
+
+TEST(ResourceListFiller, DestroyingItWaitsForTheThumbnailInFlightAndThenSaysNothing)
+{
+    ListFixture f;
+    SlowExtractor extractor(5);
+    auto filler = std::make_unique<TResourceListFiller>(&extractor);
+    int repaints = 0;
+    filler->OnListRepainted = [&] { ++repaints; };
+    filler->Fill(&f.List);
+    extractor.Entered.acquire();
+    std::thread release([&] { extractor.Gate.release(5); });
+    filler.reset();
+    EXPECT_GE(extractor.Returned.load(), 1);
+    release.join();
+    const int before = repaints;
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repaints, before);
+    for (int i = 0; i < f.List.GetCount(); ++i)
+        EXPECT_TRUE(f.Item(i)->Picture().IsNull()) << i;
+}
+
+TEST(ResourceListFiller, DeletedReplacedAndMovedItemsKeepTheirOwnGroupsPicture)
+{
+    ListFixture f;
+    SlowExtractor extractor(10);
+    TResourceListFiller filler(&extractor);
+    int repaints = 0;
+    filler.OnListRepainted = [&] { ++repaints; };
+    filler.Fill(&f.List);
+    std::map<uint64_t, int> groupOf;
+    for (int i = 0; i < 10; ++i)
+        groupOf[f.Item(i)->Id()] = i;
+    f.List.Delete(2);
+    f.List.Exchange(4, 6);
+    f.List.Delete(0);
+    f.List.Insert(0, std::make_unique<TGDIListItemExtract>(NextListItemId()));
+    extractor.Gate.release(10);
+    // The repaint after thumbnail 0 went with its item; the end's comes last.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return repaints >= 2; }, 20000));
+    EXPECT_EQ(extractor.Returned.load(), 10);
+    ASSERT_EQ(f.List.GetCount(), 9);
+    EXPECT_TRUE(f.Item(0)->Picture().IsNull());
+    for (int i = 1; i < f.List.GetCount(); ++i) {
+        ASSERT_TRUE(groupOf.count(f.Item(i)->Id()));
+        EXPECT_EQ(f.Centre(i), GroupColor(groupOf[f.Item(i)->Id()])) << i;
+    }
+}
+
+TEST(ListItemPicture, ASelectedItemShowsTheOnePixelHighlightFrame)
+{
+    ListFixture f;
+    f.List.SetBGColor(0xFF000000u);
+    auto added = std::make_unique<TGDIListItemExtract>(NextListItemId());
+    TGDIListItemExtract* item = added.get();
+    f.List.Add(std::move(added));
+    f.List.Select(item);
+    f.List.DrawItems();
+    const TGPBitmap& canvas = *f.List.InnerImage()->GetBitmap();
+    const TPoint p = f.List.GetPosition(0, true);
+    const int left = p.X, top = p.Y, w = item->GetWidth(), h = item->GetHeight();
+    const uint32_t hl = TGDIColors::BtnHighlight();
+    for (int x = left + 1; x <= left + w - 2; ++x) {
+        EXPECT_EQ(canvas.GetPixel(x, top + 1), hl) << x;
+        EXPECT_EQ(canvas.GetPixel(x, top + h - 2), hl) << x;
+    }
+    for (int y = top + 1; y <= top + h - 2; ++y) {
+        EXPECT_EQ(canvas.GetPixel(left + 1, y), hl) << y;
+        EXPECT_EQ(canvas.GetPixel(left + w - 2, y), hl) << y;
+    }
+}
+
+namespace {
+
+QString ExplorerFolder()
+{
+    const QString dir = NewTempFolder();
+    QDir(dir).mkdir("sub");
+    QDir(dir).mkdir(".hidden");
+    WriteAll(dir + "/a.ico", MakeIconFile(false, {{MakeBitmapImage(16, 1), 16, 16, 1, 32}}));
+    QImage png(40, 20, QImage::Format_ARGB32);
+    png.fill(0xFF112233u);
+    png.save(dir + "/b.png");
+    QByteArray broken = ReadAll(dir + "/b.png");
+    broken.truncate(30);
+    WriteAll(dir + "/c.png", broken);
+    WriteAll(dir + "/.d.png", ReadAll(dir + "/b.png"));
+    WriteAll(dir + "/e.txt", "text");
+    return dir;
+}
+
+} // namespace
+
+TEST(ExplorerListFiller, ListsTheFolderShowsPicturesAndEndsOnce)
+{
+    ListFixture f;
+    const QString dir = ExplorerFolder();
+    TExplorerListFiller filler;
+    filler.FPath = dir + "/";
+    filler.FBGColor = 0xFFFF0000u;
+    int ended = 0;
+    filler.OnFillEnded = [&](QObject*) { ++ended; };
+    filler.Fill(&f.List);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 20000));
+    QTest::qWait(0);
+    EXPECT_EQ(ended, 1);
+    QStringList captions;
+    for (int i = 0; i < f.List.GetCount(); ++i)
+        captions << f.List.GetItem(i)->GetText();
+    ASSERT_EQ(captions, QStringList({"..", "sub", "a.ico", "b.png", "c.png"}));
+    auto* png = dynamic_cast<TGDIListItemExplorer*>(f.List.GetItem(3));
+    EXPECT_EQ(png->FFileType, ftPng);
+    EXPECT_TRUE(png->GetHint().startsWith("b.png\n"));
+    EXPECT_TRUE(png->GetHint().endsWith("\n40 x 20")) << png->GetHint().toStdString();
+    EXPECT_EQ(f.Centre(3), 0xFF112233u);
+    EXPECT_FALSE(f.List.GetItem(2)->GetHint().contains(" x "));
+
+    // The damaged picture keeps its placeholder over the background colour.
+    const TGPBitmap& wait = f.Item(4)->Bitmap();
+    const int w = wait.GetWidth(), h = wait.GetHeight();
+    TGPBitmap expected(w, h);
+    expected.Fill(0xFFFF0000u);
+    TGPGraphics(expected).DrawImage(TGPBitmap(ClassicImage("WAIT", 32)), w / 2 - 16, h / 2 - 16);
+    EXPECT_TRUE(SameArgb(wait, expected));
+
+    // Folders show their picture over the window colour.
+    EXPECT_EQ(f.Item(1)->Bitmap().GetPixel(0, 0), TGDIColors::Window());
+}
+
+TEST(ExplorerListFiller, ADestroyedFillerRaisesNoEndEvent)
+{
+    ListFixture f;
+    const QString dir = ExplorerFolder();
+    int ended = 0;
+    {
+        TExplorerListFiller filler;
+        filler.FPath = dir;
+        filler.OnFillEnded = [&](QObject*) { ++ended; };
+        filler.Fill(&f.List);
+    }
+    const int count = f.List.GetCount();
+    QTest::qWait(50);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(f.List.GetCount(), count);
+}
+
+TEST(ExplorerListFiller, SizesAreKilobytesWithTheLocalesSeparators)
+{
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(KilobyteText(1536000), "1,500.00 KB");
+    EXPECT_EQ(KilobyteText(0), "0.00 KB");
+    QLocale::setDefault(old);
+}
