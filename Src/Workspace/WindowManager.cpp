@@ -268,6 +268,11 @@ void TWindowManager::Select(TfrmCanvas* Wnd)
     if (FSelecting)
         return;
     FSelecting = true;
+    // A step that throws (an observer, the tool) must not leave every later Select refused.
+    struct SelectingReset {
+        bool& Flag;
+        ~SelectingReset() { Flag = false; }
+    } reset{FSelecting};
     if (Wnd != FSelected) {
         if (GetCount() > 1 && FSelected && Wnd && FSelected->GetQuickMaskMode() != Wnd->GetQuickMaskMode())
             if (IToolManager* tools = Tools())
@@ -285,7 +290,6 @@ void TWindowManager::Select(TfrmCanvas* Wnd)
     Activate();
     if (FSelected)
         FSelected->FocusImage();
-    FSelecting = false;
 }
 
 void TWindowManager::Activate()

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace velto {
 
 using test::WorkspaceFixture;
@@ -186,6 +188,38 @@ TEST_F(WindowManagerTest, SelectingTheCurrentWindowNotifiesNothingButReactivates
     EXPECT_FALSE(second->AntsRunning());
     EXPECT_EQ(Fixture->Main.WorkSpace()->activeSubWindow(), first->SubWindow());
     SubjectMngr->FWindowSelected->Detach(&selected);
+}
+
+TEST_F(WindowManagerTest, AFailedNewLeavesNoWindowAndTheNextOneWorks)
+{
+    // An observer of the window selection that fails once makes New fail half-way.
+    class FailingOnce : public IObserver {
+    public:
+        void UpdateObserver(TSubject*) override
+        {
+            if (!Failed) {
+                Failed = true;
+                throw std::runtime_error("observer failed");
+            }
+        }
+        bool Failed = false;
+    } failing;
+    SubjectMngr->FWindowSelected->Attach(&failing);
+
+    EXPECT_FALSE(WinMngr->New(QString()));
+    EXPECT_TRUE(failing.Failed);
+    EXPECT_EQ(WinMngr->GetCount(), 0);
+    EXPECT_EQ(WinMngr->Selected(), nullptr);
+    EXPECT_TRUE(Fixture->Main.WorkSpace()->subWindowList().isEmpty());
+    EXPECT_EQ(WinMngr->GetLastWindowNr(), 1);
+
+    ASSERT_TRUE(WinMngr->New(QString()));
+    ASSERT_EQ(WinMngr->GetCount(), 1);
+    TfrmCanvas* wnd = WinMngr->Selected();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(wnd->windowTitle(), "Untitled-2");
+    EXPECT_EQ(Fixture->Main.WorkSpace()->activeSubWindow(), wnd->SubWindow());
+    SubjectMngr->FWindowSelected->Detach(&failing);
 }
 
 TEST_F(WindowManagerTest, QuickMaskIsReleasedOnlyBetweenWindowsWhoseModesDiffer)
