@@ -3,7 +3,10 @@
 #include "Model/CommonTypes.h"
 #include "Model/VTImage.h"
 #include "Platform/GPBitmap.h"
+#include "Services/Core/DialogService.h"
 #include "Services/Core/Settings.h"
+
+#include <functional>
 
 namespace velto {
 
@@ -12,6 +15,30 @@ class TVTMultiImage;
 // The dispatcher behind the program's file commands. It holds no state.
 class TIOManager {
 public:
+    // Shows a question modally and returns the answer. Set by the dialog layer (the
+    // question form with the tool-bar pictures the request names); without it a question
+    // that no dialog service answers picks its first choice.
+    using TShowQuestion = std::function<TQuestionAnswer(const TQuestionRequest&)>;
+    static void SetShowQuestion(TShowQuestion Show);
+
+    // The absolute, clean form in which every name enters the open road.
+    static QString CleanFileName(const QString& FileName);
+    // True for a regular file or a link to one; anything else (a folder, a pipe, a device,
+    // nothing) warns that the file does not exist, with its full path, and gives false.
+    static bool DoesFileExists(const QString& FileName);
+    // The existence check with shortcut resolving. FileName becomes clean; a ".lnk"
+    // becomes its target, or the icon it names when that differs and the user (or the
+    // OpenLinkAction setting) chooses the icon; a ".url" becomes its icon file when it
+    // names one. The final name is checked again. Names inside shortcuts are plain local
+    // paths, a relative one taken against the shortcut's folder; drive-letter, network
+    // and URL names do not exist here.
+    static bool IsFileOK(QString& FileName);
+    // The OpenLinkAction setting, or the user's answer when it says to ask; a ticked
+    // "Use this setting as default" stores a chosen answer.
+    static TLinkAction GetOpenLinkOption();
+    // "Cannot open file %s!" with the file's name, as an error.
+    static void OpenErrorMessage(const QString& FileName);
+
     // Draws the picture Bmp into Img: with raResize fitted (shrunk when larger, aspect
     // kept, never enlarged) and centred, at whole-pixel position and size; with any other
     // action at (0, 0) at its own size, cut off beyond Img. Resampling follows the

@@ -61,6 +61,12 @@ struct TQuestionRequest {
     QString Caption;
     QString Message;
     QStringList Choices;
+    // Per choice, the index of its picture in the tool-bar image list; none for a
+    // question without pictures.
+    std::vector<int> Pictures;
+    // The caption of the check box that makes the answer the default; empty for
+    // "Use this setting as default".
+    QString DefaultCaption;
 };
 
 struct TQuestionAnswer {

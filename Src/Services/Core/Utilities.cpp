@@ -336,6 +336,12 @@ bool TPathUtilities::GetLinkTarget(const QString& LinkFile, QString& Target, QSt
     if (!target.isEmpty() && !QFileInfo::exists(target))
         target = WithoutX86(target);
     QString icon = info->IconLocation;
+    // A relative icon location is taken against the link's folder, as its target is; a
+    // drive-letter or network name stays as written.
+    if (!icon.isEmpty() && QDir::isRelativePath(icon) && !icon.contains(':') && !icon.startsWith('\\')) {
+        icon.replace('\\', '/');
+        icon = Clean(QFileInfo(LinkFile).absolutePath() + "/" + icon);
+    }
     if (!icon.isEmpty() && !QFileInfo::exists(icon))
         icon = WithoutX86(icon);
     Target = target;

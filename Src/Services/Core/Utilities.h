@@ -78,8 +78,9 @@ public:
     static QString GetParentDirectory(const QString& Path);
 
     // Resolves a ".lnk" file. A target that does not exist loses its first " (x86)";
-    // so does a non-empty icon file that does not exist. False, both empty, when the
-    // file is no readable link.
+    // so does a non-empty icon file that does not exist. Relative targets and icon files
+    // are taken against the link's folder. False, both empty, when the file is no
+    // readable link.
     static bool GetLinkTarget(const QString& LinkFile, QString& Target, QString& IconFile);
     static void DerefereceLink(QString& FileName, QString& IconFile);
     // The "IconFile" of section "InternetShortcut" of a ".url" file; empty when absent.

@@ -57,10 +57,10 @@ TEST(DialogService, ScriptedAnswersMessagesAndQuestions)
         return TQuestionAnswer();
     };
     dialogs.Answer({2, true, true});
-    const TQuestionAnswer answer = dialogs.AskQuestion({"Open", "What?", {"a", "b", "c"}}, show);
+    const TQuestionAnswer answer = dialogs.AskQuestion({"Open", "What?", {"a", "b", "c"}, {}, {}}, show);
     EXPECT_EQ(answer.Option, 2);
     EXPECT_TRUE(answer.UseAsDefault);
-    const TQuestionAnswer closed = dialogs.AskQuestion({"Open", "What?", {"a", "b"}}, show);
+    const TQuestionAnswer closed = dialogs.AskQuestion({"Open", "What?", {"a", "b"}, {}, {}}, show);
     EXPECT_EQ(closed.Option, 0);
     EXPECT_FALSE(closed.Chosen);
     EXPECT_FALSE(shown);

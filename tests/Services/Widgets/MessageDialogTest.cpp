@@ -91,7 +91,7 @@ TEST(MessageDialog, QuestionsRunTheirOwnDialog)
 {
     TMessageBoxDialogService service;
     bool ran = false;
-    const TQuestionAnswer answer = service.AskQuestion({"c", "m", {"a"}}, [&] {
+    const TQuestionAnswer answer = service.AskQuestion({"c", "m", {"a"}, {}, {}}, [&] {
         ran = true;
         return TQuestionAnswer{0, true, true};
     });
