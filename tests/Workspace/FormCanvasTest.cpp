@@ -313,6 +313,9 @@ TEST_F(FormCanvasTest, EscapeAndEnterDoNotCloseTheWindow)
 TEST_F(FormCanvasTest, ClosingTurnsQuickMaskOffAndFreesTheDocument)
 {
     TfrmCanvas* wnd = Open({});
+    // The pointer is elsewhere, so the close sends the tool no leave of its own.
+    QTest::mouseMove(wnd, QPoint(-100, -100));
+    QCoreApplication::processEvents();
     wnd->SetQuickMaskMode(true);
     EXPECT_TRUE(wnd->GetImage()->FSelection->HasMask()) << "quick mask makes an empty mask";
     wnd->SetModified(false);
