@@ -1,10 +1,12 @@
 #include "Workspace/AppContext.h"
 
+#include "Formats/Exporters.h"
 #include "Model/DataType.h"
 #include "Model/ObserverBase.h"
 #include "Services/Core/Settings.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Services/Widgets/ThemeManager.h"
+#include "Workspace/ColorManager.h"
 #include "Workspace/MainWindowSeam.h"
 #include "Workspace/MarchingAnts.h"
 #include "Workspace/SelectionManager.h"
@@ -22,6 +24,9 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     DataTypeMngr = FDataTypes.get();
     FSubjects = std::make_unique<TSubjectManager>();
     SubjectMngr = FSubjects.get();
+    FColors = std::make_unique<TColorMngr>();
+    ColorMngr = FColors.get();
+    SetExportBackgroundHook([] { return ColorMngr ? ColorMngr->BGColor() : TColorMngr::Transparent; });
     FWindowManager = std::make_unique<TWindowManager>(MainWindow.WorkSpace());
     WinMngr = FWindowManager.get();
     FRecentFiles = std::make_unique<TRecentFileManager>(std::make_unique<TRecentFilesSetting>());
@@ -47,6 +52,9 @@ TApplicationContext::~TApplicationContext()
     FRecentFiles.reset();
     WinMngr = nullptr;
     FWindowManager.reset();
+    SetExportBackgroundHook(nullptr);
+    ColorMngr = nullptr;
+    FColors.reset();
     SubjectMngr = nullptr;
     FSubjects.reset();
     DataTypeMngr = nullptr;

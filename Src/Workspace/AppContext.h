@@ -14,6 +14,7 @@ class IPreviewPanel;
 class IToolManager;
 class IWindowSelectionManager;
 class IWorkspaceManager;
+class TColorMngr;
 class TDataType;
 class TRecentFileManager;
 class TSelectionManger;
@@ -23,7 +24,8 @@ class TWindowManager;
 
 // The one owner of the program's single managers. Created after the settings store
 // opened, it creates the global settings and then, in this order, the data-type
-// manager, the subjects, the window manager (over the main window's work space), the
+// manager, the subjects, the colour manager (installed as the exporters' background
+// colour), the window manager (over the main window's work space), the
 // document list of recent files, the selection manager and the theme manager, and
 // sets their globals. The marching ants are made before it, at program start, and it
 // uses them while they exist. Managers of the layers above the
@@ -54,6 +56,7 @@ private:
     IMainWindow& FMainWindow;
     std::unique_ptr<TDataType> FDataTypes;
     std::unique_ptr<TSubjectManager> FSubjects;
+    std::unique_ptr<TColorMngr> FColors;
     std::unique_ptr<TWindowManager> FWindowManager;
     std::unique_ptr<TRecentFileManager> FRecentFiles;
     std::unique_ptr<TSelectionManger> FSelections;
