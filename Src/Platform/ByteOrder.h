@@ -70,4 +70,13 @@ inline void SetLe32(void* at, uint32_t value)
     SetLe16(static_cast<uint8_t*>(at) + 2, value >> 16);
 }
 
+inline void SetBe32(void* at, uint32_t value)
+{
+    auto* p = static_cast<uint8_t*>(at);
+    p[0] = uint8_t(value >> 24);
+    p[1] = uint8_t(value >> 16);
+    p[2] = uint8_t(value >> 8);
+    p[3] = uint8_t(value);
+}
+
 } // namespace velto

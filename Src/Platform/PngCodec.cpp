@@ -1,6 +1,7 @@
 #include "Platform/PngCodec.h"
 
 #include "Platform/ByteOrder.h"
+#include "Platform/PngDeflate.h"
 #include "Platform/PngMemoryIO.h"
 
 #include <cmath>
@@ -46,23 +47,6 @@ void WriteRows(png_structp png, png_uint_32 height, const png_const_bytep* rows)
 {
     for (png_uint_32 y = 0; y < height; ++y)
         png_write_row(png, rows[y]);
-}
-
-bool WriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, const png_const_bytep* rows,
-                int level, png_uint_32 pixelsPerMetre)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (pixelsPerMetre != 0)
-        png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
-    png_set_compression_level(png, level);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    WriteRows(png, height, rows);
-    png_write_end(png, nullptr);
-    return true;
 }
 
 bool WriteIndexed(png_structp png, png_infop info, const TBmpIndexedImage& image, png_colorp palette,
@@ -182,6 +166,8 @@ std::optional<TGPBitmap> TPngCodec::Decode(const QByteArray& data)
     if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()) ||
         !PngCouldHoldRows(data, uint32_t(size->width()), uint32_t(size->height())))
         return std::nullopt;
+    if (auto bitmap = TPngDeflate::Decode(data))
+        return bitmap;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
     if (!png)
         return std::nullopt;
@@ -211,26 +197,15 @@ std::optional<TGPBitmap> TPngCodec::Decode(const QByteArray& data)
 bool TPngCodec::Encode(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel)
 {
     out.clear();
-    if (bitmap.IsNull())
-        return false;
-    const std::vector<png_const_bytep> rows = BitmapRows(bitmap);
-    return WritePng(out, [&](png_structp png, png_infop info) {
-        return WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data(),
-                          compressionLevel, 0);
-    });
+    return compressionLevel >= 0 && compressionLevel <= 9 && TPngDeflate::Encode(bitmap, out, compressionLevel, 0);
 }
 
 bool TPngCodec::EncodeWithResolution(const TGPBitmap& bitmap, int dpi, QByteArray& out)
 {
     out.clear();
-    if (bitmap.IsNull() || dpi < 1)
+    if (dpi < 1)
         return false;
-    const std::vector<png_const_bytep> rows = BitmapRows(bitmap);
-    const auto pixelsPerMetre = png_uint_32(std::lrint(double(dpi) / 0.0254));
-    return WritePng(out, [&](png_structp png, png_infop info) {
-        return WriteImage(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data(), 6,
-                          pixelsPerMetre);
-    });
+    return TPngDeflate::Encode(bitmap, out, 6, png_uint_32(std::lrint(double(dpi) / 0.0254)));
 }
 
 } // namespace velto
