@@ -7,6 +7,7 @@
 #include "Services/Widgets/WorkspaceManager.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
+#include "Workspace/FormColors.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -42,6 +43,14 @@ constexpr TPanelRow PanelTable[TfrmMain::PanelCount] = {
     {"pnlInfo", "Info"},         {"pnlLayers", "Layers"},   {"pnlBrushes", "Brushes"},   {"pnlGradients", "Gradients"},
     {"pnlExplorer", "Explorer"}, {"pnlTools", "Tools"},     {"pnlHistory", "History"},   {"pnlHistogram", "Histogram"},
 };
+
+// The panels whose form is built; the others stay empty.
+TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, QWidget* Parent)
+{
+    if (Panel == QLatin1String("pnlColors"))
+        return CreateForm<TfrmColors>(Parent);
+    return CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + Panel.mid(3), Caption, Parent);
+}
 
 int PanelIndex(const QString& name)
 {
@@ -159,8 +168,7 @@ void TfrmMain::CreatePanels()
 {
     for (int i = 0; i < PanelCount; ++i) {
         const QString panel = QString::fromLatin1(PanelTable[i].Panel);
-        FPanels[size_t(i)] = CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + panel.mid(3),
-                                                        QString::fromLatin1(PanelTable[i].Caption), this);
+        FPanels[size_t(i)] = CreatePanelForm(panel, QString::fromLatin1(PanelTable[i].Caption), this);
         FPanels[size_t(i)]->hide();
     }
 }
