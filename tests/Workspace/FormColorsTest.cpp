@@ -19,8 +19,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
