@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/CommonTypes.h"
 #include "Platform/peRes.h"
 #include "Services/Core/ProgressWindow.h"
 
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace velto {
-
-enum TResType { rtIcon, rtCursor };
 
 // A group to delete.
 struct TNameLanguage {

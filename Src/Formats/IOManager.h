@@ -1,20 +1,112 @@
 #pragma once
 
 #include "Model/CommonTypes.h"
+#include "Model/FileTypes.h"
 #include "Model/VTImage.h"
 #include "Platform/GPBitmap.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Settings.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace velto {
 
+class IBusyCursor;
+class IDocumentWindow;
+class IDocumentWindows;
+class IExtraction;
+class IImportDialog;
+class IRecentFiles;
+class IUndoSteps;
 class TVTMultiImage;
 
-// The dispatcher behind the program's file commands. It holds no state.
+// The neighbours the file road reaches: the document windows, the undo history, the
+// recent files, the busy cursor and the dialogs of the layers above. Any may be none:
+// without windows nothing opens, without a dialog its question counts as cancelled.
+struct TIOManagerSeams {
+    IDocumentWindows* Windows = nullptr;
+    IUndoSteps* History = nullptr;
+    IRecentFiles* RecentFiles = nullptr;
+    IBusyCursor* Cursor = nullptr;
+    IExtraction* Extraction = nullptr;
+    IImportDialog* ImportDialog = nullptr;
+};
+
+// The dispatcher behind the program's file commands. It holds no document state: every
+// operation works on the current document window or opens a new one, on the
+// user-interface thread.
 class TIOManager {
 public:
+    explicit TIOManager(const TIOManagerSeams& Seams) : FSeams(Seams) {}
+    TIOManager(const TIOManager&) = delete;
+    TIOManager& operator=(const TIOManager&) = delete;
+
+    // The open road for any file: the name is checked and its shortcuts resolved, the
+    // file is recognised by its content and opened as a document, imported as a picture
+    // or handed to extraction. A success joins the recent files.
+    bool ProcessFile(const QString& FileName);
+    // True when a window shows exactly this full path: it becomes the current window
+    // and the user is told the file is open already.
+    bool IsFileOpen(const QString& FileName);
+    // An icon, cursor, animated cursor, Apple icon or layered image as a document.
+    bool Open(const QString& FileName, TFileTypes FileType);
+    // A picture as a new layered image of one layer, fitted into 1024 x 1024.
+    bool Import(const QString& FileName, TFileTypes FileType);
+    // An animated GIF or animated PNG as an animated cursor of 32-bit frames.
+    bool ImportFrame(const QString& FileName, TFileTypes FileType);
+    // A picture as a new icon of the Windows (or, with Windows false, the Macintosh) set
+    // of sizes and depths.
+    bool ImportToIcon(const QString& FileName, TFileTypes FileType, bool Windows);
+    // A picture as a new 32 x 32 32-bit cursor.
+    bool ImportToCur(const QString& FileName, TFileTypes FileType);
+    // A picture as a new animated cursor: every frame of an animation, or one frame.
+    bool ImportToAni(const QString& FileName, TFileTypes FileType);
+    // A BMP or PNG cut into the cells of an image strip.
+    bool ImportToToolbar(const QString& FileName, TFileTypes FileType);
+    // The explorer's and the welcome window's entries: an icon (Windows or Macintosh set),
+    // or an icon or a cursor. Past the file check the file joins the recent files
+    // whatever the result.
+    bool ImportAsIcon(const QString& FileName, bool Win);
+    bool ImportAsIconOrCur(const QString& FileName, bool Ico);
+    // The Extract dialog on an executable, a library or a Macintosh file; the documents
+    // chosen open in untitled windows. Always true.
+    bool Extract(const QString& FileName, TFileActions Action);
+    void OpenResourceEditor(const QString& FileName, TResType ResType);
+    // After the document changed as a whole: the current window composes it again,
+    // zooms to fit when Zoom is set, and the window and image subjects are told.
+    void RefreshWindow(bool Zoom);
+
+    // The OpenAction setting, or the user's answer when it says to ask.
+    static TOpenAction GetOpenOption();
+    // The OpenToolbarAction setting, or the user's answer when it says to ask; a ticked
+    // "Always open as an image strip" stores taOpenToolabar whatever the answer.
+    static TToolbarAction GetToolbarOption();
+    // The ImportAction and PasteAction settings, or the user's answer when they say to ask.
+    static TResizeAction GetImportOption();
+    static TResizeAction GetPasteOption();
+    // Whether a picture of that size, read from a BMP or PNG header, looks like an image
+    // strip: whole square cells side by side, at least two, at most 256 pixels high.
+    static bool IsStripShaped(int Width, int Height);
+
+    // The file's (first) picture as a new 32-bit bitmap by its type; none for a type
+    // without an importer or a picture that did not load (the importer or, for a picture
+    // that does not decode, "Cannot open file %s!" tells the user when Verbose).
+    static std::optional<TGPBitmap> OpenImage(const QString& FileName, TFileTypes FileType, bool Verbose);
+    // The file's picture fitted to the canvas Width x Height (see SolveBitmapSize);
+    // WasChanged tells whether the result's size differs from the picture's.
+    std::optional<TGPBitmap> ImportToImage(int& Width, int& Height, bool AllowSizeChange, const QString& FileName,
+                                           TFileTypes FileType, bool& WasChanged);
+    // A new bitmap of Bmp fitted to the canvas Width x Height. A larger picture follows
+    // the import (Import) or paste option: resized (aspect kept), cropped to its top-left
+    // corner, or cut and keyed through the Import dialog, which may crop Bmp in place.
+    // With AllowSizeChange the result takes the size the action gives, else the canvas
+    // size; Width and Height return it. None when the Import dialog was cancelled; Width
+    // and Height are then unchanged.
+    std::optional<TGPBitmap> SolveBitmapSize(int& Width, int& Height, bool AllowSizeChange, TGPBitmap& Bmp,
+                                             bool Import);
+
     // Shows a question modally and returns the answer. Set by the dialog layer (the
     // question form with the tool-bar pictures the request names); without it a question
     // that no dialog service answers picks its first choice.
@@ -54,6 +146,21 @@ public:
     // that size and depth).
     static bool CreateImageFromImage(TVTMultiImage& Img, const TVTImage& Src, int Width, int Height, TBitCount BitCount,
                                      TSharpenLevel Sharpen, bool Windows);
+
+private:
+    // Opens a window (untitled for an empty name) holding Doc: composed, zoomed to fit and
+    // recorded as one undo step under Key. False, with Doc dropped, when no window opened.
+    bool OpenWindow(const QString& Name, std::unique_ptr<TVTMultiImage> Doc, const QString& Key);
+    // The picture an icon, a cursor or a single-frame animated cursor is made from: a
+    // layered file's stored preview, any other picture fitted into Side x Side.
+    std::optional<TGPBitmap> SourcePicture(const QString& FileName, TFileTypes FileType, int Side,
+                                           bool AllowSizeChange);
+    void AddRecent(const QString& FileName) const;
+
+    TIOManagerSeams FSeams;
 };
+
+// The program's file road while the application context exists; none otherwise.
+extern TIOManager* IOMngr;
 
 } // namespace velto

@@ -65,7 +65,9 @@ std::optional<TGPBitmap> TImportGeneral::Import(const QString& fileName)
         ShowMessage(GetErrorText(), TMsgDlgType::mtError);
         return std::nullopt;
     }
-    return Decode(*data);
+    auto bitmap = Decode(*data);
+    FNotDecoded = !bitmap;
+    return bitmap;
 }
 
 QString TImportGeneral::GetErrorText() const

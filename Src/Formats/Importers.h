@@ -43,6 +43,9 @@ public:
     virtual QString GetErrorText() const;
 
     static std::optional<TGPBitmap> Decode(const QByteArray& data);
+
+    // The last import read the file but its picture did not decode (no message shown).
+    bool FNotDecoded = false;
 };
 
 // A 32-bit bitmap whose alpha bytes are all 0 was written without alpha and imports

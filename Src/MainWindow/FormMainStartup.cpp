@@ -1,10 +1,7 @@
 #include "MainWindow/FormMain.h"
 
+#include "Formats/IOManager.h"
 #include "MainWindow/StatusBarManager.h"
-#include "Model/DocumentIO.h"
-#include "Model/VTAni.h"
-#include "Model/VTIcon.h"
-#include "Model/VTLayeredImage.h"
 #include "Platform/CrashReport.h"
 #include "Platform/InstanceChannel.h"
 #include "Services/Core/DialogService.h"
@@ -20,7 +17,6 @@
 #include "Services/Widgets/WorkspaceManager.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
-#include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/WindowManager.h"
 
@@ -59,31 +55,6 @@ const QHash<QString, QString>& SetupLanguages()
         {"sp", "Spanish.lng"},         {"hu", "Hungarian.lng"}, {"it", "Italian.lng"},  {"dk", "Danish.lng"},
         {"br", "PortuguesBrasil.lng"}, {"ch", "Chinese.lng"}};
     return map;
-}
-
-bool ReadDocument(const QString& fileName)
-{
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    std::unique_ptr<TVTMultiImage> image;
-    TDocumentFormat format = dfIcoCur;
-    if (suffix == "ico" || suffix == "icns") {
-        image = std::make_unique<TVTIcon>();
-        format = suffix == "ico" ? dfIcoCur : dfMacIcon;
-    } else if (suffix == "cur") {
-        image = std::make_unique<TVTCursor>();
-    } else if (suffix == "ani") {
-        image = std::make_unique<TVTAni>();
-        format = dfAni;
-    } else if (suffix == "vel") {
-        image = std::make_unique<TVTLayeredImage>();
-        format = dfVel;
-    }
-    if (!image || !LoadDocument(format, fileName, *image, false) || !WinMngr || !WinMngr->New(fileName) ||
-        !WinMngr->Selected())
-        return false;
-    WinMngr->Selected()->SetImage(std::move(image));
-    WinMngr->Selected()->SetModified(false);
-    return true;
 }
 
 // The version in crash report names; the ZIP report's name carries it in front.
@@ -154,14 +125,7 @@ void TfrmMain::FormCreate()
     FStatusBarMngr->SetImages(&BuiltInSmallToolbar());
     FStatusBarMngr->SetBar(FStatusBar);
     if (!FOpenFile)
-        FOpenFile = [this](const QString& fileName) {
-            if (ReadDocument(fileName))
-                return true;
-            ShowMessageDlg(ReplacePlaceholder(Lang.ReadMessage("CannotOpenFile", "Cannot open file %s!"), "%s",
-                                              QFileInfo(fileName).fileName()),
-                           TMsgDlgType::mtError, TMsgDlgButtons(TMsgDlgBtn::mbOK), this);
-            return false;
-        };
+        FOpenFile = [this](const QString& fileName) { return FContext->IOManager().ProcessFile(fileName); };
 }
 
 void TfrmMain::FirstStart()

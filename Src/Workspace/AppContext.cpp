@@ -1,12 +1,15 @@
 #include "Workspace/AppContext.h"
 
 #include "Formats/Exporters.h"
+#include "Formats/IOManager.h"
 #include "Model/DataType.h"
 #include "Model/ObserverBase.h"
 #include "Services/Core/Settings.h"
+#include "Services/Widgets/FormQuestion.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Workspace/ColorManager.h"
+#include "Workspace/FileRoadSeams.h"
 #include "Workspace/MainWindowSeam.h"
 #include "Workspace/MarchingAnts.h"
 #include "Workspace/SelectionManager.h"
@@ -31,6 +34,20 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     WinMngr = FWindowManager.get();
     FRecentFiles = std::make_unique<TRecentFileManager>(std::make_unique<TRecentFilesSetting>());
     RecentFileMngr = FRecentFiles.get();
+    FWindowSeam = std::make_unique<TWindowManagerSeam>(*FWindowManager);
+    FFileRoad = std::make_unique<TWorkspaceFileRoad>();
+    TIOManagerSeams seams;
+    seams.Windows = FWindowSeam.get();
+    seams.History = FFileRoad.get();
+    seams.RecentFiles = FFileRoad.get();
+    seams.Cursor = FFileRoad.get();
+    FIOManager = std::make_unique<TIOManager>(seams);
+    IOMngr = FIOManager.get();
+    TIOManager::SetShowQuestion(RunQuestionForm);
+    FRecentFiles->OnSelected = [](const QString& FileName) {
+        if (IOMngr)
+            IOMngr->ProcessFile(FileName);
+    };
     FSelections = std::make_unique<TSelectionManger>();
     velto::SelMngr = FSelections.get();
     SelMngr = FSelections.get();
@@ -48,6 +65,12 @@ TApplicationContext::~TApplicationContext()
     SelMngr = nullptr;
     velto::SelMngr = nullptr;
     FSelections.reset();
+    FRecentFiles->OnSelected = nullptr;
+    TIOManager::SetShowQuestion(nullptr);
+    IOMngr = nullptr;
+    FIOManager.reset();
+    FFileRoad.reset();
+    FWindowSeam.reset();
     RecentFileMngr = nullptr;
     FRecentFiles.reset();
     WinMngr = nullptr;

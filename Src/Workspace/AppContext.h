@@ -16,22 +16,25 @@ class IWindowSelectionManager;
 class IWorkspaceManager;
 class TColorMngr;
 class TDataType;
+class TIOManager;
 class TRecentFileManager;
 class TSelectionManger;
 class TSubjectManager;
 class TThemeManager;
 class TWindowManager;
+class TWindowManagerSeam;
+class TWorkspaceFileRoad;
 
 // The one owner of the program's single managers. Created after the settings store
 // opened, it creates the global settings and then, in this order, the data-type
 // manager, the subjects, the colour manager (installed as the exporters' background
-// colour), the window manager (over the main window's work space), the
-// document list of recent files, the selection manager and the theme manager, and
-// sets their globals. The marching ants are made before it, at program start, and it
-// uses them while they exist. Managers of the layers above the
-// workspace fill their slots when they exist; every slot may be empty. Freeing it
-// closes the windows still open without asking, then frees the managers in reverse
-// order, each global cleared before its object goes.
+// colour), the window manager (over the main window's work space), the document list
+// of recent files (a chosen entry opens through the file road), the file road, the
+// selection manager and the theme manager, and sets their globals. The marching ants
+// are made before it, at program start, and it uses them while they exist. Managers of
+// the layers above the workspace fill their slots when they exist; every slot may be
+// empty. Freeing it closes the windows still open without asking, then frees the
+// managers in reverse order, each global cleared before its object goes.
 class TApplicationContext {
 public:
     explicit TApplicationContext(IMainWindow& MainWindow);
@@ -41,6 +44,7 @@ public:
 
     IMainWindow& MainWindow() const { return FMainWindow; }
     TWindowManager& WindowManager() const { return *FWindowManager; }
+    TIOManager& IOManager() const { return *FIOManager; }
 
     IToolManager* ToolMngr = nullptr;
     ICursorManager* CursorMngr = nullptr;
@@ -59,6 +63,9 @@ private:
     std::unique_ptr<TColorMngr> FColors;
     std::unique_ptr<TWindowManager> FWindowManager;
     std::unique_ptr<TRecentFileManager> FRecentFiles;
+    std::unique_ptr<TWindowManagerSeam> FWindowSeam;
+    std::unique_ptr<TWorkspaceFileRoad> FFileRoad;
+    std::unique_ptr<TIOManager> FIOManager;
     std::unique_ptr<TSelectionManger> FSelections;
     std::unique_ptr<TThemeManager> FThemes;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Formats/WindowSeam.h"
 #include "Model/DataType.h"
 #include "Model/FileTypes.h"
 #include "Model/ObserverBase.h"
@@ -66,7 +67,11 @@ private:
 // space. It owns its document and holds the per-window state other parts read: the
 // modified mark, automatic zoom, quick mask and the document's full path (the text of
 // its caption tooltip).
-class TfrmCanvas : public TfrmBase, public IObserver, public IImageWindow, public IRenderTarget {
+class TfrmCanvas : public TfrmBase,
+                   public IObserver,
+                   public IImageWindow,
+                   public IRenderTarget,
+                   public IDocumentWindow {
     Q_OBJECT
 public:
     // Local tool-bar positions, separators counted.
@@ -99,10 +104,10 @@ public:
     // Asks about unsaved changes; whether the window may close.
     bool FormCloseQuery();
 
-    TVTMultiImage* GetImage() const { return FImage.get(); }
-    void SetImage(std::unique_ptr<TVTMultiImage> Value);
-    bool GetModified() const { return FModified; }
-    void SetModified(bool Value) { FModified = Value; }
+    TVTMultiImage* GetImage() const override { return FImage.get(); }
+    void SetImage(std::unique_ptr<TVTMultiImage> Value) override;
+    bool GetModified() const override { return FModified; }
+    void SetModified(bool Value) override { FModified = Value; }
     int GetID() const { return FID; }
     void SetID(int Value) { FID = Value; }
     bool GetAutoZoom() const { return FAutoZoom; }
@@ -111,7 +116,7 @@ public:
     void SetQuickMaskMode(bool Value);
     bool GetDrawSelection() const { return FDrawSelection; }
     void SetDrawSelection(bool Value) { FDrawSelection = Value; }
-    QString GetCaptionHint() const { return CapHint->GetHint(); }
+    QString GetCaptionHint() const override { return CapHint->GetHint(); }
     void SetCaptionHint(const QString& Value) { CapHint->SetHint(Value); }
     TCaptionHint& CaptionHint() const { return *CapHint; }
     bool WasLayerWarningDisplayed() const { return FLayerWarning; }
@@ -160,7 +165,7 @@ public:
     void ResizeCanvas(int Width, int Height) override;
 
     // Composes the whole document into the canvas; with Flush repaints it.
-    void Render(bool Flush);
+    void Render(bool Flush) override;
     // Composes only a rectangle of frame pixels; with Flush repaints it on the screen.
     void Render(const TGPRect& Rect, bool Flush);
     // The screen rectangle of a frame rectangle at the selected frame's zoom.
@@ -168,8 +173,8 @@ public:
     void ShowZoom();
     void ZoomChanged();
     void ZoomFit();
-    void ZoomFitAll();
-    void ZoomFromImage();
+    void ZoomFitAll() override;
+    void ZoomFromImage() override;
     TZoomCanvas& Zoom() const { return *FZoom; }
 
     // The road of the canvas's mouse events to the active tool, in client coordinates

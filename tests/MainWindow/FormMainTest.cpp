@@ -1,4 +1,5 @@
 #include "MainWindow/FormMain.h"
+#include "Formats/MultiImageIO.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Model/ObserverBase.h"
 #include "Platform/CrashReport.h"
@@ -9,9 +10,11 @@
 #include "Services/Core/SettingsBase.h"
 #include "Services/Core/Utilities.h"
 #include "Services/Widgets/BaseForm.h"
+#include "Services/Widgets/RecentFileManager.h"
 #include "Support/TestSupport.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
+#include "Workspace/FormCanvas.h"
 #include "Workspace/ToolSeam.h"
 #include "Workspace/WindowManager.h"
 
@@ -194,13 +197,36 @@ TEST_F(MainWindowTest, NamedFilesOpenInOrderAndStopAtTheFirstFailure)
     EXPECT_EQ(tip.count(), 0);
 }
 
-TEST_F(MainWindowTest, ADamagedFileIsReportedByName)
+TEST_F(MainWindowTest, ADamagedFileIsReportedAndOpensNothing)
 {
     const QString folder = test::NewTempFolder();
-    ASSERT_TRUE(test::WriteAll(folder + "/damaged.ico", "not an icon"));
+    // An icon header whose directory is cut off.
+    ASSERT_TRUE(test::WriteAll(folder + "/damaged.ico", QByteArray("\0\0\1\0\5\0", 6)));
     Start({folder + "/damaged.ico"});
     ASSERT_EQ(FDialogs.Messages.size(), 1u);
-    EXPECT_EQ(FDialogs.Messages[0].Message, "Cannot open file damaged.ico!");
+    EXPECT_EQ(FDialogs.Messages[0].Message, "Invalid File Format!");
+    EXPECT_EQ(WinMngr->GetCount(), 0);
+    EXPECT_EQ(FWindow->CursorMngr()->BusyCount(), 0);
+}
+
+TEST_F(MainWindowTest, NamedDocumentsOpenInWindowsOfTheirOwnAndJoinTheRecentFiles)
+{
+    RegisterDocumentFormats();
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(test::WriteAll(folder + "/one.ico",
+                               test::MakeIconFile(false, {{test::MakeBitmapImage(16, 1), 16, 16, 1, 32}})));
+    ASSERT_TRUE(
+        test::WriteAll(folder + "/two.cur", test::MakeIconFile(true, {{test::MakeBitmapImage(32, 2), 32, 32, 3, 4}})));
+    Start({folder + "/one.ico", folder + "/two.cur"});
+    EXPECT_TRUE(FDialogs.Messages.empty());
+    ASSERT_EQ(WinMngr->GetCount(), 2);
+    EXPECT_EQ(WinMngr->GetWindow(0)->GetCaptionHint(), folder + "/one.ico");
+    EXPECT_EQ(WinMngr->GetWindow(1)->GetCaptionHint(), folder + "/two.cur");
+    EXPECT_FALSE(WinMngr->GetWindow(0)->GetModified());
+    ASSERT_NE(WinMngr->GetWindow(1)->GetImage(), nullptr);
+    EXPECT_EQ(DocumentKindOf(*WinMngr->GetWindow(1)), 2);
+    EXPECT_EQ(RecentFileMngr->GetRecentFile(1), folder + "/two.cur");
+    EXPECT_EQ(RecentFileMngr->GetRecentFile(2), folder + "/one.ico");
     EXPECT_EQ(FWindow->CursorMngr()->BusyCount(), 0);
 }
 

@@ -1,6 +1,6 @@
 #include "Services/Widgets/FormQuestion.h"
 
-#include "Services/Core/DialogService.h"
+#include "Services/Widgets/ThemeManager.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -75,18 +75,21 @@ int TfrmQuestion::ShowModal()
     request.Message = lblMsg->text();
     for (const QPushButton* button : FButtons)
         request.Choices << button->text();
-    const auto run = [this] {
-        FSelectedOption = 0;
-        FChosen = false;
-        exec();
-        return TQuestionAnswer{FSelectedOption, FChosen, cbDefault->isChecked()};
-    };
+    const auto run = [this] { return Run(); };
     IDialogService* service = DialogService();
     const TQuestionAnswer answer = service ? service->AskQuestion(request, run) : run();
     FSelectedOption = answer.Option;
     FChosen = answer.Chosen;
     cbDefault->setChecked(answer.UseAsDefault);
     return FSelectedOption;
+}
+
+TQuestionAnswer TfrmQuestion::Run()
+{
+    FSelectedOption = 0;
+    FChosen = false;
+    exec();
+    return TQuestionAnswer{FSelectedOption, FChosen, cbDefault->isChecked()};
 }
 
 bool TfrmQuestion::UseAsDefault() const
@@ -134,6 +137,23 @@ void TfrmQuestion::PlaceControls()
         button->setGeometry(10, button->y(), w - 20, ButtonHeight);
     Bevel1->setGeometry(8, h - 34, w - 16, 2);
     cbDefault->setGeometry(10, h - 27, w - 20, 20);
+}
+
+TQuestionAnswer RunQuestionForm(const TQuestionRequest& Request)
+{
+    static const TPngImageList builtIn = TThemeManager::BuiltInList(TThemeList::tlToolbar);
+    const TPngImageList& pictures = ThemeMngr && ThemeMngr->Toolbar.Count() > 0 ? ThemeMngr->Toolbar : builtIn;
+    TfrmQuestion form;
+    form.setWindowTitle(Request.Caption);
+    form.lblMsg->setText(Request.Message);
+    if (!Request.DefaultCaption.isEmpty())
+        form.cbDefault->setText(Request.DefaultCaption);
+    for (int i = 0; i < Request.Choices.size(); ++i) {
+        QPushButton* button = form.AddButton(Request.Choices[i]);
+        if (size_t(i) < Request.Pictures.size())
+            button->setIcon(pictures.Icon(Request.Pictures[size_t(i)]));
+    }
+    return form.Run();
 }
 
 } // namespace velto

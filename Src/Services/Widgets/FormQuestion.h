@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Core/DialogService.h"
 #include "Services/Widgets/BaseForm.h"
 
 #include <vector>
@@ -24,6 +25,8 @@ public:
     QPushButton* AddButton(const QString& caption);
     // Runs the question through the dialog service; returns SelectedOption.
     int ShowModal();
+    // Runs the form modally by itself, without the dialog service.
+    TQuestionAnswer Run();
 
     // The position of the choice; 0 also when the dialog was closed otherwise.
     int SelectedOption() const { return FSelectedOption; }
@@ -52,5 +55,11 @@ private:
     bool FChosen = false;
     std::vector<QPushButton*> FButtons;
 };
+
+// The answer to Request from a question form run modally: its caption, message and
+// choices, each button showing its picture from the tool-bar list of the loaded theme
+// (the built-in list without one), the default box relabelled when the request names a
+// caption for it. The engine's questions are shown through it.
+TQuestionAnswer RunQuestionForm(const TQuestionRequest& Request);
 
 } // namespace velto
