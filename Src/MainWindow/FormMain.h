@@ -111,7 +111,6 @@ public:
     QMdiArea* WorkSpace() const override { return pnlWorkSpace; }
     bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return false; }
     void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override {}
-    IWindowListMenu* WindowMenu() const override { return nullptr; }
     std::vector<IDockSite*> DockSites() const override { return {}; }
     void SetVisible(bool Visible) override { setVisible(Visible); }
     QRect DesktopBounds() const override;

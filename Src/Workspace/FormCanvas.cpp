@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -97,11 +98,17 @@ TfrmCanvas::TfrmCanvas(QWidget* parent) : TfrmBase(QStringLiteral("frmCanvas"), 
     CapHint = std::make_unique<TCaptionHint>();
     CreateActions();
     CreateCanvas();
+    QWidget* sidebar = CreateSidebar();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ActionToolBar1);
-    layout->addWidget(imgCanvas, 1);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(sidebar);
+    body->addWidget(imgCanvas, 1);
+    layout->addLayout(body, 1);
     setAutoFillBackground(true);
     setMouseTracking(true);
     TmrAnt.SetInterval(AntsInterval);
@@ -121,6 +128,9 @@ TfrmCanvas::~TfrmCanvas()
     image->OnMouseLeave = nullptr;
     image->OnDblClick = nullptr;
     image->OnBeforePaintFinished = nullptr;
+    image->OnDragOver = nullptr;
+    image->OnDragDrop = nullptr;
+    DetachSidebar();
     imgCanvas->OnBorderClicked = nullptr;
     imgCanvas->OnScrolled = nullptr;
     imgCanvas->GetCenterCont()->removeEventFilter(this);
@@ -279,6 +289,13 @@ void TfrmCanvas::SetImage(std::unique_ptr<TVTMultiImage> Value)
     if (!FImage)
         return;
     ShowTypeItems();
+    // Frames whose order the user chooses can be dragged into a new order.
+    auto* icon = dynamic_cast<TVTIcon*>(FImage.get());
+    if ((icon && !icon->FAutoOrderIconImages) || dynamic_cast<TVTAni*>(FImage.get()) ||
+        dynamic_cast<TVTToolbar*>(FImage.get()))
+        SetSidebarReorder(false);
+    else if (dynamic_cast<TVTLayeredImage*>(FImage.get()))
+        SetSidebarReorder(true);
     if (WinMngr) {
         WinMngr->RefreshTab(this);
         setWindowTitle(WinMngr->AddTypeName(this, windowTitle()));
@@ -393,12 +410,6 @@ void TfrmCanvas::ShowLocalToolbar(bool Show)
     ActionToolBar1->setVisible(Show);
 }
 
-void TfrmCanvas::ShowSidebar(bool Show)
-{
-    actLocalSidebar->setChecked(Show);
-    SetActions();
-}
-
 void TfrmCanvas::ShowGrid(bool Show)
 {
     actLocalGrid->setChecked(Show);
@@ -428,6 +439,7 @@ void TfrmCanvas::SetActions()
     actZoomOut->setEnabled(cmbZoom->currentText() != QStringLiteral("2 %"));
     actZoomIn->setEnabled(cmbZoom->currentText() != QStringLiteral("10000%"));
     actAutoZoom->setChecked(FAutoZoom);
+    UpdateActions();
 }
 
 void TfrmCanvas::UpdateActions()
@@ -445,6 +457,7 @@ void TfrmCanvas::UpdateActions()
         const bool ico = OldPreferedExtension == ftIco;
         ToolbarItems[posCompressSeparator]->setVisible(ico);
         ToolbarItems[posCompress]->setVisible(ico);
+        SetCompressionIndicators(ico);
     }
 }
 
@@ -456,6 +469,7 @@ void TfrmCanvas::CompressExecute()
     frame->FCompress = !frame->FCompress;
     FModified = true;
     UpdateActions();
+    RedrawThumbnail(FImage->SelectedIndex());
 }
 
 void TfrmCanvas::FocusImage()
@@ -488,8 +502,10 @@ void TfrmCanvas::UpdateObserver(TSubject* Subject)
     if (Subject == SubjectMngr->FZoomChanged.get()) {
         ZoomChanged();
     } else if (Subject == SubjectMngr->FImageSelected.get()) {
+        RefreshSidebar();
         SetActions();
     } else if (Subject == SubjectMngr->FImageChanged.get()) {
+        ChangedSidebar();
         SetActions();
         CreateEmptyMaskIfNeeded();
     } else if (Subject == SubjectMngr->FWindowSelected.get()) {
@@ -638,7 +654,7 @@ bool TfrmCanvas::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    if (watched == imgCanvas->GetCenterCont() && event->type() == QEvent::MouseMove)
+    if ((watched == imgCanvas->GetCenterCont() || watched == SidebarImage()) && event->type() == QEvent::MouseMove)
         CapHint->ForceHideHint();
     if (watched == ActionToolBar1) {
         if (event->type() == QEvent::MouseButtonPress)

@@ -26,6 +26,7 @@ namespace velto {
 
 class TExportParam;
 class TGDIAdvancedImage;
+class TGDIList;
 class TGPGraphics;
 
 // "WindowColor" as a colour: a $00BBGGRR value, or a system colour reference (high
@@ -145,10 +146,30 @@ public:
 
     void ShowLocalToolbar(bool Show);
     void ShowSidebar(bool Show);
+    // Rebuilds every thumbnail in document order, then RefreshSidebar.
+    void FillSidebar();
+    // Moves the side bar's selection to the selected frame and redraws the list.
+    void RefreshSidebar();
+    // Re-captions and redraws the selected frame's thumbnail.
+    void ChangedSidebar();
+    // A click on thumbnail Index makes its frame the selected one.
+    void SidebarItemClicked(int Index);
+    // The side bar moved a thumbnail: the frame follows, the window is modified.
+    void ItemReordered(int OldIndex, int NewIndex);
+    // The side bar of a layered document moved a layer.
+    void LayerReordered(int OldIndex, int NewIndex);
+
+    // Drops of our own drags: from the Explorer's file list, from a document side bar
+    // and from a canvas. Shift is the keys held at the drop.
+    bool CanvasDragOver(QObject* Source) const;
+    void CanvasDragDrop(QObject* Source, Qt::KeyboardModifiers Shift);
+    bool SidebarDragOver(QObject* Source) const;
+    void SidebarDragDrop(QObject* Source, Qt::KeyboardModifiers Shift);
     void ShowGrid(bool Show);
     void RefreshGrid();
     void SetActions();
-    // The idle update of the compression command and of the file type's items.
+    // The compression command and the file type's items, with every action-state
+    // refresh (SetActions).
     void UpdateActions();
     void FocusImage();
     void StartAnts(bool Run);
@@ -194,6 +215,7 @@ public:
 
     // The components.
     TGDIAdvancedImage* imgCanvas = nullptr;
+    TGDIList* SideBar = nullptr;
     QToolBar* ActionToolBar1 = nullptr;
     QComboBox* cmbZoom = nullptr;
     QMenu* popColor = nullptr;
@@ -235,6 +257,14 @@ private:
     void CreateEmptyMaskIfNeeded();
     void AntsTick();
     void CreateCanvas();
+    // The side bar, in the row it shares with the canvas.
+    QWidget* CreateSidebar();
+    void DetachSidebar();
+    QObject* SidebarImage() const;
+    void SetCompressionIndicators(bool Allow);
+    void SetSidebarReorder(bool Layers);
+    // Redraws and repaints the thumbnail of frame Index.
+    void RedrawThumbnail(int Index);
     void ApplyZoomText();
     void BeforePaint(TGPGraphics& Canvas);
     void CanvasScrolled();

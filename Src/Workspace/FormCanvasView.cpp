@@ -8,6 +8,7 @@
 #include "Workspace/PanelSeams.h"
 #include "Workspace/WindowManager.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -101,6 +102,10 @@ void TfrmCanvas::CreateCanvas()
     image->OnMouseLeave = [this](QObject*) { CanvasMouseLeave(); };
     image->OnDblClick = [this](QObject*) { CanvasDblClick(); };
     image->OnBeforePaintFinished = [this](QObject*, TGPGraphics& Canvas) { BeforePaint(Canvas); };
+    image->OnDragOver = [this](QObject*, QObject* Source, int, int, TDragState) { return CanvasDragOver(Source); };
+    image->OnDragDrop = [this](QObject*, QObject* Source, int, int) {
+        CanvasDragDrop(Source, QApplication::keyboardModifiers());
+    };
     imgCanvas->OnBorderClicked = [this](QObject*) { SelectSelf(); };
     imgCanvas->OnScrolled = [this](QObject*) { CanvasScrolled(); };
     connect(cmbZoom->lineEdit(), &QLineEdit::returnPressed, this, [this] { ApplyZoomText(); });

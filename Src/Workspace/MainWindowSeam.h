@@ -31,7 +31,8 @@ public:
     virtual std::vector<IDockPanel*> Panels() const = 0;
 };
 
-// The list of open windows inside the Window menu.
+// The list of open windows inside the Window menu; the main window hands one to the
+// window manager (TWindowManager::SetMenu), which keeps it filled.
 class IWindowListMenu {
 public:
     virtual ~IWindowListMenu() = default;
@@ -52,8 +53,6 @@ public:
     // The work space's drop handlers: files and frames dropped on the empty work space.
     virtual bool WorkSpaceDragOver(QObject* Source, Qt::KeyboardModifiers Shift) = 0;
     virtual void WorkSpaceDragDrop(QObject* Source, Qt::KeyboardModifiers Shift) = 0;
-    // The Window menu's list of windows, none while no menu holds one.
-    virtual IWindowListMenu* WindowMenu() const = 0;
     virtual std::vector<IDockSite*> DockSites() const = 0;
     virtual void SetVisible(bool Visible) = 0;
     // The whole desktop over every screen; its left or top may be negative.

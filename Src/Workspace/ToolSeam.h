@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCursor>
 #include <QFlags>
 #include <QIcon>
 #include <QString>
@@ -23,6 +24,13 @@ enum class TShiftFlag : uint32_t {
 };
 Q_DECLARE_FLAGS(TShiftState, TShiftFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
+
+// The screen cursor of a tool's cursor number. The system cursors are 0 (default) and
+// below: -2 arrow, -3 cross, -4 text beam, -6 to -9 the sizing arrows, -10 up arrow,
+// -11 hourglass, -12 drag, -13 and -18 no-drop, -14 and -15 splitters, -16 several items,
+// -17 and -19 busy, -20 help, -21 hand, -22 move; -1 hides the pointer. Any other number
+// is the default cursor.
+QCursor ScreenCursor(int Number);
 
 // The keys and buttons of a mouse event, as a tool reads them.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons, bool doubleClick = false);

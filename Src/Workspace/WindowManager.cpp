@@ -225,6 +225,9 @@ bool TWindowManager::New(const QString& Name)
         if (::velto::Setting)
             wnd->SetWindowColor(::velto::Setting->WindowColor);
         SetPosition(wnd);
+        if (IToolManager* tools = Tools())
+            if (ITool* tool = tools->Tool())
+                wnd->imgCanvas->Image()->setCursor(ScreenCursor(tool->Cursor()));
         if (FMaximized) {
             MaximizeWindow(wnd);
             CreateTabs();
@@ -428,9 +431,15 @@ void TWindowManager::RefreshCaption()
 void TWindowManager::RefreshWindowMenu()
 {
     RefreshCaption();
-    if (IMainWindow* main = MainWindow())
-        if (IWindowListMenu* menu = main->WindowMenu())
-            menu->Fill();
+    if (FWindowMenu)
+        FWindowMenu->Fill();
+}
+
+void TWindowManager::SetMenu(std::unique_ptr<IWindowListMenu> Value)
+{
+    FWindowMenu = std::move(Value);
+    if (FWindowMenu)
+        FWindowMenu->Fill();
 }
 
 void TWindowManager::Cascade()

@@ -12,6 +12,7 @@ class QMdiSubWindow;
 
 namespace velto {
 
+class IWindowListMenu;
 class TfrmCanvas;
 class TWindowSetting;
 class TWindowTabs;
@@ -75,7 +76,11 @@ public:
     void RefreshTabs();
 
     void RefreshCaption();
+    // The main caption, and the Window menu's list refilled when there is one.
     void RefreshWindowMenu();
+    // Replaces the Window menu's list of windows (none: no list) and fills it.
+    void SetMenu(std::unique_ptr<IWindowListMenu> Value);
+    IWindowListMenu* WindowMenu() const { return FWindowMenu.get(); }
     QString AddTypeName(const TfrmCanvas* Wnd, const QString& Caption) const;
 
     void SetColorOnAllWindows();
@@ -118,6 +123,7 @@ private:
     void Activate();
 
     std::unique_ptr<TWindowSetting> Setting;
+    std::unique_ptr<IWindowListMenu> FWindowMenu;
     std::vector<TfrmCanvas*> WindowList;
     TfrmCanvas* FSelected = nullptr;
     int WindowPos = 0;

@@ -319,6 +319,8 @@ TEST_F(FormCanvasTest, ClosingTurnsQuickMaskOffAndFreesTheDocument)
     wnd->SetQuickMaskMode(true);
     EXPECT_TRUE(wnd->GetImage()->FSelection->HasMask()) << "quick mask makes an empty mask";
     wnd->SetModified(false);
+    // The pointer an earlier test left over the canvas would leave it when it hides.
+    QTest::mouseMove(wnd->ActionToolBar1);
     Log().clear();
     WinMngr->Close(wnd);
     EXPECT_EQ(Log(), TCallLog({"SetQuickMask off", "tool Cancel", "WindowClosed"}));

@@ -11,6 +11,7 @@
 #include "Support/TestSupport.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
+#include "Workspace/MainWindowSeam.h"
 #include "Workspace/PanelSeams.h"
 #include "Workspace/WindowTabs.h"
 #include "WorkspaceFakes.h"
@@ -141,6 +142,67 @@ TEST_F(WindowManagerTest, MainCaptionFollowsTheCurrentWindow)
     EXPECT_EQ(MainCaption(), "renamed.cur - Velto");
     WinMngr->Select(flag);
     EXPECT_EQ(MainCaption(), "flag.ico - Velto");
+}
+
+// The Window menu's list, recording the windows it shows at every fill.
+class RecordingWindowMenu : public IWindowListMenu {
+public:
+    explicit RecordingWindowMenu(QStringList& Fills) : FFills(Fills) {}
+    void Fill() override
+    {
+        QStringList items;
+        for (int i = 0; i < WinMngr->GetCount(); ++i)
+            items << (WinMngr->GetWindow(i) == WinMngr->Selected() ? "*" : "") +
+                         WinMngr->GetWindow(i)->GetCaptionHint();
+        FFills << items.join(',');
+    }
+
+private:
+    QStringList& FFills;
+};
+
+TEST_F(WindowManagerTest, TheWindowMenuListIsFilledWhenSetAndFollowsTheWindows)
+{
+    QStringList fills;
+    TfrmCanvas* first = Open("/tmp/a.ico");
+    WinMngr->SetMenu(std::make_unique<RecordingWindowMenu>(fills));
+    EXPECT_EQ(fills, QStringList({"*/tmp/a.ico"}));
+    fills.clear();
+    TfrmCanvas* second = Open("/tmp/b.ico");
+    EXPECT_EQ(fills.last(), "/tmp/a.ico,*/tmp/b.ico");
+    WinMngr->Select(first);
+    EXPECT_EQ(fills.last(), "*/tmp/a.ico,/tmp/b.ico");
+    WinMngr->Rename("/tmp/c.ico");
+    EXPECT_EQ(fills.last(), "*/tmp/c.ico,/tmp/b.ico");
+    second->SetModified(false);
+    WinMngr->Close(second);
+    EXPECT_EQ(fills.last(), "*/tmp/c.ico");
+
+    // A new list replaces the old one, which is no longer filled; none stops the fills.
+    QStringList other;
+    WinMngr->SetMenu(std::make_unique<RecordingWindowMenu>(other));
+    const qsizetype before = fills.size();
+    WinMngr->RefreshWindowMenu();
+    EXPECT_EQ(fills.size(), before);
+    EXPECT_EQ(other, QStringList({"*/tmp/c.ico", "*/tmp/c.ico"}));
+    WinMngr->SetMenu(nullptr);
+    WinMngr->RefreshWindowMenu();
+    EXPECT_EQ(other.size(), 2);
+}
+
+TEST_F(WindowManagerTest, ANewCanvasTakesTheActiveToolsCursor)
+{
+    const std::pair<int, Qt::CursorShape> cases[] = {
+        {0, Qt::ArrowCursor},     {-3, Qt::CrossCursor},         {-4, Qt::IBeamCursor}, {-11, Qt::WaitCursor},
+        {-22, Qt::SizeAllCursor}, {-21, Qt::PointingHandCursor}, {999, Qt::ArrowCursor}};
+    for (const auto& [number, shape] : cases) {
+        Fixture->Tool.FCursor = number;
+        TfrmCanvas* wnd = Open({});
+        EXPECT_EQ(wnd->imgCanvas->Image()->cursor().shape(), shape) << number;
+    }
+    Fixture->ToolManager.Active = nullptr;
+    TfrmCanvas* plain = Open({});
+    EXPECT_EQ(plain->imgCanvas->Image()->cursor().shape(), Qt::ArrowCursor) << "no tool, the default";
 }
 
 TEST_F(WindowManagerTest, TypeSuffixesPerKind)

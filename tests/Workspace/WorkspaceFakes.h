@@ -102,7 +102,6 @@ public:
     QMdiArea* WorkSpace() const override { return FArea; }
     bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return true; }
     void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override { Actions.push_back("WorkSpaceDragDrop"); }
-    IWindowListMenu* WindowMenu() const override { return nullptr; }
     std::vector<IDockSite*> DockSites() const override;
     void SetVisible(bool Visible) override { Shown = Visible; }
     QRect DesktopBounds() const override { return Desktop; }

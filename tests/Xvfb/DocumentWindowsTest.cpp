@@ -1,5 +1,7 @@
 #include "Model/VTIcon.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/GDIImage.h"
+#include "Workspace/GDIList.h"
 #include "Workspace/WindowManager.h"
 #include "Workspace/WindowTabs.h"
 #include "Workspace/WorkspaceFakes.h"
@@ -71,6 +73,39 @@ TEST(DocumentWindows, CascadeTooltipTitleAndTabModeOnARealServer)
     EXPECT_TRUE(WinMngr->Tabs()->isVisible());
     EXPECT_EQ(second->SubWindow()->width(), fixture.Main.WorkSpace()->viewport()->width());
     EXPECT_FALSE(xvfb::SaveScreenshot("tab-mode").isEmpty());
+    WinMngr->DestroyAll();
+}
+
+TEST(DocumentWindows, AThumbnailDraggedByTheRealPointerOntoAnotherCanvas)
+{
+    test::WorkspaceFixture fixture;
+    QWidget* main = fixture.Main.Form();
+    main->move(0, 0);
+    main->resize(1000, 700);
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    TfrmCanvas* source = OpenIcon("/tmp/fixtures/source.ico");
+    TfrmCanvas* target = OpenIcon("/tmp/fixtures/target.ico");
+    for (TfrmCanvas* wnd : {source, target})
+        wnd->FillSidebar();
+    WinMngr->TileVert();
+    QTest::qWait(200);
+    EXPECT_FALSE(xvfb::SaveScreenshot("side-bars").isEmpty());
+
+    QWidget* thumbnails = source->SideBar->InnerImage();
+    const TPoint cell = source->SideBar->GetPosition(1, true);
+    const QPoint from = thumbnails->mapToGlobal(QPoint(cell.X + 40, cell.Y + 40));
+    TGDIZoomImage* canvas = target->imgCanvas->Image();
+    const QPoint onto = canvas->mapToGlobal(canvas->rect().center());
+    ASSERT_TRUE(xvfb::MovePointer(from.x(), from.y()));
+    ASSERT_TRUE(xvfb::PressPointer());
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE(
+            xvfb::MovePointer(from.x() + (onto.x() - from.x()) * i / 10, from.y() + (onto.y() - from.y()) * i / 10));
+    ASSERT_TRUE(xvfb::ReleasePointer());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fixture.Drag.Calls.isEmpty(); }, 3000));
+    EXPECT_EQ(fixture.Drag.Calls, QStringList({"SidebarToSelection"}));
+    EXPECT_EQ(WinMngr->Selected(), target);
     WinMngr->DestroyAll();
 }
 

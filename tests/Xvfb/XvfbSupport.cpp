@@ -27,6 +27,16 @@ bool DoubleClickPointer(int button)
     return test::RunTool("xdotool", {"click", "--repeat", "2", "--delay", "80", QString::number(button)}) == 0;
 }
 
+bool PressPointer(int button)
+{
+    return test::RunTool("xdotool", {"mousedown", QString::number(button)}) == 0;
+}
+
+bool ReleasePointer(int button)
+{
+    return test::RunTool("xdotool", {"mouseup", QString::number(button)}) == 0;
+}
+
 QString SaveScreenshot(const QString& name)
 {
     const QString folder = qEnvironmentVariable("VELTO_SHOT_DIR", QDir::tempPath());

@@ -12,6 +12,9 @@ QString ServerProperty(const QWidget& window, const QString& property);
 // through xdotool, so the window manager and the application see real input.
 bool MovePointer(int x, int y);
 bool DoubleClickPointer(int button = 1);
+// Holds a button down, and lets it go, where the pointer is.
+bool PressPointer(int button = 1);
+bool ReleasePointer(int button = 1);
 
 // The whole screen as the server shows it, saved as a PNG in the harness's shots folder
 // of the build tree under the name given. Returns the saved path, empty on failure.
