@@ -307,6 +307,26 @@ TEST_F(SidebarTest, AClickSelectsTheFrameAndAClickOnTheSelectedOneDoesNothing)
     Fixture->Context->SelMngr = nullptr;
 }
 
+TEST_F(SidebarTest, NotificationsReachOnlyTheCurrentWindow)
+{
+    TfrmCanvas* first = Open(Frames<TVTIcon>({{16, 16}, {32, 32}}));
+    TfrmCanvas* second = Open(Frames<TVTIcon>({{16, 16}}));
+    const int shown = first->SideBar->IndexOf(first->SideBar->GetSelectedItem(0));
+    first->GetImage()->Select(1 - first->GetImage()->SelectedIndex());
+    Fixture->Log.clear();
+    SubjectMngr->FImageSelected->Notify();
+    SubjectMngr->FWindowSelected->Notify();
+    EXPECT_EQ(first->SideBar->IndexOf(first->SideBar->GetSelectedItem(0)), shown)
+        << "a background window keeps its side bar";
+    EXPECT_EQ(Fixture->Log, test::TCallLog({"tool SetWindow"}));
+    EXPECT_EQ(Fixture->Tool.Window, second);
+
+    WinMngr->Select(first);
+    Fixture->Log.clear();
+    SubjectMngr->FImageSelected->Notify();
+    EXPECT_EQ(first->SideBar->IndexOf(first->SideBar->GetSelectedItem(0)), first->GetImage()->SelectedIndex());
+}
+
 TEST_F(SidebarTest, DraggingAThumbnailReordersTheFramesAndMarksTheWindowModified)
 {
     TfrmCanvas* wnd = Open(Frames<TVTAni>({{32, 32}, {32, 32}, {32, 32}}));

@@ -327,6 +327,33 @@ TEST_F(FormCanvasTest, ClosingTurnsQuickMaskOffAndFreesTheDocument)
     EXPECT_EQ(WinMngr->GetCount(), 0);
 }
 
+TEST_F(FormCanvasTest, QuickMaskOnMakesAnEmptyMaskWithItsOverlayAndOffRebuildsTheOutline)
+{
+    TfrmCanvas* wnd = Open({}, Document<TVTIcon>({{16, 12}}));
+    TSelection& selection = *wnd->GetImage()->FSelection;
+    Log().clear();
+    wnd->SetQuickMaskMode(true);
+    EXPECT_EQ(Log(), TCallLog({"CheckQuickMask"}));
+    ASSERT_TRUE(selection.HasMask());
+    EXPECT_EQ(selection.FMask.GetWidth(), 16);
+    EXPECT_EQ(selection.FMask.GetHeight(), 12);
+    EXPECT_EQ(selection.FMask.GetPixel(5, 5) & 0xFF0000u, 0u) << "nothing is selected yet";
+    ASSERT_FALSE(selection.FOverlay.IsNull());
+    EXPECT_EQ(selection.FOverlay.GetWidth(), 16);
+    EXPECT_NE(selection.FOverlay.GetPixel(5, 5) >> 24, 0u) << "the overlay covers the unselected area";
+
+    // Painting in quick-mask mode selects; leaving it outlines what was painted.
+    for (int y = 2; y < 6; ++y)
+        for (int x = 3; x < 9; ++x)
+            selection.FMask.SetPixel(x, y, 0xFFFFFFFFu);
+    selection.Lines.clear();
+    Log().clear();
+    wnd->SetQuickMaskMode(false);
+    EXPECT_EQ(Log(), TCallLog({"CheckQuickMask"}));
+    EXPECT_FALSE(selection.Lines.empty());
+    EXPECT_TRUE(selection.HasMask());
+}
+
 TEST_F(FormCanvasTest, AFixtureLanguageRenamesTheToolbarAndPopupTexts)
 {
     const QString path = QDir::tempPath() + "/fixture.lng";
@@ -401,6 +428,10 @@ TEST_F(FormCanvasTest, AHandZoomTurnsAutomaticZoomOffAndFitsDoNot)
     wnd->SetAutoZoom(true);
     EXPECT_EQ(wnd->imgCanvas->Image()->GetZoom(), 10000) << "the fixed level is clamped";
     EXPECT_EQ(other->FZoom, 10000);
+    wnd->imgCanvas->Image()->SetZoom(100);
+    wnd->ZoomFit();
+    EXPECT_EQ(wnd->imgCanvas->Image()->GetZoom(), 10000) << "a fit under automatic zoom takes the fixed level";
+    EXPECT_TRUE(wnd->GetAutoZoom());
     Setting->FixedZoom = false;
 }
 
