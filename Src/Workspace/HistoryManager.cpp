@@ -347,6 +347,8 @@ void THistoryManager::RestoreHistory(bool All, bool Undo)
     if (AppContext && AppContext->ToolMngr)
         if (ITool* tool = AppContext->ToolMngr->Tool(); tool && tool->IsMovePixTool())
             tool->Reset();
+    // The restored state may have other frames, sizes or depths than the thumbnails show.
+    window->FillSidebar();
     if (image->FHasLayers && AppContext && AppContext->LayerMngr)
         AppContext->LayerMngr->RefreshList();
     if (SubjectMngr) {

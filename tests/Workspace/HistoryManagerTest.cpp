@@ -303,13 +303,17 @@ TEST_F(HistoryManagerTest, RestoreResetsTheMoveToolAndRefreshesTheLayers)
     } layers;
     Fixture->Context->LayerMngr = &layers;
     Fixture->Tool.FMovePix = true;
-    Open(MakeDocument(Kind::Layered), "a.vel");
+    TfrmCanvas* wnd = Open(MakeDocument(Kind::Layered), "a.vel");
     Step(0);
+    wnd->GetImage()->AddNewImage(12, 10, bc32Bits);
+    wnd->FillSidebar();
     Step(1);
+    ASSERT_EQ(test::SidebarCaptions(*wnd).size(), 3);
     Log.clear();
     Manager->Undo();
     EXPECT_EQ(std::count(Fixture->Log.begin(), Fixture->Log.end(), "tool Reset"), 1);
     EXPECT_EQ(layers.Refreshes, 1);
+    EXPECT_EQ(test::SidebarCaptions(*wnd).size(), 2) << "the side bar shows the restored layers";
     Fixture->Context->LayerMngr = nullptr;
 }
 
@@ -321,11 +325,16 @@ TEST_F(HistoryManagerTest, ChangedSizeIsRefittedUnderAutomaticZoom)
     ASSERT_TRUE(wnd->GetImage()->Resize(48, 40, true));
     wnd->Render(true);
     wnd->SetAutoZoom(true);
+    wnd->FillSidebar();
     Step(1);
+    ASSERT_EQ(test::SidebarCaptions(*wnd), QStringList({"48x40 - 32"}));
     const int bigZoom = wnd->Zoom().GetImage()->GetZoom();
     Manager->Undo();
     EXPECT_EQ(wnd->GetImage()->Selected()->GetWidth(), 12);
     EXPECT_GT(wnd->Zoom().GetImage()->GetZoom(), bigZoom);
+    EXPECT_EQ(test::SidebarCaptions(*wnd), QStringList({"12x10 - 32"})) << "the side bar is refilled";
+    Manager->Redo();
+    EXPECT_EQ(test::SidebarCaptions(*wnd), QStringList({"48x40 - 32"}));
 }
 
 TEST_F(HistoryManagerTest, TwoLayerPropertyStepsLeaveOne)

@@ -2,6 +2,8 @@
 
 #include "Services/Core/Settings.h"
 #include "Services/Core/SettingsBase.h"
+#include "Workspace/FormCanvas.h"
+#include "Workspace/GDIList.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +154,14 @@ WorkspaceFixture::~WorkspaceFixture()
 {
     Context.reset();
     CloseSettingsStore();
+}
+
+QStringList SidebarCaptions(const TfrmCanvas& Window)
+{
+    QStringList captions;
+    for (int i = 0; i < Window.SideBar->GetCount(); ++i)
+        captions << Window.SideBar->GetItem(i)->GetText();
+    return captions;
 }
 
 } // namespace velto::test

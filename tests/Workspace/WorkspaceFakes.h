@@ -148,4 +148,7 @@ public:
     std::unique_ptr<TApplicationContext> Context;
 };
 
+// The captions of a document window's side bar, top to bottom.
+QStringList SidebarCaptions(const TfrmCanvas& Window);
+
 } // namespace velto::test
