@@ -693,6 +693,7 @@ void TIOManager::RefreshWindow(bool Zoom)
     if (!wnd)
         return;
     wnd->Render(false);
+    wnd->FillSidebar();
     if (Zoom)
         wnd->ZoomFitAll();
     if (SubjectMngr) {

@@ -23,6 +23,8 @@ public:
     virtual void Render(bool Flush) = 0;
     // Every frame keeps the zoom that fits it into the window.
     virtual void ZoomFitAll() = 0;
+    // Rebuilds the thumbnails of the document's frames.
+    virtual void FillSidebar() = 0;
     // The canvas takes the selected frame's stored zoom.
     virtual void ZoomFromImage() = 0;
 };

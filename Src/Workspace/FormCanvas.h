@@ -147,7 +147,7 @@ public:
     void ShowLocalToolbar(bool Show);
     void ShowSidebar(bool Show);
     // Rebuilds every thumbnail in document order, then RefreshSidebar.
-    void FillSidebar();
+    void FillSidebar() override;
     // Moves the side bar's selection to the selected frame and redraws the list.
     void RefreshSidebar();
     // Re-captions and redraws the selected frame's thumbnail.

@@ -30,6 +30,7 @@ public:
     void Render(bool Flush) override { Flush ? ++FFlushedRenders : ++FRenders; }
     void ZoomFitAll() override { ++FZoomFits; }
     void ZoomFromImage() override { ++FZoomsFromImage; }
+    void FillSidebar() override { ++FSidebarFills; }
 
     QString FPath;
     std::unique_ptr<TVTMultiImage> FImage;
@@ -39,6 +40,7 @@ public:
     int FFlushedRenders = 0;
     int FZoomFits = 0;
     int FZoomsFromImage = 0;
+    int FSidebarFills = 0;
 };
 
 // The window list: untitled windows are named as the program names them.

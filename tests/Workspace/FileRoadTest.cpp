@@ -79,6 +79,7 @@ TEST_F(FileRoadTest, AnIconOpensInARealWindowWithOneUndoStepAndOpeningItAgainSel
     EXPECT_FALSE(wnd->GetModified());
     ASSERT_NE(dynamic_cast<TVTIcon*>(wnd->GetImage()), nullptr);
     EXPECT_EQ(wnd->GetImage()->GetImageCount(), 2);
+    EXPECT_EQ(test::SidebarCaptions(*wnd).size(), 2) << "the side bar shows both frames";
     ASSERT_NE(wnd->GetImage()->Selected()->FHistory, nullptr);
     EXPECT_EQ(wnd->GetImage()->Selected()->FHistory->GetCount(), 1);
     EXPECT_TRUE(dialogs.Messages.empty());
