@@ -1,9 +1,12 @@
 #include "MainWindow/FormMain.h"
 
+#include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
 #include "Services/Widgets/InstanceHandler.h"
+#include "Services/Widgets/ThemeManager.h"
 #include "Services/Widgets/WorkspaceManager.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
@@ -114,11 +117,11 @@ void TfrmMain::BuildWindow()
     pnlWorkSpace->setObjectName(QStringLiteral("pnlWorkSpace"));
     pnlWorkSpace->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(pnlWorkSpace);
-    CreateActions();
     FToolBar = new QToolBar(QStringLiteral("ToolBar"), this);
     FToolBar->setObjectName(QStringLiteral("ToolBar"));
     FToolBar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, FToolBar);
+    CreateActions();
     addToolBarBreak(Qt::TopToolBarArea);
     FToolProperties = new QToolBar(QStringLiteral("ToolProperties"), this);
     FToolProperties->setObjectName(QStringLiteral("ToolProperties"));
@@ -139,29 +142,15 @@ void TfrmMain::BuildWindow()
 
 void TfrmMain::CreateActions()
 {
-    const auto add = [this](const char* name, const QString& caption, bool checkable) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setCheckable(checkable);
-        FActions.insert(action->objectName(), action);
-        return action;
-    };
-    QAction* exit = add("actExit", tr("E&xit"), false);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    file->addAction(exit);
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    view->setObjectName(QStringLiteral("mnuView"));
-    view->addAction(add("actSideBar", tr("Side &Bar"), true));
-    view->addAction(add("actGrid", tr("&Grid"), true));
-    view->addAction(add("actAutoZoom", tr("&Automatic Zoom"), true));
-    QMenu* options = menuBar()->addMenu(tr("&Options"));
-    options->setObjectName(QStringLiteral("mnuOptions"));
-    options->addAction(add("actSelectLanguage", tr("Select &Language..."), false));
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    help->addAction(add("actTip", tr("&Welcome..."), false));
+    FCatalogue = std::make_unique<TCommandCatalogue>(this, FComponents);
+    FMenus = std::make_unique<TMainMenus>(BuildMainMenus(*this, *FToolBar, *FCatalogue));
+    FComponents.AddActionManager(QStringLiteral("ActionManager1"), {FMenus->MenuBar, FToolBar});
+    FCatalogue->SetImages(TThemeManager::BuiltInList(TThemeList::tlToolbar));
+}
+
+QAction* TfrmMain::Action(const QString& Name) const
+{
+    return FCatalogue ? FCatalogue->Action(Name) : nullptr;
 }
 
 void TfrmMain::CreatePanels()
@@ -202,8 +191,8 @@ void TfrmMain::DockFormToPanel(TfrmBaseDockable* Form, QDockWidget* Panel)
 
 void TfrmMain::ExecuteAction(const QString& Name)
 {
-    if (QAction* action = Action(Name))
-        action->trigger();
+    if (FCatalogue)
+        FCatalogue->Execute(Name);
 }
 
 void TfrmMain::SetCaption(const QString& Caption)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Widgets/ComponentRegistry.h"
 #include "Workspace/MainWindowSeam.h"
 #include "Workspace/PanelSeams.h"
 
@@ -21,6 +22,8 @@ namespace velto {
 
 enum class TCrashFileKind;
 class TApplicationContext;
+class TCommandCatalogue;
+struct TMainMenus;
 class TCusrsorMngr;
 class TFormSetting;
 class TInstanceHandler;
@@ -70,8 +73,11 @@ public:
     bool ShowLangSelect = false;
     bool FirstActivate = true;
 
-    // The command registry by name.
-    QAction* Action(const QString& Name) const { return FActions.value(Name); }
+    // The commands, by name.
+    TCommandCatalogue& Catalogue() const { return *FCatalogue; }
+    QAction* Action(const QString& Name) const;
+    const TMainMenus& Menus() const { return *FMenus; }
+    TComponentRegistry& Components() { return FComponents; }
     TStatusBarManager* StatusBarMngr() const { return FStatusBarMngr.get(); }
     TCusrsorMngr* CursorMngr() const { return FCursorMngr.get(); }
     TInstanceHandler* InstanceHandler1() const { return FInstanceHandler; }
@@ -124,6 +130,7 @@ private:
     void FormCreate();
     void BuildWindow();
     void CreateActions();
+    void ConnectCommands();
     void FinishActivation();
     void FormsToDockPanels();
     void DockFormToPanel(TfrmBaseDockable* Form, QDockWidget* Panel);
@@ -134,7 +141,10 @@ private:
     bool FHandedOver = false;
     bool FStartFilesOpen = false;
     QList<QStringList> FPendingHandOvers;
-    QHash<QString, QAction*> FActions;
+    TComponentRegistry FComponents;
+    TFormComponent FLanguageComponent{this, &FComponents};
+    std::unique_ptr<TCommandCatalogue> FCatalogue;
+    std::unique_ptr<TMainMenus> FMenus;
     QMdiArea* pnlWorkSpace = nullptr;
     QToolBar* FToolBar = nullptr;
     QToolBar* FToolProperties = nullptr;

@@ -1,5 +1,6 @@
 #include "MainWindow/FormMain.h"
 
+#include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
@@ -61,8 +62,8 @@ void TfrmMain::Deinitialize()
         return;
     Deinitialized = true;
     IsClosing = true;
-    for (QAction* action : FActions)
-        action->disconnect(this);
+    if (FCatalogue)
+        FCatalogue->SetClosing();
     try {
         Probe("Begin");
         setEnabled(false);

@@ -1,7 +1,10 @@
 #include "MainWindow/FormMain.h"
 
 #include "Formats/IOManager.h"
+#include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/CommandForwards.h"
 #include "MainWindow/StatusBarManager.h"
+#include "Model/ObserverBase.h"
 #include "Platform/CrashReport.h"
 #include "Platform/InstanceChannel.h"
 #include "Services/Core/DialogService.h"
@@ -23,11 +26,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <memory>
 
@@ -124,8 +130,27 @@ void TfrmMain::FormCreate()
     FStatusBarMngr = std::make_unique<TStatusBarManager>();
     FStatusBarMngr->SetImages(&BuiltInSmallToolbar());
     FStatusBarMngr->SetBar(FStatusBar);
+    ConnectCommands();
     if (!FOpenFile)
         FOpenFile = [this](const QString& fileName) { return FContext->IOManager().ProcessFile(fileName); };
+}
+
+void TfrmMain::ConnectCommands()
+{
+    FCatalogue->SetSnapshot([this] { return std::optional<TCommandState>(TakeCommandState(*this)); });
+    if (SubjectMngr)
+        FCatalogue->Watch(*SubjectMngr);
+    for (QDockWidget* dock : FDocks)
+        connect(dock, &QDockWidget::visibilityChanged, FCatalogue.get(), &TCommandCatalogue::RequestUpdate);
+    const std::array<QWidget*, 3> bars = {FToolBar, FToolProperties, FStatusBar};
+    for (QWidget* bar : bars)
+        bar->installEventFilter(FCatalogue.get());
+    ConnectFileCommands(*FCatalogue, *this);
+    ConnectWindowCommands(*FCatalogue);
+    ConnectHistoryCommands(*FCatalogue);
+    ConnectSelectionCommands(*FCatalogue);
+    ConnectViewCommands(*FCatalogue);
+    ConnectHelpCommands(*FCatalogue);
 }
 
 void TfrmMain::FirstStart()
@@ -248,6 +273,7 @@ void TfrmMain::ApplySettings()
         }
     }
     Lang.SetFileName(TPathUtilities::ResolveLanguageFile(Setting->LanguageFile));
+    Lang.ApplyLanguageToForm(FLanguageComponent);
     if (FWorkspaceMngr) {
         if (FWorkspaceMngr->ExistsWorkspace(Setting->Workspace))
             FWorkspaceMngr->LoadWorkSpace(Setting->Workspace);
@@ -266,6 +292,7 @@ void TfrmMain::ApplyTheme(const QString& FileName)
 {
     if (!ThemeMngr || FileName.isEmpty() || !ThemeMngr->LoadTheme(FileName))
         return;
+    FCatalogue->SetImages(ThemeMngr->Toolbar);
     if (FStatusBarMngr)
         FStatusBarMngr->SetImages(&ThemeMngr->SmallToolbar);
     if (WinMngr)

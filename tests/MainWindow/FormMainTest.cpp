@@ -1,5 +1,7 @@
 #include "MainWindow/FormMain.h"
 #include "Formats/MultiImageIO.h"
+#include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/MainWindowFixture.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Model/ObserverBase.h"
 #include "Platform/CrashReport.h"
@@ -34,59 +36,13 @@ using namespace velto;
 
 namespace {
 
+using MainWindowTest = test::MainWindowFixture;
+
 void WriteText(const QString& path, const QString& text)
 {
     QFileInfo(path).dir().mkpath(".");
     ASSERT_TRUE(test::WriteAll(path, text.toUtf8()));
 }
-
-// Starts the real main window over a fresh settings store and data folder.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FAppFolder = test::NewTempFolder();
-        TPathUtilities::SetApplicationFolder(FAppFolder);
-        QDir(TPathUtilities::GetConfigFilePath()).removeRecursively();
-        QDir(TPathUtilities::GetDataFolder()).removeRecursively();
-        SetDialogService(&FDialogs);
-        FUpdateChecks = 0;
-    }
-    void TearDown() override
-    {
-        FWindow.reset();
-        CloseSettingsStore();
-        SetDialogService(nullptr);
-        TPathUtilities::SetApplicationFolder(QString());
-    }
-    void Start(const QStringList& params = {}, bool run = true)
-    {
-        ASSERT_TRUE(OpenSettingsStore());
-        TStartParams start;
-        start.Params = params;
-        start.WorkingFolder = FAppFolder;
-        FWindow = std::make_unique<TfrmMain>(start);
-        FWindow->CreatePanels();
-        FSelectLanguage = std::make_unique<QSignalSpy>(FWindow->Action("actSelectLanguage"), &QAction::triggered);
-        FTip = std::make_unique<QSignalSpy>(FWindow->Action("actTip"), &QAction::triggered);
-        FWindow->SetUpdateCheck([this]() -> QObject* {
-            ++FUpdateChecks;
-            return new QObject;
-        });
-        if (run) {
-            FWindow->FirstActivation();
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-        }
-    }
-
-    QString FAppFolder;
-    TScriptedDialogService FDialogs;
-    std::unique_ptr<TfrmMain> FWindow;
-    std::unique_ptr<QSignalSpy> FSelectLanguage;
-    std::unique_ptr<QSignalSpy> FTip;
-    int FUpdateChecks = 0;
-};
 
 TEST_F(MainWindowTest, TheWindowHasItsBarsDocksAndWorkSpace)
 {
@@ -163,7 +119,7 @@ TEST_F(MainWindowTest, FirstStartsPickTheLanguageOrAskForIt)
         if (c.SettingsFile)
             WriteText(TPathUtilities::GetConfigFileName(), "[Global]\nUpdateOnStartup=1\n");
         Start();
-        EXPECT_EQ(FSelectLanguage->count(), c.ExpectDialog ? 1 : 0);
+        EXPECT_EQ(FSelectLanguage, c.ExpectDialog ? 1 : 0);
         EXPECT_EQ(FUpdateChecks, c.ExpectDialog ? 0 : 1);
         if (std::string(c.Name) == "de") {
             EXPECT_EQ(Setting->LanguageFile.Get(), "German.lng");
@@ -182,7 +138,8 @@ TEST_F(MainWindowTest, NamedFilesOpenInOrderAndStopAtTheFirstFailure)
     start.WorkingFolder = folder;
     FWindow = std::make_unique<TfrmMain>(start);
     FWindow->CreatePanels();
-    QSignalSpy tip(FWindow->Action("actTip"), &QAction::triggered);
+    int tip = 0;
+    FWindow->Catalogue().Connect("actTip", [&tip] { ++tip; });
     int busyDuringOpen = 0;
     FWindow->SetFileOpener([&](const QString& name) {
         tried.append(name);
@@ -194,7 +151,7 @@ TEST_F(MainWindowTest, NamedFilesOpenInOrderAndStopAtTheFirstFailure)
     EXPECT_EQ(tried, QStringList({folder + "/a.ico", folder + "/damaged.ico"}));
     EXPECT_EQ(busyDuringOpen, 1);
     EXPECT_EQ(FWindow->CursorMngr()->BusyCount(), 0);
-    EXPECT_EQ(tip.count(), 0);
+    EXPECT_EQ(tip, 0);
 }
 
 TEST_F(MainWindowTest, ADamagedFileIsReportedAndOpensNothing)

@@ -54,7 +54,14 @@ TEST(ProgramStart, ALaterStartHandsOverAndTermClosesInOrder)
 {
     const QString work = test::NewTempFolder();
     ASSERT_TRUE(test::WriteAll(work + "/c ü.ico", TinyIcon()));
+    // Settings of their own, apart from what other tests of this process wrote.
+    const QString home = test::NewTempFolder();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    environment.insert("XDG_DATA_HOME", home + "/.local/share");
     QProcess first;
+    first.setProcessEnvironment(environment);
     first.setWorkingDirectory(work);
     first.start(VELTO2_PROGRAM, {});
     ASSERT_TRUE(first.waitForStarted(5000));
@@ -63,6 +70,7 @@ TEST(ProgramStart, ALaterStartHandsOverAndTermClosesInOrder)
     EXPECT_EQ(QFile(folder).permissions() & 0x0077, 0);
 
     QProcess second;
+    second.setProcessEnvironment(environment);
     QDir(work).mkpath("sub");
     second.setWorkingDirectory(work + "/sub");
     QElapsedTimer clock;
@@ -77,8 +85,7 @@ TEST(ProgramStart, ALaterStartHandsOverAndTermClosesInOrder)
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
-    QDirIterator configs(qEnvironmentVariable("HOME"), {"config.cfg"}, QDir::Files | QDir::Hidden,
-                         QDirIterator::Subdirectories);
+    QDirIterator configs(home, {"config.cfg"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     ASSERT_TRUE(configs.hasNext());
     const QByteArray config = test::ReadAll(configs.next());
     EXPECT_TRUE(config.contains("[frmMain]"));

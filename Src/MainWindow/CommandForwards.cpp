@@ -1,0 +1,165 @@
+#include "MainWindow/CommandForwards.h"
+
+#include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/FormMain.h"
+#include "Services/Core/Settings.h"
+#include "Services/Core/Utilities.h"
+#include "Services/Widgets/RecentFileManager.h"
+#include "Workspace/FormCanvas.h"
+#include "Workspace/HistoryManager.h"
+#include "Workspace/SelectionManager.h"
+#include "Workspace/WindowManager.h"
+
+#include <QAction>
+
+namespace velto {
+
+namespace {
+
+void ForEachWindow(void (TfrmCanvas::*Apply)(bool), bool Value)
+{
+    if (!WinMngr)
+        return;
+    for (int i = 0; i < WinMngr->GetCount(); ++i)
+        if (TfrmCanvas* window = WinMngr->GetWindow(i))
+            (window->*Apply)(Value);
+}
+
+// Inverts a view setting, marks the command from it and passes it to every window.
+void ConnectViewSwitch(TCommandCatalogue& Catalogue, const char* Name, TSettingProperty<bool> TGlobalSetting::*Property,
+                       void (TfrmCanvas::*Apply)(bool))
+{
+    const QString name = QString::fromLatin1(Name);
+    Catalogue.Connect(name, [&Catalogue, name, Property, Apply] {
+        if (!Setting)
+            return;
+        const bool value = !(Setting->*Property).Get();
+        (Setting->*Property) = value;
+        Catalogue.Action(name)->setChecked(value);
+        ForEachWindow(Apply, value);
+    });
+}
+
+// Inverts a setting whose check mark its rule reads.
+void ConnectToggle(TCommandCatalogue& Catalogue, const char* Name, TSettingProperty<bool> TGlobalSetting::*Property,
+                   void (*After)())
+{
+    Catalogue.Connect(QString::fromLatin1(Name), [Property, After] {
+        if (!Setting)
+            return;
+        (Setting->*Property) = !(Setting->*Property).Get();
+        if (After)
+            After();
+    });
+}
+
+} // namespace
+
+void ConnectFileCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
+{
+    Catalogue.Connect(QStringLiteral("actExit"), [&Main] { Main.close(); });
+    Catalogue.Connect(QStringLiteral("actClose"), [] {
+        if (WinMngr && WinMngr->Selected())
+            WinMngr->Close(WinMngr->Selected());
+    });
+    Catalogue.Connect(QStringLiteral("actCloseAll"), [] {
+        if (WinMngr)
+            WinMngr->CloseAll();
+    });
+    Catalogue.Connect(QStringLiteral("actClear"), [] {
+        if (RecentFileMngr)
+            RecentFileMngr->Clear();
+    });
+}
+
+void ConnectWindowCommands(TCommandCatalogue& Catalogue)
+{
+    const std::pair<const char*, void (TWindowManager::*)()> arrange[] = {
+        {"actArrangeCascade", &TWindowManager::Cascade},
+        {"actArrangeTile", &TWindowManager::Tile},
+        {"actArrangeTileHoriz", &TWindowManager::TileHoriz},
+        {"actArrangeTileVert", &TWindowManager::TileVert}};
+    for (const auto& [name, operation] : arrange)
+        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+            if (WinMngr)
+                (WinMngr->*operation)();
+        });
+}
+
+void ConnectHistoryCommands(TCommandCatalogue& Catalogue)
+{
+    const std::pair<const char*, void (THistoryManager::*)()> steps[] = {
+        {"actUndo", &THistoryManager::Undo},
+        {"actRedo", &THistoryManager::Redo},
+        {"actUndoAll", &THistoryManager::UndoAllImages},
+        {"actRedoAll", &THistoryManager::RedoAllImages}};
+    for (const auto& [name, operation] : steps)
+        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+            if (HistoryMngr)
+                (HistoryMngr->*operation)();
+        });
+}
+
+void ConnectSelectionCommands(TCommandCatalogue& Catalogue)
+{
+    // The commands that drop a floating selection into its frame first.
+    const std::pair<const char*, void (TSelectionManger::*)()> dropping[] = {
+        {"actSelAll", &TSelectionManger::SelectAll},
+        {"actSelNone", static_cast<void (TSelectionManger::*)()>(&TSelectionManger::Deselect)},
+        {"actSelInvert", &TSelectionManger::InvertSelection}};
+    for (const auto& [name, operation] : dropping)
+        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+            if (!SelMngr)
+                return;
+            SelMngr->DropSelection();
+            (SelMngr->*operation)();
+        });
+    const std::pair<const char*, void (TSelectionManger::*)()> direct[] = {
+        {"actDelete", &TSelectionManger::Delete},
+        {"actSelToFront", &TSelectionManger::BringToFront},
+        {"actSelToBack", &TSelectionManger::SendToBack}};
+    for (const auto& [name, operation] : direct)
+        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+            if (SelMngr)
+                (SelMngr->*operation)();
+        });
+}
+
+void ConnectViewCommands(TCommandCatalogue& Catalogue)
+{
+    ConnectViewSwitch(Catalogue, "actGrid", &TGlobalSetting::ShowGrid, &TfrmCanvas::ShowGrid);
+    ConnectViewSwitch(Catalogue, "actSideBar", &TGlobalSetting::ShowSidebar, &TfrmCanvas::ShowSidebar);
+    ConnectViewSwitch(Catalogue, "actAutoZoom", &TGlobalSetting::AutoZoom, &TfrmCanvas::SetAutoZoom);
+    ConnectToggle(Catalogue, "actAntialiasing", &TGlobalSetting::Antialiasing, [] {
+        if (WinMngr && WinMngr->Selected())
+            WinMngr->Selected()->Render();
+    });
+    ConnectToggle(Catalogue, "actSelTrans", &TGlobalSetting::TransSel, [] {
+        if (WinMngr)
+            WinMngr->RefreshSelections();
+    });
+    ConnectToggle(Catalogue, "actFilterAlpha", &TGlobalSetting::FilterOnAlpha, nullptr);
+    ConnectToggle(Catalogue, "actAdjustAll", &TGlobalSetting::AdjustAll, nullptr);
+}
+
+namespace {
+
+// A page of the program's web site.
+QString Site(const char* Page)
+{
+    return TWebUtilities::ResolveAddress(QString::fromLatin1(Page)).toString();
+}
+
+} // namespace
+
+void ConnectHelpCommands(TCommandCatalogue& Catalogue)
+{
+    Catalogue.Connect(QStringLiteral("actHelp"), [] { TWebUtilities::OpenHelp(QStringLiteral("index.html")); });
+    Catalogue.Connect(QStringLiteral("actTutorials"),
+                      [] { TWebUtilities::OpenTutorial(QStringLiteral("index.html")); });
+    Catalogue.Connect(QStringLiteral("actForum"), [] { TWebUtilities::GoToSite(Site("forum/")); });
+    Catalogue.Connect(QStringLiteral("actHomePage"), [] { TWebUtilities::GoToSite(Site("")); });
+    Catalogue.Connect(QStringLiteral("actObjectPacks"), [] { TWebUtilities::GoToSite(Site("objects/")); });
+}
+
+} // namespace velto

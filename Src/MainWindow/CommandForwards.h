@@ -1,0 +1,18 @@
+#pragma once
+
+namespace velto {
+
+class TCommandCatalogue;
+class TfrmMain;
+
+// Each function binds the commands of one target to it. The handlers find their
+// target when they run, so a target made later (the History panel's manager) serves
+// the commands bound before.
+void ConnectFileCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
+void ConnectWindowCommands(TCommandCatalogue& Catalogue);
+void ConnectHistoryCommands(TCommandCatalogue& Catalogue);
+void ConnectSelectionCommands(TCommandCatalogue& Catalogue);
+void ConnectViewCommands(TCommandCatalogue& Catalogue);
+void ConnectHelpCommands(TCommandCatalogue& Catalogue);
+
+} // namespace velto
