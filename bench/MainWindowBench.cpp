@@ -1,22 +1,33 @@
 #include "Formats/MultiImageIO.h"
+#include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/FormMain.h"
+#include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Model/ObserverBase.h"
+#include "Model/Selection.h"
+#include "Model/VTIcon.h"
 #include "Platform/GPBitmap.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/IniFile.h"
+#include "Services/Core/Language.h"
 #include "Services/Core/SettingsBase.h"
 #include "Services/Core/Utilities.h"
+#include "Services/Widgets/ComponentRegistry.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Support/TestSupport.h"
+#include "Workspace/FormCanvas.h"
+#include "Workspace/WindowManager.h"
 
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <benchmark/benchmark.h>
 
@@ -182,6 +193,136 @@ void BM_StatusBarRefresh(benchmark::State& state)
     SubjectMngr = old;
 }
 BENCHMARK(BM_StatusBarRefresh)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// A language file of about 2000 keys whose main-window part names every command's
+// caption and hint and the menus, as a full translation does.
+void WriteCommandLanguageFile(const QString& path)
+{
+    QByteArray text = "[frmMain]\r\n";
+    for (const TCommandRow& row : TCommandCatalogue::Rows()) {
+        text += QByteArray(row.Name) + ".Caption=Befehl " + row.Name + "\r\n";
+        text += QByteArray(row.Name) + ".Hint=Hinweis zu " + row.Name + "\r\n";
+    }
+    text += "[Menu]\r\n";
+    for (int menu = 0; menu < 30; ++menu)
+        for (int item = 0; item < 20; ++item)
+            text += QByteArray::number(menu) + "-" + QByteArray::number(item) + ".Menu=Eintrag " +
+                    QByteArray::number(item) + "\r\n";
+    text += "[MSG]\r\n";
+    for (int key = 0; key < 1026; ++key)
+        text += "msgKey" + QByteArray::number(key) + "=Meldung " + QByteArray::number(key) + "\r\n";
+    QFileInfo(path).dir().mkpath(".");
+    test::WriteAll(path, text);
+}
+
+// Builds the catalogue, the menu bar and the tool bar of a main window and translates
+// them with a 2000-key language file.
+void BM_BuildAndTranslateCommands(benchmark::State& state)
+{
+    const QString folder = test::NewTempFolder();
+    const QString language = folder + "/Bench.lng";
+    WriteCommandLanguageFile(language);
+    Lang.SetFileName(language);
+    for (auto _ : state) {
+        QMainWindow window;
+        window.setObjectName(QStringLiteral("frmMain"));
+        auto* bar = new QToolBar(QStringLiteral("ToolBar"), &window);
+        window.addToolBar(bar);
+        TComponentRegistry registry;
+        TCommandCatalogue catalogue(&window, registry);
+        const TMainMenus menus = BuildMainMenus(window, *bar, catalogue);
+        registry.AddActionManager(QStringLiteral("ActionManager1"), {menus.MenuBar, bar});
+        catalogue.SetImages(TThemeManager::BuiltInList(TThemeList::tlToolbar));
+        TFormComponent form(&window, &registry);
+        Lang.ApplyLanguageToForm(form);
+        benchmark::DoNotOptimize(menus.MenuBar);
+    }
+    Lang.SetFileName(QString());
+}
+BENCHMARK(BM_BuildAndTranslateCommands)->Unit(benchmark::kMillisecond);
+
+// A main window with 20 open icons, the selected one holding a 1024 x 1024 selection.
+class TBusyMainWindow {
+public:
+    TBusyMainWindow()
+    {
+        FAppFolder = test::NewTempFolder();
+        FReady = PrepareFolder(FAppFolder, false);
+        if (!FReady)
+            return;
+        SetDialogService(&FDialogs);
+        TStartParams start;
+        start.WorkingFolder = FAppFolder;
+        FWindow = std::make_unique<TfrmMain>(start);
+        FWindow->CreatePanels();
+        FWindow->FirstActivation();
+        QApplication::processEvents();
+        for (int i = 0; i < 20 && FReady; ++i) {
+            FReady = WinMngr && WinMngr->New(QStringLiteral("icon%1.ico").arg(i));
+            if (!FReady)
+                break;
+            auto icon = std::make_unique<TVTIcon>();
+            icon->AddNewImage(1024, 1024, bc32Bits);
+            icon->Select(0);
+            WinMngr->Selected()->SetImage(std::move(icon));
+        }
+        if (FReady) {
+            TVTMultiImage* document = WinMngr->Selected()->GetImage();
+            FReady = document && document->FSelection;
+            if (FReady)
+                document->FSelection->SelectAll(1024, 1024);
+        }
+        QApplication::processEvents();
+    }
+    ~TBusyMainWindow()
+    {
+        if (FWindow)
+            FWindow->close();
+        FWindow.reset();
+        SetDialogService(nullptr);
+        CloseSettingsStore();
+        TPathUtilities::SetApplicationFolder(QString());
+    }
+    bool Ready() const { return FReady; }
+    TfrmMain& Window() { return *FWindow; }
+
+private:
+    QString FAppFolder;
+    TScriptedDialogService FDialogs;
+    std::unique_ptr<TfrmMain> FWindow;
+    bool FReady = false;
+};
+
+// One update of every command from a fresh snapshot.
+void BM_CommandUpdateAll(benchmark::State& state)
+{
+    TBusyMainWindow busy;
+    if (!busy.Ready()) {
+        state.SkipWithError("the main window could not open its documents");
+        return;
+    }
+    for (auto _ : state)
+        busy.Window().Catalogue().UpdateAll();
+}
+BENCHMARK(BM_CommandUpdateAll)->Unit(benchmark::kMicrosecond);
+
+// The Edit menu opened as a click opens it: the commands update, the menu shows, then
+// closes again.
+void BM_OpenEditMenu(benchmark::State& state)
+{
+    TBusyMainWindow busy;
+    if (!busy.Ready()) {
+        state.SkipWithError("the main window could not open its documents");
+        return;
+    }
+    QMenu* edit = busy.Window().Menus().MenuBar->actions().at(1)->menu();
+    for (auto _ : state) {
+        edit->popup(QPoint(10, 30));
+        QApplication::processEvents();
+        edit->hide();
+    }
+}
+BENCHMARK(BM_OpenEditMenu)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "MainWindow/FormMain.h"
 
 #include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/DynamicMenu.h"
 #include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Services/Widgets/BaseForm.h"

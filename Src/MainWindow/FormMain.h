@@ -24,6 +24,7 @@ enum class TCrashFileKind;
 class TApplicationContext;
 class TCommandCatalogue;
 struct TMainMenus;
+class TWorkspaceListDynamicMenu;
 class TCusrsorMngr;
 class TFormSetting;
 class TInstanceHandler;
@@ -131,6 +132,8 @@ private:
     void BuildWindow();
     void CreateActions();
     void ConnectCommands();
+    // Hands the recent-files and workspace lists their menus.
+    void CreateMenuLists();
     void FinishActivation();
     void FormsToDockPanels();
     void DockFormToPanel(TfrmBaseDockable* Form, QDockWidget* Panel);
@@ -145,6 +148,7 @@ private:
     TFormComponent FLanguageComponent{this, &FComponents};
     std::unique_ptr<TCommandCatalogue> FCatalogue;
     std::unique_ptr<TMainMenus> FMenus;
+    std::unique_ptr<TWorkspaceListDynamicMenu> FWorkspaceList;
     QMdiArea* pnlWorkSpace = nullptr;
     QToolBar* FToolBar = nullptr;
     QToolBar* FToolProperties = nullptr;

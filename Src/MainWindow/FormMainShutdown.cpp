@@ -1,6 +1,7 @@
 #include "MainWindow/FormMain.h"
 
 #include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/DynamicMenu.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
@@ -95,6 +96,7 @@ void TfrmMain::Deinitialize()
     try {
         FStatusBarMngr.reset();
         FWorkspaceSeam.reset();
+        FWorkspaceList.reset();
         FWorkspaceMngr.reset();
         FContext.reset();
     } catch (...) {

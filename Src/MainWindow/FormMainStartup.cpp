@@ -3,6 +3,8 @@
 #include "Formats/IOManager.h"
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/CommandForwards.h"
+#include "MainWindow/DynamicMenu.h"
+#include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Model/ObserverBase.h"
 #include "Platform/CrashReport.h"
@@ -15,6 +17,7 @@
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
 #include "Services/Widgets/InstanceHandler.h"
+#include "Services/Widgets/RecentFileManager.h"
 #include "Services/Widgets/TaskbarProgress.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Services/Widgets/WorkspaceManager.h"
@@ -131,6 +134,7 @@ void TfrmMain::FormCreate()
     FStatusBarMngr->SetImages(&BuiltInSmallToolbar());
     FStatusBarMngr->SetBar(FStatusBar);
     ConnectCommands();
+    CreateMenuLists();
     if (!FOpenFile)
         FOpenFile = [this](const QString& fileName) { return FContext->IOManager().ProcessFile(fileName); };
 }
@@ -151,6 +155,21 @@ void TfrmMain::ConnectCommands()
     ConnectSelectionCommands(*FCatalogue);
     ConnectViewCommands(*FCatalogue);
     ConnectHelpCommands(*FCatalogue);
+}
+
+void TfrmMain::CreateMenuLists()
+{
+    if (RecentFileMngr) {
+        RecentFileMngr->SetMenu(std::make_unique<TRecentFilesListDynamicMenu>(FMenus->RecentFiles, RecentFileMngr));
+        RecentFileMngr->SetMenu2(std::make_unique<TRecentFilesListDynamicMenu>(FMenus->OpenDropDown, RecentFileMngr));
+        RecentFileMngr->OnSelected = [this](const QString& fileName) { OpenFile(fileName); };
+    }
+    FWorkspaceList = std::make_unique<TWorkspaceListDynamicMenu>(FMenus->Workspaces, TPathUtilities::GetWorkspacePath(),
+                                                                 [this](const QString& name) {
+                                                                     if (FWorkspaceMngr)
+                                                                         FWorkspaceMngr->LoadWorkSpace(name);
+                                                                 });
+    FWorkspaceList->Fill();
 }
 
 void TfrmMain::FirstStart()
