@@ -1,9 +1,13 @@
 #include "MainWindow/DynamicMenu.h"
 
 #include "Services/Core/Settings.h"
+#include "Workspace/FormCanvas.h"
+#include "Workspace/WindowManager.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 
@@ -48,6 +52,34 @@ void TDynamicMenu::Clear()
         if (action->parent() == this)
             action->deleteLater();
     }
+}
+
+TWindowListDynamicMenu::TWindowListDynamicMenu(QMenu* MenuItem) : TDynamicMenu(MenuItem) {}
+
+void TWindowListDynamicMenu::Fill()
+{
+    Clear();
+    if (!WinMngr)
+        return;
+    for (int index = 0; index < WinMngr->GetCount(); ++index) {
+        TfrmCanvas* wnd = WinMngr->GetWindow(index);
+        if (!wnd)
+            continue;
+        QAction* action = Add(Literal(QFileInfo(wnd->GetCaptionHint()).fileName()), wnd == WinMngr->Selected());
+        action->setData(QVariant::fromValue(QPointer<QObject>(wnd)));
+    }
+}
+
+void TWindowListDynamicMenu::OnItemClick(QAction* Sender)
+{
+    auto* wnd = qobject_cast<TfrmCanvas*>(Sender->data().value<QPointer<QObject>>().data());
+    if (!wnd || !WinMngr || WinMngr->IndexOf(wnd) < 0)
+        return;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(wnd->parentWidget()); frame && !frame->isVisible())
+        frame->show();
+    else if (!wnd->isVisible())
+        wnd->show();
+    WinMngr->Select(wnd);
 }
 
 TRecentFilesListDynamicMenu::TRecentFilesListDynamicMenu(QMenu* MenuItem, TRecentFileManager* Manager)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/Widgets/RecentFileManager.h"
+#include "Workspace/MainWindowSeam.h"
 
 #include <QMenu>
 #include <QObject>
@@ -39,6 +40,19 @@ protected:
 private:
     QPointer<QMenu> FMenuItem;
     int FFirstItemIndex;
+};
+
+// The open documents in the window manager's order: the file-name part of each
+// window's caption hint, the selected window ticked. A click shows and selects its
+// window; once that window is gone the command does nothing.
+class TWindowListDynamicMenu : public TDynamicMenu, public IWindowListMenu {
+public:
+    explicit TWindowListDynamicMenu(QMenu* MenuItem);
+
+    void Fill() override;
+
+protected:
+    void OnItemClick(QAction* Sender) override;
 };
 
 // The recent files of one manager: "n: file name" for each filled position, with the

@@ -164,6 +164,8 @@ void TfrmMain::CreateMenuLists()
         RecentFileMngr->SetMenu2(std::make_unique<TRecentFilesListDynamicMenu>(FMenus->OpenDropDown, RecentFileMngr));
         RecentFileMngr->OnSelected = [this](const QString& fileName) { OpenFile(fileName); };
     }
+    if (WinMngr)
+        WinMngr->SetMenu(std::make_unique<TWindowListDynamicMenu>(FMenus->Window));
     FWorkspaceList = std::make_unique<TWorkspaceListDynamicMenu>(FMenus->Workspaces, TPathUtilities::GetWorkspacePath(),
                                                                  [this](const QString& name) {
                                                                      if (FWorkspaceMngr)

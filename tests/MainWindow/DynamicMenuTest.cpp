@@ -4,6 +4,8 @@
 #include "Services/Core/RecentFilesSetting.h"
 #include "Services/Core/Settings.h"
 #include "Support/TestSupport.h"
+#include "Workspace/FormCanvas.h"
+#include "Workspace/WindowManager.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,37 @@ TEST_F(MenuListsInTheMainWindow, RecentFilesFillTheFileMenuAndTheOpenDropDown)
     EXPECT_EQ(Captions(*menus.OpenDropDown).mid(1), (QStringList{"1: /x/second.cur", "2: /x/first.ico"}));
     menus.OpenDropDown->actions().at(2)->trigger();
     EXPECT_EQ(opened, QStringList{"/x/first.ico"});
+}
+
+TEST_F(MenuListsInTheMainWindow, TheWindowMenuListsTheDocumentsAndSelectsTheClickedOne)
+{
+    Start();
+    ASSERT_NE(WinMngr, nullptr);
+    QMenu* menu = FWindow->Menus().Window;
+    const qsizetype fixed = menu->actions().size();
+    for (const char* name : {"/one/same.ico", "/two/same.ico", "/r/R&D.ico"})
+        ASSERT_TRUE(WinMngr->New(QString::fromUtf8(name)));
+    ASSERT_EQ(menu->actions().size(), fixed + 3);
+    EXPECT_EQ(Captions(*menu).mid(int(fixed)), (QStringList{"same.ico", "same.ico", "R&&D.ico"}));
+    EXPECT_EQ(Ticked(*menu), QStringList{"R&&D.ico"});
+
+    menu->actions().at(fixed)->trigger();
+    EXPECT_EQ(WinMngr->Selected(), WinMngr->GetWindow(0));
+    menu->actions().at(fixed + 1)->trigger();
+    EXPECT_EQ(WinMngr->Selected(), WinMngr->GetWindow(1));
+    EXPECT_EQ(Ticked(*menu), QStringList{"same.ico"});
+    EXPECT_TRUE(menu->actions().at(fixed + 1)->isChecked());
+
+    // A command whose window has gone does nothing, even before the list is refilled.
+    QAction* first = menu->actions().at(fixed);
+    WinMngr->GetWindow(0)->SetModified(false);
+    WinMngr->Close(WinMngr->GetWindow(0));
+    ASSERT_EQ(WinMngr->GetCount(), 2);
+    WinMngr->Select(WinMngr->GetWindow(1));
+    first->trigger();
+    EXPECT_EQ(WinMngr->Selected(), WinMngr->GetWindow(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menu->actions().size(), fixed + 2);
 }
 
 } // namespace velto
