@@ -12,6 +12,8 @@
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormColors.h"
+#include "Workspace/FormHistory.h"
+#include "Workspace/FormLayers.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -53,6 +55,10 @@ TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, 
 {
     if (Panel == QLatin1String("pnlColors"))
         return CreateForm<TfrmColors>(Parent);
+    if (Panel == QLatin1String("pnlLayers"))
+        return CreateForm<TfrmLayers>(Parent);
+    if (Panel == QLatin1String("pnlHistory"))
+        return CreateForm<TfrmHistory>(Parent);
     return CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + Panel.mid(3), Caption, Parent);
 }
 

@@ -165,10 +165,9 @@ void TfrmHistory::FormDestroy()
 void TfrmHistory::SetAction()
 {
     const int count = FManager ? FManager->GetCount() : 0;
-    const int selected = FManager ? FManager->SelectedIndex() : -1;
     actClear->setEnabled(count > 0);
-    actUndo->setEnabled(count > 0 && selected > 0);
-    actRedo->setEnabled(count > 0 && selected >= 0 && selected < count - 1);
+    actUndo->setEnabled(FManager && FManager->HasUndo());
+    actRedo->setEnabled(FManager && FManager->HasRedo());
     actUndoAll->setEnabled(actUndo->isEnabled());
     actRedoAll->setEnabled(actRedo->isEnabled());
 }

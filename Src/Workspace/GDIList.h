@@ -33,6 +33,10 @@ enum class TItemType {
     itText,
     itCustom
 };
+constexpr int32_t SettingEnumLast(TItemType)
+{
+    return int32_t(TItemType::itCustom);
+}
 
 class TGDIList;
 

@@ -83,13 +83,16 @@ THistoryManager::~THistoryManager() = default;
 
 void THistoryManager::RegisterPendingStep(IPendingHistoryStep* Step)
 {
-    if (Step && std::find(FPending.begin(), FPending.end(), Step) == FPending.end())
-        FPending.push_back(Step);
+    if (!Step || std::find(FPending.begin(), FPending.end(), Step) != FPending.end())
+        return;
+    FPending.push_back(Step);
+    ItemSelected();
 }
 
 void THistoryManager::UnregisterPendingStep(IPendingHistoryStep* Step)
 {
-    std::erase(FPending, Step);
+    if (std::erase(FPending, Step) > 0)
+        ItemSelected();
 }
 
 void THistoryManager::FlushPending()
@@ -360,7 +363,8 @@ void THistoryManager::RestoreHistory(bool All, bool Undo)
 
 bool THistoryManager::HasUndo() const
 {
-    return GetCount() > 0 && FSelected > 0;
+    // A held step is recorded by the undo itself, which then takes it back.
+    return GetCount() > 0 && (FSelected > 0 || !FPending.empty());
 }
 
 bool THistoryManager::HasRedo() const

@@ -106,6 +106,8 @@ public:
     void WindowSelected(bool Force);
     void WindowClosed();
 
+    // A step registers while it holds something to record; the selected-step event is
+    // raised, as Undo becomes possible.
     void RegisterPendingStep(IPendingHistoryStep* Step);
     void UnregisterPendingStep(IPendingHistoryStep* Step);
 

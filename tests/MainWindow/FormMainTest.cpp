@@ -17,6 +17,10 @@
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/FormHistory.h"
+#include "Workspace/FormLayers.h"
+#include "Workspace/HistoryManager.h"
+#include "Workspace/LayerManager.h"
 #include "Workspace/ToolSeam.h"
 #include "Workspace/WindowManager.h"
 
@@ -73,6 +77,12 @@ TEST_F(MainWindowTest, TheWindowHasItsBarsDocksAndWorkSpace)
     EXPECT_TRUE(FWindow->DockPanel("pnlTools")->isVisible());
     EXPECT_EQ(FWindow->dockWidgetArea(FWindow->DockPanel("pnlTools")), Qt::LeftDockWidgetArea);
     EXPECT_EQ(FWindow->dockWidgetArea(FWindow->DockPanel("pnlLayers")), Qt::RightDockWidgetArea);
+    auto* layers = qobject_cast<TfrmLayers*>(FWindow->PanelForm("pnlLayers"));
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(frmLayers, layers);
+    EXPECT_EQ(AppContext->LayerMngr, &layers->Manager());
+    EXPECT_NE(qobject_cast<TfrmHistory*>(FWindow->PanelForm("pnlHistory")), nullptr);
+    EXPECT_NE(HistoryMngr, nullptr);
 }
 
 TEST_F(MainWindowTest, TheContextIsFilledAndFreedInOrder)
