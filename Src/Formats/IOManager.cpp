@@ -1,19 +1,26 @@
 #include "Formats/IOManager.h"
 
 #include "Formats/BusyCursorSeam.h"
+#include "Formats/DocumentDialogSeam.h"
+#include "Formats/Exporters.h"
 #include "Formats/ExtractSeam.h"
 #include "Formats/FrameExtractor.h"
 #include "Formats/HistorySeam.h"
+#include "Formats/IconWizardSeam.h"
 #include "Formats/ImportDialogSeam.h"
 #include "Formats/Importers.h"
 #include "Formats/RecentFilesSeam.h"
+#include "Formats/ScreenCapture.h"
+#include "Formats/SelectionSeam.h"
 #include "Formats/VelIO.h"
 #include "Formats/WindowSeam.h"
+#include "Model/BlendModes.h"
 #include "Model/Convert.h"
 #include "Model/DataType.h"
 #include "Model/GDIUtils.h"
 #include "Model/ImageSize.h"
 #include "Model/ObserverBase.h"
+#include "Model/Selection.h"
 #include "Model/Sharpening.h"
 #include "Model/VTAni.h"
 #include "Model/VTIcon.h"
@@ -22,10 +29,12 @@
 #include "Model/VTToolbar.h"
 #include "Platform/GPGraphics.h"
 #include "Services/Core/Language.h"
+#include "Services/Core/Timer.h"
 #include "Services/Core/Utilities.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -152,6 +161,86 @@ TResizeAction AskResize(TResizeAction stored, bool import)
             Setting->PasteAction = action;
     }
     return action;
+}
+
+TIOManager::TCtrlDown& CtrlDown()
+{
+    static TIOManager::TCtrlDown down;
+    return down;
+}
+
+bool IsCtrlHeld()
+{
+    return CtrlDown() ? CtrlDown()() : TKeyUtilities::IsCtrlDown();
+}
+
+void ErrorSave(const QString& fileName)
+{
+    ShowFileMessage("msgErrorSave", "Cannot save file %s!", fileName, TMsgDlgType::mtError);
+}
+
+// The picture formats, which hold one picture and no layers.
+bool IsPictureFormat(TFileTypes type)
+{
+    switch (type) {
+    case ftBmp:
+    case ftJpg:
+    case ftPng:
+    case ftGif:
+    case ftJpg2000:
+    case ftJpg2000CS:
+    case ftTiff:
+    case ftXpm:
+    case ftApng:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether Ext (lower case, no dot) is one of the document's own formats.
+bool IsOwnFormat(const TVTMultiImage& doc, const QString& ext)
+{
+    if (dynamic_cast<const TVTLayeredImage*>(&doc))
+        return ext == u"vel";
+    if (dynamic_cast<const TVTToolbar*>(&doc))
+        return ext == u"bmp" || ext == u"png";
+    if (dynamic_cast<const TVTAni*>(&doc))
+        return ext == u"ani";
+    if (dynamic_cast<const TVTIcon*>(&doc))
+        return ext == u"ico" || ext == u"icns" || (dynamic_cast<const TVTCursor*>(&doc) && ext == u"cur");
+    return false;
+}
+
+// The picture a conversion starts from: a layered image flattened with every visible
+// layer, any other document's selected frame.
+std::unique_ptr<TVTImage> ConversionSource(const TVTMultiImage& doc)
+{
+    const TVTImage* selected = doc.Selected();
+    if (!selected)
+        return nullptr;
+    if (const auto* layered = dynamic_cast<const TVTLayeredImage*>(&doc)) {
+        auto frame = std::make_unique<TVTImage>(selected->GetWidth(), selected->GetHeight(), bc32Bits);
+        layered->RenderToBitmap(frame->FBitmap);
+        return frame;
+    }
+    auto frame = std::make_unique<TVTImage>(selected->GetWidth(), selected->GetHeight(), bc32Bits);
+    frame->FBitmap = selected->FBitmap.Clone();
+    return frame;
+}
+
+// Waits Milliseconds on the program's timer, letting paints and timers run meanwhile.
+void Pause(int milliseconds)
+{
+    QEventLoop loop;
+    TTimer timer;
+    timer.SetInterval(milliseconds);
+    timer.SetOnTimer([&loop, &timer] {
+        timer.SetEnabled(false);
+        loop.quit();
+    });
+    timer.SetEnabled(true);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void WarnMissing(const QString& name)
@@ -700,6 +789,564 @@ void TIOManager::RefreshWindow(bool Zoom)
         SubjectMngr->FWindowSelected->Notify();
         SubjectMngr->FImageChanged->Notify();
     }
+}
+
+IDocumentWindow* TIOManager::CurrentWindow()
+{
+    IDocumentWindow* wnd = FSeams.Windows ? FSeams.Windows->Selected() : nullptr;
+    if (!wnd || !wnd->GetImage())
+        return nullptr;
+    DropSelection();
+    return wnd;
+}
+
+void TIOManager::DropSelection()
+{
+    if (FSeams.Selection)
+        FSeams.Selection->DropSelection();
+}
+
+void TIOManager::RefreshAppleIcon(IDocumentWindow& Wnd)
+{
+    Wnd.Render(true);
+    Wnd.FillSidebar();
+    if (SubjectMngr)
+        SubjectMngr->FImageSelected->Notify();
+}
+
+bool TIOManager::WriteNative(IDocumentWindow& Wnd, const QString& FileName, bool& Canceled)
+{
+    TVTMultiImage& doc = *Wnd.GetImage();
+    doc.FSaveCanceled = false;
+    const bool written = doc.SaveToFile(FileName);
+    Canceled = !written && doc.FSaveCanceled;
+    return written;
+}
+
+bool TIOManager::Save()
+{
+    IDocumentWindow* wnd = CurrentWindow();
+    if (!wnd)
+        return false;
+    // An untitled window's caption is no path.
+    const QString path = wnd->GetCaptionHint();
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    TBusyScope busy(FSeams.Cursor);
+    TVTMultiImage& doc = *wnd->GetImage();
+    const TFileTypes preferred = doc.FPreferedExtension;
+    const bool exported = (dynamic_cast<const TVTLayeredImage*>(&doc) && preferred != ftVel) ||
+                          (dynamic_cast<const TVTAni*>(&doc) && (preferred == ftGif || preferred == ftApng));
+    bool canceled = false;
+    bool result = false;
+    if (exported) {
+        result = Export(path, wnd->FirstExportImage(), canceled);
+    } else {
+        result = WriteNative(*wnd, path, canceled);
+        if (!result && !canceled)
+            ErrorSave(path);
+    }
+    if (!result)
+        return false;
+    wnd->SetModified(false);
+    if (path.toLower().endsWith(QLatin1String(".icns")))
+        RefreshAppleIcon(*wnd);
+    return true;
+}
+
+bool TIOManager::SaveAs(const QString& FileName)
+{
+    IDocumentWindow* wnd = CurrentWindow();
+    if (!wnd)
+        return false;
+    const QString name = CleanFileName(FileName);
+    const QString ext = QFileInfo(name).suffix().toLower();
+    if (ext.isEmpty())
+        return false;
+    TVTMultiImage& doc = *wnd->GetImage();
+    if (!IsOwnFormat(doc, ext)) {
+        ExportImage(name, true);
+        return false;
+    }
+    if (QFileInfo::exists(name)) {
+        const QString question = ReplacePlaceholder(
+            Lang.ReadMessage("msgSaveFile", "The file %s already exists. Overwrite?"), "%s", NamePart(name));
+        if (ShowMessageDlg(question, TMsgDlgType::mtWarning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) != mrYes)
+            return false;
+    }
+    bool canceled = false;
+    bool written = false;
+    {
+        TBusyScope busy(FSeams.Cursor);
+        written = WriteNative(*wnd, name, canceled);
+    }
+    if (!written) {
+        if (!canceled)
+            ErrorSave(name);
+        return false;
+    }
+    AddRecent(name);
+    FSeams.Windows->Rename(name);
+    wnd->SetModified(false);
+    doc.SetPreferedExtension(TypeFromExtension('.' + ext));
+    wnd->SetExporterParam(nullptr);
+    if (ext == u"icns")
+        RefreshAppleIcon(*wnd);
+    return true;
+}
+
+bool TIOManager::ExportImage(const QString& FileName, bool ByName)
+{
+    bool canceled = false;
+    return Export(FileName, ByName, canceled);
+}
+
+bool TIOManager::Export(const QString& FileName, bool ByName, bool& Canceled)
+{
+    Canceled = false;
+    IDocumentWindow* wnd = FSeams.Windows ? FSeams.Windows->Selected() : nullptr;
+    TVTMultiImage* doc = wnd ? wnd->GetImage() : nullptr;
+    const TVTImage* frame = doc ? doc->Selected() : nullptr;
+    if (!frame)
+        return false;
+    const TFileTypes preferred = doc->FPreferedExtension;
+    QString ext = ByName ? '.' + QFileInfo(FileName).suffix().toLower() : ExtensionFromType(preferred);
+    TFileTypes type = TypeFromExtension(ext);
+    if (type == ftOther) {
+        ext = ExtensionFromType(preferred);
+        type = TypeFromExtension(ext);
+    }
+    if (type == ftPng && preferred == ftApng) {
+        ext = QStringLiteral(".apng");
+        type = ftApng;
+    }
+    std::unique_ptr<TExport> exporter = TExporterFactory::CreateExporter(ext);
+    if (!exporter)
+        return false;
+    auto* ani = dynamic_cast<TVTAni*>(doc);
+    if (ani) {
+        if (auto* gif = dynamic_cast<TExportGif*>(exporter.get()))
+            gif->SetAni(ani);
+        else if (auto* apng = dynamic_cast<TExportAPNG*>(exporter.get()))
+            apng->SetAni(ani);
+    }
+    exporter->SetParameter(wnd->ExporterParam());
+    const bool ownPath = FileName == wnd->GetCaptionHint();
+    exporter->SetVerbose(ownPath ? ByName : true);
+    exporter->SetForceOverwrite(ownPath);
+    exporter->SetBitCount(frame->FDataType);
+
+    TGPBitmap picture(frame->GetWidth(), frame->GetHeight());
+    if (picture.IsNull())
+        return false;
+    picture.Fill(0);
+    if (!GlobalSetting().ExportTransparency || ext == u".jpg" || ext == u".jpeg") {
+        const uint32_t background = ExportBackgroundColor();
+        picture.Fill((background & 0xFF000000u) == 0 ? 0xFFFFFFFFu : background | 0xFF000000u);
+    }
+    auto* layered = dynamic_cast<TVTLayeredImage*>(doc);
+    if (layered) {
+        layered->RenderToBitmap(picture);
+        if (IsPictureFormat(type) && layered->GetImageCount() >= 2 && !wnd->WasLayerWarningDisplayed()) {
+            ShowMessageDlg(Lang.ReadMessage("msgNoLayer", "This image format does not support layers. Layers will "
+                                                          "be merged in the saved image."),
+                           TMsgDlgType::mtWarning, TMsgDlgBtn::mbOK);
+            wnd->SetLayerWarningDisplayed(true);
+        }
+    } else {
+        TGPBitmap source = frame->FBitmap;
+        TGDIBitmap::Merge(source, picture, 0, 0, picture.GetWidth(), picture.GetHeight(), TBlendNormal(), 100);
+    }
+
+    bool written = false;
+    {
+        TBusyScope busy(FSeams.Cursor);
+        written = exporter->ExportImage(picture, FileName);
+    }
+    if (written) {
+        AddRecent(FileName);
+        wnd->SetExporterParam(exporter->GetParameter());
+        if ((layered && IsPictureFormat(type)) || (ani && (type == ftGif || type == ftApng))) {
+            doc->SetPreferedExtension(type);
+            if (ByName) {
+                FSeams.Windows->Rename(FileName);
+                wnd->SetModified(false);
+                wnd->SetFirstExportImage(false);
+            }
+        }
+    } else if (exporter->WasCanceled()) {
+        Canceled = true;
+    } else {
+        ErrorSave(FileName);
+    }
+    RefreshWindow(false);
+    return written;
+}
+
+namespace {
+
+// The Macintosh palette of a 1-, 4- or 8-bit frame; false for other depths.
+bool FillMacPalette(TVTImage& frame)
+{
+    if (!frame.FPalette)
+        return false;
+    frame.FPalette->Resize(frame.FDataType);
+    switch (frame.FDataType) {
+    case bc1Bit:
+        frame.FPalette->FillMac2();
+        return true;
+    case bc4Bits:
+        frame.FPalette->FillMac16();
+        return true;
+    case bc8Bits:
+        frame.FPalette->FillMac256();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A frame of the size and depth, the first of its document.
+bool AddFirstFrame(TVTMultiImage& doc, int width, int height, TBitCount bits)
+{
+    if (doc.AddNewImage(width, height, bits) < 0)
+        return false;
+    doc.Select(0);
+    return true;
+}
+
+} // namespace
+
+bool TIOManager::CreateNewIcon()
+{
+    const std::optional<TNewIconChoice> choice =
+        FSeams.DocumentDialogs ? FSeams.DocumentDialogs->NewIcon() : std::nullopt;
+    if (!choice)
+        return false;
+    std::unique_ptr<TVTIcon> doc = NewIcon();
+    if (!AddFirstFrame(*doc, choice->Width, choice->Height, choice->BitCount))
+        return false;
+    if (choice->Mac) {
+        TVTImage& frame = *doc->Selected();
+        if (FillMacPalette(frame))
+            TDataType().NewPalette(frame);
+        doc->SetPreferedExtension(ftMacIcon);
+    }
+    return OpenWindow({}, std::move(doc), QStringLiteral("actNewIcon"));
+}
+
+bool TIOManager::CreateNewCursor()
+{
+    const std::optional<TNewCursorChoice> choice =
+        FSeams.DocumentDialogs ? FSeams.DocumentDialogs->NewCursor(false) : std::nullopt;
+    if (!choice)
+        return false;
+    std::unique_ptr<TVTMultiImage> doc;
+    if (choice->Static)
+        doc = std::make_unique<TVTCursor>();
+    else
+        doc = std::make_unique<TVTAni>();
+    if (!AddFirstFrame(*doc, choice->Width, choice->Height, choice->BitCount))
+        return false;
+    return OpenWindow({}, std::move(doc), QStringLiteral("actNewCursor"));
+}
+
+bool TIOManager::CreateNewImage()
+{
+    const std::optional<TNewImageChoice> choice =
+        FSeams.DocumentDialogs ? FSeams.DocumentDialogs->NewImage() : std::nullopt;
+    if (!choice)
+        return false;
+    std::unique_ptr<TVTLayeredImage> doc = NewLayeredImage(choice->Width, choice->Height);
+    if (!doc)
+        return false;
+    doc->Selected()->FBitmap.Fill(choice->BKColor);
+    return OpenWindow({}, std::move(doc), QStringLiteral("actNewImage"));
+}
+
+bool TIOManager::CreateNewToolbar()
+{
+    const std::optional<TNewToolbarChoice> choice =
+        FSeams.DocumentDialogs ? FSeams.DocumentDialogs->NewToolbar() : std::nullopt;
+    if (!choice)
+        return false;
+    auto doc = std::make_unique<TVTToolbar>();
+    if (!AddFirstFrame(*doc, choice->Width, choice->Height, choice->BitCount))
+        return false;
+    doc->SetPreferedExtension(choice->BitCount == bc32Bits ? ftPng : ftBmp);
+    return OpenWindow({}, std::move(doc), QStringLiteral("actNewToolbar"));
+}
+
+void TIOManager::CreateNewIconLibrary()
+{
+    OpenResourceEditor({}, rtIcon);
+}
+
+void TIOManager::CreateNewCursorLibrary()
+{
+    OpenResourceEditor({}, rtCursor);
+}
+
+bool TIOManager::Duplicate(const TVTMultiImage& Doc)
+{
+    DropSelection();
+    TBusyScope busy(FSeams.Cursor);
+    bool opened = false;
+    try {
+        std::unique_ptr<TVTMultiImage> copy = Doc.Clone();
+        if (copy && FSeams.Windows && FSeams.Windows->New({}) && FSeams.Windows->Selected()) {
+            IDocumentWindow& wnd = *FSeams.Windows->Selected();
+            wnd.SetImage(std::move(copy));
+            wnd.ZoomFromImage();
+            RefreshWindow(false);
+            opened = true;
+        }
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened) {
+        ShowMessageDlg(Lang.ReadMessage("msgDuplicate", "Cannot duplicate file!"), TMsgDlgType::mtError,
+                       TMsgDlgBtn::mbOK);
+        return false;
+    }
+    if (FSeams.History)
+        FSeams.History->AddToHistory(HistorySection, QStringLiteral("actNewIcon"), htAllImages);
+    return true;
+}
+
+bool TIOManager::SelToVEL(const TVTMultiImage& Doc)
+{
+    try {
+        const TGPBitmap& floating = Doc.FSelection->FSel;
+        if (floating.IsNull())
+            return false;
+        TVTImage work(std::min(floating.GetWidth(), 1024), std::min(floating.GetHeight(), 1024), bc32Bits);
+        ImageToLayer(floating, work, TResizeAction::raResize);
+        return ImageToVEL(work);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TIOManager::ImageToVEL(const TVTImage& Frame)
+{
+    try {
+        const int width = std::min(Frame.GetWidth(), 1024);
+        const int height = std::min(Frame.GetHeight(), 1024);
+        auto doc = std::make_unique<TVTLayeredImage>();
+        if (!CreateImageFromImage(*doc, Frame, width, height, bc32Bits, slNone, true))
+            return false;
+        doc->Select(0);
+        if (auto* layer = dynamic_cast<TVTImageLayer*>(doc->Selected()))
+            layer->FName = Lang.ReadMessage("msgLayer", "Layer") + QStringLiteral(" 1");
+        return OpenWindow({}, std::move(doc), QStringLiteral("actNewImage"));
+    } catch (...) {
+        return false;
+    }
+}
+
+const std::vector<TIconFormat>& TIOManager::WindowsIconSet()
+{
+    static const std::vector<TIconFormat> set = [] {
+        std::vector<TIconFormat> formats;
+        for (const int side : {16, 20, 24, 32, 40, 48, 64, 72, 96, 128, 256})
+            formats.push_back({side, side, bc32Bits});
+        for (const TBitCount bits : {bc8Bits, bc4Bits})
+            for (const int side : {16, 20, 24, 32, 40, 48, 64})
+                formats.push_back({side, side, bits});
+        return formats;
+    }();
+    return set;
+}
+
+const std::vector<TIconFormat>& TIOManager::MacIconSet()
+{
+    static const std::vector<TIconFormat> set = [] {
+        std::vector<TIconFormat> formats;
+        for (const int side : {16, 32, 48, 128, 256, 512, 1024})
+            formats.push_back({side, side, bc32Bits});
+        for (const TBitCount bits : {bc8Bits, bc4Bits}) {
+            formats.push_back({16, 12, bits});
+            for (const int side : {16, 32, 48})
+                formats.push_back({side, side, bits});
+        }
+        return formats;
+    }();
+    return set;
+}
+
+const std::vector<std::pair<QString, int>>& TIOManager::AndroidIconSet()
+{
+    static const std::vector<std::pair<QString, int>> set = {
+        {QStringLiteral("drawable-xxxhdpi"), 192}, {QStringLiteral("drawable-xxhdpi"), 144},
+        {QStringLiteral("drawable-xhdpi"), 96},    {QStringLiteral("drawable-hdpi"), 72},
+        {QStringLiteral("drawable-mdpi"), 48},     {QStringLiteral("drawable-ldpi"), 36}};
+    return set;
+}
+
+const std::vector<std::pair<QString, int>>& TIOManager::IPhoneIconSet()
+{
+    static const std::vector<std::pair<QString, int>> set = {
+        {QStringLiteral("Icon-72@2x.png"), 144},       {QStringLiteral("Icon@2x.png"), 114},
+        {QStringLiteral("Icon-Small-50@2x.png"), 100}, {QStringLiteral("Icon-72.png"), 72},
+        {QStringLiteral("Icon-Small@2x.png"), 58},     {QStringLiteral("Icon.png"), 57},
+        {QStringLiteral("Icon-Small-50.png"), 50},     {QStringLiteral("Icon-Small.png"), 29}};
+    return set;
+}
+
+bool TIOManager::MakeIconSet(const TVTMultiImage& Doc, bool Windows)
+{
+    const std::unique_ptr<TVTImage> source = ConversionSource(Doc);
+    if (!source || !FSeams.IconWizards)
+        return false;
+    const std::optional<TIconSetChoice> choice =
+        Windows ? FSeams.IconWizards->WindowsIcon(*source) : FSeams.IconWizards->MacIcon(*source);
+    if (!choice)
+        return false;
+    const std::vector<TIconFormat>& set = Windows ? WindowsIconSet() : MacIconSet();
+    std::unique_ptr<TVTIcon> doc = NewIcon();
+    {
+        TBusyScope busy(FSeams.Cursor);
+        for (size_t i = 0; i < set.size() && i < choice->Ticked.size(); ++i)
+            if (choice->Ticked[i])
+                CreateImageFromImage(*doc, *source, set[i].Width, set[i].Height, set[i].BitCount, choice->Sharpen,
+                                     Windows);
+    }
+    if (doc->GetImageCount() == 0)
+        return false;
+    doc->Select(0);
+    return OpenWindow({}, std::move(doc), QStringLiteral("actNewIcon"));
+}
+
+bool TIOManager::ImageToIco(const TVTMultiImage& Doc)
+{
+    return MakeIconSet(Doc, true);
+}
+
+bool TIOManager::ImageToMacIco(const TVTMultiImage& Doc)
+{
+    return MakeIconSet(Doc, false);
+}
+
+bool TIOManager::ImageToCur(const TVTMultiImage& Doc)
+{
+    const std::unique_ptr<TVTImage> source = ConversionSource(Doc);
+    if (!source || !FSeams.DocumentDialogs)
+        return false;
+    const std::optional<TNewCursorChoice> choice = FSeams.DocumentDialogs->NewCursor(false);
+    if (!choice)
+        return false;
+    std::unique_ptr<TVTMultiImage> doc;
+    if (choice->Static)
+        doc = std::make_unique<TVTCursor>();
+    else
+        doc = std::make_unique<TVTAni>();
+    if (!CreateImageFromImage(*doc, *source, choice->Width, choice->Height, choice->BitCount, slNone, true))
+        return false;
+    return OpenWindow({}, std::move(doc), QStringLiteral("actNewCursor"));
+}
+
+bool TIOManager::WriteIconFiles(const TVTImage& Source, const TIconFilesChoice& Choice,
+                                const std::vector<std::pair<QString, int>>& Set, const QString& FileName, bool Android)
+{
+    TBusyScope busy(FSeams.Cursor);
+    TExportPng exporter;
+    exporter.SetDPI(GlobalSetting().DPI);
+    exporter.SetVerbose(!Choice.Overwrite);
+    exporter.SetShowFullPath(Android);
+    bool any = false;
+    for (size_t i = 0; i < Set.size() && i < Choice.Ticked.size(); ++i) {
+        if (!Choice.Ticked[i])
+            continue;
+        const auto& [part, side] = Set[i];
+        TVTIcon frames;
+        frames.FAutoOrderIconImages = false;
+        if (!CreateImageFromImage(frames, Source, side, side, bc32Bits, Choice.Sharpen, true))
+            continue;
+        const QString path = Android ? Choice.Folder + '/' + part + '/' + FileName : Choice.Folder + '/' + part;
+        if (Android && !TPathUtilities::CreateDirForFile(path))
+            continue;
+        if (exporter.ExportImage(frames.Selected()->FBitmap, path))
+            any = true;
+    }
+    return any;
+}
+
+bool TIOManager::ImageToAndroidIco(const TVTMultiImage& Doc)
+{
+    const std::unique_ptr<TVTImage> source = ConversionSource(Doc);
+    if (!source || !FSeams.IconWizards)
+        return true;
+    const std::optional<TIconFilesChoice> choice = FSeams.IconWizards->AndroidIcon(*source);
+    if (!choice)
+        return true;
+    QString name = choice->Name;
+    if (QFileInfo(name).suffix().toLower() != u"png")
+        name += QStringLiteral(".png");
+    if (!WriteIconFiles(*source, *choice, AndroidIconSet(), name, true)) {
+        ErrorSave(name);
+        return false;
+    }
+    ShowMessageDlg(Lang.ReadMessage("msgSaveSuccess", "File saved successfully!"), TMsgDlgType::mtInformation,
+                   TMsgDlgBtn::mbOK);
+    return true;
+}
+
+bool TIOManager::ImageToiPhoneIco(const TVTMultiImage& Doc)
+{
+    const std::unique_ptr<TVTImage> source = ConversionSource(Doc);
+    if (!source || !FSeams.IconWizards)
+        return false;
+    const std::optional<TIconFilesChoice> choice = FSeams.IconWizards->IPhoneIcon(*source);
+    if (!choice)
+        return false;
+    if (!WriteIconFiles(*source, *choice, IPhoneIconSet(), {}, false)) {
+        ShowMessageDlg(Lang.ReadMessage("msgErrSavE", "Cannot save file"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+        return false;
+    }
+    ShowMessageDlg(Lang.ReadMessage("msgSaveSuccess", "File saved successfully!"), TMsgDlgType::mtInformation,
+                   TMsgDlgBtn::mbOK);
+    return true;
+}
+
+void TIOManager::SetCtrlDown(TCtrlDown Hook)
+{
+    CtrlDown() = std::move(Hook);
+}
+
+bool TIOManager::Capture()
+{
+    if (!FSeams.DocumentDialogs || !FSeams.Windows)
+        return false;
+    const std::optional<TNewImageChoice> size = FSeams.DocumentDialogs->NewImage();
+    if (!size)
+        return false;
+    int captures = 0;
+    FSeams.Windows->HideVelto();
+    for (;;) {
+        const std::optional<QRect> area = FSeams.DocumentDialogs->Capture(size->Width, size->Height);
+        if (!area)
+            break;
+        const TDIBitmap grabbed = ScreenCapture(area->top(), area->left(), size->Width, size->Height);
+        // A screen that cannot be read ends the series.
+        if (grabbed.IsEmpty())
+            break;
+        std::unique_ptr<TVTLayeredImage> doc = NewLayeredImage(size->Width, size->Height);
+        if (!doc)
+            break;
+        TGDIBitmap::Convert3(grabbed, doc->Selected()->FBitmap);
+        FSeams.Windows->ShowVelto();
+        ProcessPendingPaints();
+        if (!OpenWindow({}, std::move(doc), QStringLiteral("actCapture")))
+            break;
+        ++captures;
+        if (!IsCtrlHeld())
+            break;
+        Pause(750);
+        FSeams.Windows->HideVelto();
+    }
+    FSeams.Windows->ShowVelto();
+    return captures > 0;
 }
 
 bool TIOManager::OpenWindow(const QString& Name, std::unique_ptr<TVTMultiImage> Doc, const QString& Key)

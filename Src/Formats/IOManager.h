@@ -10,28 +10,45 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace velto {
 
 class IBusyCursor;
+class IDocumentDialogs;
 class IDocumentWindow;
 class IDocumentWindows;
 class IExtraction;
+class IFloatingSelection;
+class IIconWizards;
 class IImportDialog;
 class IRecentFiles;
 class IUndoSteps;
 class TVTMultiImage;
+struct TIconFilesChoice;
 
 // The neighbours the file road reaches: the document windows, the undo history, the
-// recent files, the busy cursor and the dialogs of the layers above. Any may be none:
-// without windows nothing opens, without a dialog its question counts as cancelled.
+// recent files, the busy cursor, the selection manager and the dialogs of the layers
+// above. Any may be none: without windows nothing opens, without a dialog its question
+// counts as cancelled.
 struct TIOManagerSeams {
     IDocumentWindows* Windows = nullptr;
     IUndoSteps* History = nullptr;
     IRecentFiles* RecentFiles = nullptr;
     IBusyCursor* Cursor = nullptr;
+    IFloatingSelection* Selection = nullptr;
     IExtraction* Extraction = nullptr;
     IImportDialog* ImportDialog = nullptr;
+    IDocumentDialogs* DocumentDialogs = nullptr;
+    IIconWizards* IconWizards = nullptr;
+};
+
+// One size and depth of an icon set.
+struct TIconFormat {
+    int Width;
+    int Height;
+    TBitCount BitCount;
 };
 
 // The dispatcher behind the program's file commands. It holds no document state: every
@@ -74,6 +91,59 @@ public:
     // chosen open in untitled windows. Always true.
     bool Extract(const QString& FileName, TFileActions Action);
     void OpenResourceEditor(const QString& FileName, TResType ResType);
+    // Saves the current document to its own path: in its own format, or through the
+    // exporter of its preferred type for a layered image or an animation kept as a
+    // picture. A cancel changes nothing and shows nothing; a failed write leaves the old
+    // file as it was. False without a window and for an untitled one.
+    bool Save();
+    // Saves the current document under FileName: in its own format when the extension
+    // is one of the document's (asking before an overwrite), when it is not through the
+    // picture exporters (then the result is false whatever the export did).
+    bool SaveAs(const QString& FileName);
+    // Writes the current document through the exporter of FileName's extension (ByName)
+    // or of the document's preferred type.
+    bool ExportImage(const QString& FileName, bool ByName);
+    // The New dialogs' documents in a new untitled window; false when cancelled.
+    bool CreateNewIcon();
+    bool CreateNewCursor();
+    bool CreateNewImage();
+    bool CreateNewToolbar();
+    // The resource editor on a new icon or cursor library.
+    void CreateNewIconLibrary();
+    void CreateNewCursorLibrary();
+    // A copy of Doc in a new untitled window; false (with a message) when it failed.
+    bool Duplicate(const TVTMultiImage& Doc);
+    // The floating selection of Doc, or one frame, as a new layered image of one layer
+    // at most 1024 x 1024 in a new untitled window; false, with no window, when it failed.
+    bool SelToVEL(const TVTMultiImage& Doc);
+    bool ImageToVEL(const TVTImage& Frame);
+
+    // The Windows and Macintosh icon sets the wizards offer, in the order their frames
+    // are made.
+    static const std::vector<TIconFormat>& WindowsIconSet();
+    static const std::vector<TIconFormat>& MacIconSet();
+    // The Android densities' folders and sizes, and the iOS files' names and sizes.
+    static const std::vector<std::pair<QString, int>>& AndroidIconSet();
+    static const std::vector<std::pair<QString, int>>& IPhoneIconSet();
+    // The current picture (a layered image flattened) as a new icon document of the
+    // sizes ticked in the Windows or Macintosh wizard, or as a new cursor or animated
+    // cursor from the New Cursor dialog; false when cancelled.
+    bool ImageToIco(const TVTMultiImage& Doc);
+    bool ImageToMacIco(const TVTMultiImage& Doc);
+    bool ImageToCur(const TVTMultiImage& Doc);
+    // The picture as the PNG files of an Android or iOS icon set. Android: true when a
+    // file was written or the wizard was cancelled; iOS: true when a file was written.
+    bool ImageToAndroidIco(const TVTMultiImage& Doc);
+    bool ImageToiPhoneIco(const TVTMultiImage& Doc);
+    // Screen areas of the New Image dialog's size, each as a new layered image, while the
+    // program is hidden; a confirmation with Ctrl held captures once more after a pause.
+    // True when at least one capture was made.
+    bool Capture();
+
+    // Whether the Ctrl key is held; tests answer it.
+    using TCtrlDown = std::function<bool()>;
+    static void SetCtrlDown(TCtrlDown Hook);
+
     // After the document changed as a whole: the current window composes it again,
     // zooms to fit when Zoom is set, and the window and image subjects are told.
     void RefreshWindow(bool Zoom);
@@ -148,6 +218,20 @@ public:
                                      TSharpenLevel Sharpen, bool Windows);
 
 private:
+    // The export road: false with Canceled set when the user declined.
+    bool Export(const QString& FileName, bool ByName, bool& Canceled);
+    // The current document written by its own writer to FileName; Canceled tells a "No"
+    // to a question of the writer.
+    bool WriteNative(IDocumentWindow& Wnd, const QString& FileName, bool& Canceled);
+    // The current window and document, a floating selection dropped; none without them.
+    IDocumentWindow* CurrentWindow();
+    void DropSelection();
+    // After a window's document was written as an Apple icon: frames may have changed.
+    void RefreshAppleIcon(IDocumentWindow& Wnd);
+    bool MakeIconSet(const TVTMultiImage& Doc, bool Windows);
+    // The PNG files of one wizard's choice; whether any was written.
+    bool WriteIconFiles(const TVTImage& Source, const TIconFilesChoice& Choice,
+                        const std::vector<std::pair<QString, int>>& Set, const QString& FileName, bool Android);
     // Opens a window (untitled for an empty name) holding Doc: composed, zoomed to fit and
     // recorded as one undo step under Key. False, with Doc dropped, when no window opened.
     bool OpenWindow(const QString& Name, std::unique_ptr<TVTMultiImage> Doc, const QString& Key);

@@ -448,8 +448,10 @@ bool TMacIcoIO::AdaptToFormat(TVTIcon& Img)
             const QString question =
                 Lang.ReadMessage("msgDelImg", "The icon contains images that are not compatible with the Macintosh "
                                               "icon format. These images will be deleted! Continue?");
-            if (ShowMessage(question, TMsgDlgType::mtWarning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) == mrNo)
+            if (ShowMessage(question, TMsgDlgType::mtWarning, TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo) == mrNo) {
+                FWasCanceled = true;
                 return false;
+            }
         }
         if (&frame == selected)
             selected = nullptr;

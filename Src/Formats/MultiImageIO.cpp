@@ -74,7 +74,9 @@ template <typename TIO> bool LoadWith(const QString& FileName, TVTMultiImage& Im
 template <typename TIO> bool SaveWith(TVTMultiImage& Img, const QString& FileName, bool Verbose)
 {
     TIO io(Verbose);
-    return io.SaveToFile(Img, FileName);
+    const bool written = io.SaveToFile(Img, FileName);
+    Img.FSaveCanceled = io.WasCanceled();
+    return written;
 }
 
 // The layered document decides whether the preview is written.

@@ -27,12 +27,15 @@ public:
     virtual bool LoadFromStream(QIODevice& Stream, TVTMultiImage& Img) = 0;
 
     bool Verbose() const { return FVerbose; }
+    // Whether the last save ended because the user declined a question of the writer.
+    bool WasCanceled() const { return FWasCanceled; }
 
 protected:
     void ShowMessage(const QString& Text, TMsgDlgType DlgType);
     int ShowMessage(const QString& Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
 
     bool FVerbose;
+    bool FWasCanceled = false;
 };
 
 // Puts the readers and writers of this layer into the documents' format table.

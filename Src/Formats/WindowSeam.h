@@ -6,6 +6,7 @@
 
 namespace velto {
 
+class TExportParam;
 class TVTMultiImage;
 
 // One document window as the file road works with it.
@@ -27,6 +28,15 @@ public:
     virtual void FillSidebar() = 0;
     // The canvas takes the selected frame's stored zoom.
     virtual void ZoomFromImage() = 0;
+    // True until the first export that gave the window its file name.
+    virtual bool FirstExportImage() const = 0;
+    virtual void SetFirstExportImage(bool Value) = 0;
+    // Whether the window told the user that a picture format merges the layers.
+    virtual bool WasLayerWarningDisplayed() const = 0;
+    virtual void SetLayerWarningDisplayed(bool Value) = 0;
+    // The options of the window's last successful export; none at first.
+    virtual const TExportParam* ExporterParam() const = 0;
+    virtual void SetExporterParam(std::unique_ptr<TExportParam> Value) = 0;
 };
 
 // The list of open document windows and the current one.
@@ -43,6 +53,9 @@ public:
     virtual void Select(int Index) = 0;
     // The current window takes Name as its path and caption.
     virtual void Rename(const QString& Name) = 0;
+    // Hides the main window and every visible floating panel, and shows them again.
+    virtual void HideVelto() = 0;
+    virtual void ShowVelto() = 0;
 };
 
 } // namespace velto

@@ -122,6 +122,8 @@ public:
     void SwapContents(TVTMultiImage& Other);
 
     bool FVerbose = true;
+    // Set by a save that the user declined (a question of the writer answered No).
+    bool FSaveCanceled = false;
     std::unique_ptr<TSelection> FSelection;
     int FIcon = 0;
     bool FSameSizeOnAllImages = false;

@@ -41,6 +41,7 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     seams.History = FFileRoad.get();
     seams.RecentFiles = FFileRoad.get();
     seams.Cursor = FFileRoad.get();
+    seams.Selection = FFileRoad.get();
     FIOManager = std::make_unique<TIOManager>(seams);
     IOMngr = FIOManager.get();
     TIOManager::SetShowQuestion(RunQuestionForm);

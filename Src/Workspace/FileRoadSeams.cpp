@@ -5,6 +5,7 @@
 #include "Workspace/FormCanvas.h"
 #include "Workspace/HistoryManager.h"
 #include "Workspace/PanelSeams.h"
+#include "Workspace/SelectionManager.h"
 #include "Workspace/WindowManager.h"
 
 namespace velto {
@@ -40,6 +41,16 @@ void TWindowManagerSeam::Rename(const QString& Name)
     FManager.Rename(Name);
 }
 
+void TWindowManagerSeam::HideVelto()
+{
+    FManager.HideVelto();
+}
+
+void TWindowManagerSeam::ShowVelto()
+{
+    FManager.ShowVelto();
+}
+
 void TWorkspaceFileRoad::AddToHistory(const QString& SectionName, const QString& KeyName, THistoryType HistType)
 {
     if (HistoryMngr)
@@ -62,6 +73,12 @@ void TWorkspaceFileRoad::Normal()
 {
     if (AppContext && AppContext->CursorMngr)
         AppContext->CursorMngr->Normal();
+}
+
+void TWorkspaceFileRoad::DropSelection()
+{
+    if (SelMngr)
+        SelMngr->DropSelection();
 }
 
 } // namespace velto

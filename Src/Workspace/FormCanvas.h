@@ -120,14 +120,14 @@ public:
     QString GetCaptionHint() const override { return CapHint->GetHint(); }
     void SetCaptionHint(const QString& Value) { CapHint->SetHint(Value); }
     TCaptionHint& CaptionHint() const { return *CapHint; }
-    bool WasLayerWarningDisplayed() const { return FLayerWarning; }
-    void SetLayerWarningDisplayed(bool Value) { FLayerWarning = Value; }
-    bool FirstExportImage() const { return FFirstExportImage; }
-    void SetFirstExportImage(bool Value) { FFirstExportImage = Value; }
+    bool WasLayerWarningDisplayed() const override { return FLayerWarning; }
+    void SetLayerWarningDisplayed(bool Value) override { FLayerWarning = Value; }
+    bool FirstExportImage() const override { return FFirstExportImage; }
+    void SetFirstExportImage(bool Value) override { FFirstExportImage = Value; }
     // The options of the last successful export of this document; none at first.
-    const TExportParam* ExporterParam() const { return FExporterParam.get(); }
+    const TExportParam* ExporterParam() const override { return FExporterParam.get(); }
     // Frees the held options and keeps Value.
-    void SetExporterParam(std::unique_ptr<TExportParam> Value);
+    void SetExporterParam(std::unique_ptr<TExportParam> Value) override;
     bool IsDown() const { return Down; }
     bool GetIsClosing() const { return IsClosing; }
 

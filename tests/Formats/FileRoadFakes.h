@@ -1,17 +1,23 @@
 #pragma once
 
 #include "Formats/BusyCursorSeam.h"
+#include "Formats/DocumentDialogSeam.h"
+#include "Formats/Exporters.h"
 #include "Formats/ExtractSeam.h"
 #include "Formats/HistorySeam.h"
 #include "Formats/IOManager.h"
+#include "Formats/IconWizardSeam.h"
 #include "Formats/ImportDialogSeam.h"
 #include "Formats/RecentFilesSeam.h"
+#include "Formats/SelectionSeam.h"
 #include "Formats/WindowSeam.h"
+#include "Model/VTImage.h"
 #include "Model/VTMultiImage.h"
 
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +37,12 @@ public:
     void ZoomFitAll() override { ++FZoomFits; }
     void ZoomFromImage() override { ++FZoomsFromImage; }
     void FillSidebar() override { ++FSidebarFills; }
+    bool FirstExportImage() const override { return FFirstExport; }
+    void SetFirstExportImage(bool Value) override { FFirstExport = Value; }
+    bool WasLayerWarningDisplayed() const override { return FLayerWarning; }
+    void SetLayerWarningDisplayed(bool Value) override { FLayerWarning = Value; }
+    const TExportParam* ExporterParam() const override { return FParam.get(); }
+    void SetExporterParam(std::unique_ptr<TExportParam> Value) override { FParam = std::move(Value); }
 
     QString FPath;
     std::unique_ptr<TVTMultiImage> FImage;
@@ -41,6 +53,9 @@ public:
     int FZoomFits = 0;
     int FZoomsFromImage = 0;
     int FSidebarFills = 0;
+    bool FFirstExport = true;
+    bool FLayerWarning = false;
+    std::unique_ptr<TExportParam> FParam;
 };
 
 // The window list: untitled windows are named as the program names them.
@@ -68,6 +83,16 @@ public:
             FSelected = Index;
         FSelections.push_back(Index);
     }
+    void HideVelto() override
+    {
+        FShown = false;
+        FVisibility.push_back(false);
+    }
+    void ShowVelto() override
+    {
+        FShown = true;
+        FVisibility.push_back(true);
+    }
     void Rename(const QString& Name) override
     {
         if (TFakeWindow* wnd = Selected())
@@ -79,6 +104,9 @@ public:
     int FUntitledNo = 0;
     bool FRefuseNew = false;
     std::vector<int> FSelections;
+    bool FShown = true;
+    // Every hide (false) and show (true) in order.
+    std::vector<bool> FVisibility;
 };
 
 struct THistoryStep {
@@ -87,9 +115,10 @@ struct THistoryStep {
     THistoryType Type;
 };
 
-// Undo steps, recent files and the busy cursor, recorded in order.
-class TFileRoadRecorder : public IUndoSteps, public IRecentFiles, public IBusyCursor {
+// Undo steps, recent files, the busy cursor and dropped selections, recorded in order.
+class TFileRoadRecorder : public IUndoSteps, public IRecentFiles, public IBusyCursor, public IFloatingSelection {
 public:
+    void DropSelection() override { ++FDrops; }
     void AddToHistory(const QString& SectionName, const QString& KeyName, THistoryType HistType) override
     {
         FSteps.push_back({SectionName, KeyName, HistType});
@@ -101,6 +130,68 @@ public:
     std::vector<THistoryStep> FSteps;
     QStringList FRecent;
     int FBusy = 0;
+    int FDrops = 0;
+};
+
+// The document dialogs and the capture frame, each answering from its queue; an empty
+// queue cancels.
+class TFakeDocumentDialogs : public IDocumentDialogs {
+public:
+    template <typename T> static std::optional<T> Next(std::deque<std::optional<T>>& queue)
+    {
+        if (queue.empty())
+            return std::nullopt;
+        std::optional<T> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+    std::optional<TNewIconChoice> NewIcon() override { return Next(FIcons); }
+    std::optional<TNewCursorChoice> NewCursor(bool ShowImages) override
+    {
+        FCursorImagesShown.push_back(ShowImages);
+        return Next(FCursors);
+    }
+    std::optional<TNewImageChoice> NewImage() override { return Next(FImages); }
+    std::optional<TNewToolbarChoice> NewToolbar() override { return Next(FToolbars); }
+    std::optional<QRect> Capture(int Width, int Height) override
+    {
+        FCaptureSizes.push_back({Width, Height});
+        if (FOnCapture)
+            FOnCapture();
+        return Next(FAreas);
+    }
+
+    std::deque<std::optional<TNewIconChoice>> FIcons;
+    std::deque<std::optional<TNewCursorChoice>> FCursors;
+    std::deque<std::optional<TNewImageChoice>> FImages;
+    std::deque<std::optional<TNewToolbarChoice>> FToolbars;
+    std::deque<std::optional<QRect>> FAreas;
+    std::vector<bool> FCursorImagesShown;
+    std::vector<std::pair<int, int>> FCaptureSizes;
+    std::function<void()> FOnCapture;
+};
+
+// The four icon wizards, answering from their queues; an empty queue cancels. The
+// source each was shown is kept as its size.
+class TFakeIconWizards : public IIconWizards {
+public:
+    std::optional<TIconSetChoice> WindowsIcon(const TVTImage& Source) override { return Shown(Source, FWindows); }
+    std::optional<TIconSetChoice> MacIcon(const TVTImage& Source) override { return Shown(Source, FMac); }
+    std::optional<TIconFilesChoice> AndroidIcon(const TVTImage& Source) override { return Shown(Source, FAndroid); }
+    std::optional<TIconFilesChoice> IPhoneIcon(const TVTImage& Source) override { return Shown(Source, FIPhone); }
+
+    std::deque<std::optional<TIconSetChoice>> FWindows;
+    std::deque<std::optional<TIconSetChoice>> FMac;
+    std::deque<std::optional<TIconFilesChoice>> FAndroid;
+    std::deque<std::optional<TIconFilesChoice>> FIPhone;
+    std::vector<std::pair<int, int>> FSources;
+
+private:
+    template <typename T> std::optional<T> Shown(const TVTImage& source, std::deque<std::optional<T>>& queue)
+    {
+        FSources.push_back({source.GetWidth(), source.GetHeight()});
+        return TFakeDocumentDialogs::Next(queue);
+    }
 };
 
 // The Extract dialog and the resource editor, answering from a script.
@@ -159,8 +250,11 @@ struct TFileRoad {
         seams.History = &Recorder;
         seams.RecentFiles = &Recorder;
         seams.Cursor = &Recorder;
+        seams.Selection = &Recorder;
         seams.Extraction = &Extraction;
         seams.ImportDialog = &ImportDialog;
+        seams.DocumentDialogs = &Dialogs;
+        seams.IconWizards = &Wizards;
         IO = std::make_unique<TIOManager>(seams);
     }
 
@@ -168,6 +262,8 @@ struct TFileRoad {
     TFileRoadRecorder Recorder;
     TFakeExtraction Extraction;
     TFakeImportDialog ImportDialog;
+    TFakeDocumentDialogs Dialogs;
+    TFakeIconWizards Wizards;
     std::unique_ptr<TIOManager> IO;
 };
 

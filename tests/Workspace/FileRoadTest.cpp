@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -138,6 +139,40 @@ TEST_F(FileRoadTest, TheRealOpenQuestionShowsItsPicturesAndStoresTheTickedAnswer
     ASSERT_EQ(WinMngr->GetCount(), 1);
     EXPECT_NE(dynamic_cast<TVTIcon*>(WinMngr->Selected()->GetImage()), nullptr);
     EXPECT_EQ(Setting->OpenAction.Get(), TOpenAction::oaIcon);
+}
+
+TEST_F(FileRoadTest, SaveAsRenamesTheRealWindowAndDuplicateOpensACopy)
+{
+    TScriptedDialogService dialogs;
+    Setting->OpenAction = TOpenAction::oaImage;
+    ASSERT_TRUE(Road().ProcessFile(FPicture));
+    TfrmCanvas* wnd = WinMngr->Selected();
+    wnd->SetModified(true);
+    const QString layered = FFolder + "/picture.vel";
+    ASSERT_TRUE(Road().SaveAs(layered));
+    EXPECT_EQ(wnd->GetCaptionHint(), layered);
+    EXPECT_EQ(wnd->windowTitle().left(11), "picture.vel");
+    EXPECT_FALSE(wnd->GetModified());
+    EXPECT_EQ(wnd->GetImage()->FPreferedExtension, ftVel);
+    EXPECT_EQ(RecentFileMngr->GetRecentFile(1), layered);
+    wnd->SetModified(true);
+    ASSERT_TRUE(Road().Save());
+    EXPECT_FALSE(wnd->GetModified());
+    TVTLayeredImage reread;
+    ASSERT_TRUE(reread.LoadFromFile(layered));
+    EXPECT_TRUE(test::SameArgb(reread.GetImage(0)->FBitmap, wnd->GetImage()->GetImage(0)->FBitmap));
+
+    ASSERT_TRUE(Road().Duplicate(*wnd->GetImage()));
+    ASSERT_EQ(WinMngr->GetCount(), 2);
+    TfrmCanvas* copy = WinMngr->Selected();
+    EXPECT_NE(copy, wnd);
+    EXPECT_FALSE(QDir::isAbsolutePath(copy->GetCaptionHint()));
+    ASSERT_NE(copy->GetImage()->GetHistory(), nullptr);
+    EXPECT_EQ(copy->GetImage()->GetHistory()->GetCount(), 1);
+    EXPECT_TRUE(copy->GetModified());
+    // An untitled window has no path to save to.
+    EXPECT_FALSE(Road().Save());
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 } // namespace velto
