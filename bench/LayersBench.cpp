@@ -41,7 +41,6 @@ public:
     QMdiArea* WorkSpace() const override { return FArea; }
     bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return false; }
     void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override {}
-    IWindowListMenu* WindowMenu() const override { return nullptr; }
     std::vector<IDockSite*> DockSites() const override { return {}; }
     void SetVisible(bool) override {}
     QRect DesktopBounds() const override { return {0, 0, 1920, 1080}; }
