@@ -4,13 +4,15 @@ same pixels and prints the ratio (above 1: Velto is faster).
 
     bench/peers.py [build folder, default build-release] [rounds, default 5]
 
-The benchmarks must be built (Release, -DVELTO_BENCH=ON). Velto's time is its
-benchmark's CPU time per iteration in process; a peer's time is the CPU time of its
+The benchmarks must be built (Release, -DVELTO_BENCH=ON). Single-thread rows run
+Velto's benchmark with its row bands held to one thread (VELTO_BENCH_THREADS=1) and
+take its CPU time per iteration in process; a peer's time is the CPU time of its
 process (user and system, children included) with the CPU time of the same command
 doing no work subtracted, so reading the files and starting the process do not count.
-Multi-threaded peers are timed by the wall clock instead, as is Velto's own banded
-work (its benchmark's real time). Rounds alternate Velto and peer; the median of the
-rounds is printed. Run on an otherwise idle machine, or read the load printed first.
+Multi-threaded rows ("all cores") are timed by the wall clock on both sides: Velto's
+benchmark's real time with every thread, the peer's elapsed time. Rounds alternate
+Velto and peer; the median of the rounds is printed. Run on an otherwise idle
+machine, or read the load printed first.
 """
 
 import json
@@ -28,12 +30,16 @@ WORK = os.path.join(tempfile.gettempdir(), "velto-peers")
 TMP = tempfile.gettempdir()
 
 
-def velto(program, name, real=False):
-    """Seconds per iteration of one benchmark (its CPU time, or real time)."""
+def velto(program, name, real=False, threads=None):
+    """Seconds per iteration of one benchmark: on one thread its CPU time, or with every
+    thread (or the given number) its real time."""
+    if threads is None:
+        threads = 0 if real else 1
+    env = dict(os.environ, VELTO_BENCH_THREADS=str(threads))
     out = subprocess.run(
         [os.path.join(BUILD, "bench", program), "--benchmark_filter=^" + name + "$", "--benchmark_format=json",
          "--benchmark_min_time=0.2"],
-        check=True, capture_output=True, text=True).stdout
+        check=True, capture_output=True, text=True, env=env).stdout
     runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
     if not runs or runs[0].get("error_occurred"):
         raise RuntimeError(program + " " + name + ": no result")
@@ -96,11 +102,22 @@ def cases():
         yield ("gaussian blur r=%d 1024², all cores" % radius,
                lambda r=radius: velto("GaussBlurBench", "BM_GBlur/Opaque/%d" % r, True),
                lambda w=work: peer(magick(w, 0), magick([below, "null:"], 0), wall=True))
+        yield ("gaussian blur r=%d translucent 1024²" % radius,
+               lambda r=radius: velto("GaussBlurBench", "BM_GBlur/AnyAlpha/%d" % r),
+               lambda w=[layer, "-gaussian-blur", "0x%d" % radius, "null:"]: peer(magick(w, 1),
+                                                                                  magick([layer, "null:"], 1)))
     kernel = [below, "-morphology", "Convolve", "5x5:" + ",".join(["1"] * 25), "null:"]
     yield ("5x5 kernel 1024²", lambda: velto("FilterBench", "BM_Kernel5x5/SceneOpaque"),
            lambda: peer(magick(kernel, 1), magick([below, "null:"], 1)))
     yield ("5x5 kernel 1024², all cores", lambda: velto("FilterBench", "BM_Kernel5x5/SceneOpaque", True),
            lambda: peer(magick(kernel, 0), magick([below, "null:"], 0), wall=True))
+
+    # Thread scaling: Velto on one thread against Velto on eight, both by the wall clock
+    # (the "peer" column is the single-thread run).
+    for label, program, name in (("gaussian blur r=10", "GaussBlurBench", "BM_GBlur/Opaque/10"),
+                                 ("5x5 kernel", "FilterBench", "BM_Kernel5x5/SceneOpaque")):
+        yield ("%s 1024², 8 threads vs 1" % label, lambda p=program, n=name: velto(p, n, True, 8),
+               lambda p=program, n=name: velto(p, n, True, 1))
 
     # The icon benchmarks leave their file in the temporary folder; the peers get its frames.
     ico = os.path.join(TMP, "bench-icon.ico")

@@ -4,6 +4,7 @@
 #include "Model/ColorQuantizationLibrary.h"
 #include "Model/GDIUtils.h"
 #include "Model/ObserverBase.h"
+#include "Platform/ParallelRows.h"
 #include "Services/Core/Language.h"
 
 #include <algorithm>
@@ -155,20 +156,24 @@ void TDataType::DontDither(TVTImage& Frame)
     if (Frame.FPalette->Count() == 0)
         return;
     const TBitmapWriteView data = Frame.FBitmap.WriteView();
-    // Alpha plays no part in the match, so the answer depends on red, green and blue only.
-    std::unordered_map<uint32_t, uint32_t> closest;
-    for (int y = 0; y < data.Height(); ++y) {
-        uint32_t* row = data.Row(y);
-        for (int x = 0; x < data.Width(); ++x) {
-            if ((row[x] >> 24) == 0)
-                continue;
-            const uint32_t rgb = row[x] & 0xFFFFFFu;
-            auto it = closest.find(rgb);
-            if (it == closest.end())
-                it = closest.emplace(rgb, Frame.FPalette->GetClosestColor(row[x])).first;
-            row[x] = it->second;
+    const TVTPalette& palette = *Frame.FPalette;
+    // Each pixel is matched on its own, so the rows go in bands on all the cores. Alpha
+    // plays no part in the match, so the answer depends on red, green and blue only.
+    ParallelRows(data.Height(), data.Width(), [&](int first, int last) {
+        std::unordered_map<uint32_t, uint32_t> closest;
+        for (int y = first; y < last; ++y) {
+            uint32_t* row = data.Row(y);
+            for (int x = 0; x < data.Width(); ++x) {
+                if ((row[x] >> 24) == 0)
+                    continue;
+                const uint32_t rgb = row[x] & 0xFFFFFFu;
+                auto it = closest.find(rgb);
+                if (it == closest.end())
+                    it = closest.emplace(rgb, palette.GetClosestColor(row[x])).first;
+                row[x] = it->second;
+            }
         }
-    }
+    });
 }
 
 void TDataType::DitherImage(TVTImage& Frame, bool SkipTransparent)

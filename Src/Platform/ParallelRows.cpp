@@ -21,7 +21,7 @@ void SetParallelRowsThreads(int Threads)
     ThreadLimit = std::max(Threads, 0);
 }
 
-void ParallelRows(int Rows, int Width, const std::function<void(int First, int Last)>& Body)
+void ParallelRows(int Rows, int Width, const std::function<void(int First, int Last)>& Body, int MinBandRows)
 {
     if (Rows <= 0 || Width <= 0)
         return;
@@ -30,7 +30,7 @@ void ParallelRows(int Rows, int Width, const std::function<void(int First, int L
     if (ThreadLimit > 0)
         threads = std::min(threads, ThreadLimit.load());
     // A few bands per thread even out uneven rows and busy cores.
-    const int bands = std::min(Rows, threads * 4);
+    const int bands = std::min(Rows / std::max(MinBandRows, 1), threads * 4);
     if (threads <= 1 || bands <= 1 || (long long)Rows * Width < ParallelRowsMinPixels) {
         Body(0, Rows);
         return;

@@ -2,6 +2,7 @@
 
 #include "Model/BlendModes.h"
 #include "Model/Sharpening.h"
+#include "Platform/ParallelRows.h"
 #include "Platform/SafeFile.h"
 
 #include <QFile>
@@ -231,10 +232,10 @@ struct TPackedRow {
     }
 };
 
-// Filters every pixel of src and hands each result to store(x, y, argb). The two
-// columns at either border, where neighbours are redirected, go pixel by pixel.
+// The rows [firstRow, lastRow) of FilterImage.
 template <typename Store>
-void FilterImage(const TBitmapReadView& src, const TKernel& kernel, bool onAlpha, Store&& store)
+void FilterBand(const TBitmapReadView& src, const TKernel& kernel, bool onAlpha, const uint64_t* coeff, int firstRow,
+                int lastRow, Store& store)
 {
     const int width = src.Width(), height = src.Height();
     const bool packed = kernel.Range() <= MaxPackedRange;
@@ -242,13 +243,10 @@ void FilterImage(const TBitmapReadView& src, const TKernel& kernel, bool onAlpha
     const int taps = kernel.TapCount();
     const uint64_t* tapColour[25];
     const uint64_t* tapAlpha[25];
-    uint64_t coeff[25];
-    for (int t = 0; t < taps; ++t)
-        coeff[t] = uint64_t(int64_t(kernel.Tap(t).Coeff));
     TPackedRow planes[5];
     const uint32_t* rows[5];
     int cols[5];
-    for (int y = 0; y < height; ++y) {
+    for (int y = firstRow; y < lastRow; ++y) {
         GatherRows(src, y, rows);
         if (last > first) {
             const TPackedRow* byDy[5];
@@ -291,6 +289,21 @@ void FilterImage(const TBitmapReadView& src, const TKernel& kernel, bool onAlpha
             store(x, y, kernel.Compose(int(sa), int(sr), int(sg), int(sb), int(hidden), rows, cols, centre, onAlpha));
         }
     }
+}
+
+// Filters every pixel of src and hands each result to store(x, y, argb), in row bands
+// on all the cores. The two columns at either border, where neighbours are
+// redirected, go pixel by pixel.
+template <typename Store>
+void FilterImage(const TBitmapReadView& src, const TKernel& kernel, bool onAlpha, Store&& store)
+{
+    const int width = src.Width(), height = src.Height();
+    const int taps = kernel.TapCount();
+    uint64_t coeff[25];
+    for (int t = 0; t < taps; ++t)
+        coeff[t] = uint64_t(int64_t(kernel.Tap(t).Coeff));
+    ParallelRows(height, width,
+                 [&](int firstRow, int lastRow) { FilterBand(src, kernel, onAlpha, coeff, firstRow, lastRow, store); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Processing/GaussBlur.h"
 
 #include "Model/BlendModes.h"
+#include "Platform/ParallelRows.h"
 #include "Services/Core/Settings.h"
 
 #include <algorithm>
@@ -67,30 +68,16 @@ private:
     std::vector<int64_t> FP2;
 };
 
-// Runs the blur sums over the source and hands each pixel's sums to sink(x, y, sums).
-//
-// With wy = 16 m (m = r + 1 - |row offset|) and a256 = 16 h + l, the colour weight is
-// u = (wy a256) >> 8 = m h + ((m l) >> 4). Everything but the last term is linear in m,
-// so the column sums follow the vertical tent in constant time per pixel (the tent
-// sums are updated row by row from two running boxes); the last term, non-zero only
-// for partly transparent pixels whose a256 is not a multiple of 16, is added row by
-// row. The horizontal pass is linear and uses TTentRow.
-template <typename Sink> void BlurSums(const TBitmapReadView& src, int radius, Sink&& sink)
+// The blur sums of rows [firstRow, lastRow).
+template <typename Sink>
+void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& weights,
+              const std::vector<uint8_t>& fractional, const std::vector<int64_t>& rowW, int firstRow, int lastRow,
+              Sink& sink)
 {
     const int width = src.Width(), height = src.Height();
     const size_t n = size_t(width);
-    const std::vector<int> weights = CreateGaussianBlurRow(radius);
     constexpr int Channels = 5; // a256, alpha, then red, green, blue times h
 
-    // Per source row: whether any pixel carries the non-linear remainder.
-    std::vector<uint8_t> fractional(size_t(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* line = src.Row(y);
-        for (int x = 0; x < width && !fractional[size_t(y)]; ++x) {
-            const uint32_t a = line[x] >> 24;
-            fractional[size_t(y)] = ((a + (a >> 7)) & 15) != 0;
-        }
-    }
     // Adds factor times the linear values of source row 'row' (nothing outside).
     auto addRow = [&](std::vector<int64_t>* target, int row, int64_t factor) {
         if (row < 0 || row >= height || factor == 0)
@@ -115,26 +102,20 @@ template <typename Sink> void BlurSums(const TBitmapReadView& src, int radius, S
         column[c].assign(n, 0);
         sums[c].assign(n, 0);
     }
-    // Row 0: the tent over rows 0..r, the box behind (rows -r..0) and the box ahead
-    // (rows 1..r + 1).
-    for (int j = 0; j <= radius; ++j)
-        addRow(tent, j, radius + 1 - j);
-    addRow(behind, 0, 1);
-    for (int j = 1; j <= radius + 1; ++j)
+    // The first row: the tent over rows y - r..y + r, the box behind (rows y - r..y) and
+    // the box ahead (rows y + 1..y + r + 1).
+    for (int j = firstRow - radius; j <= firstRow + radius; ++j)
+        addRow(tent, j, radius + 1 - std::abs(j - firstRow));
+    for (int j = firstRow - radius; j <= firstRow; ++j)
+        addRow(behind, j, 1);
+    for (int j = firstRow + 1; j <= firstRow + radius + 1; ++j)
         addRow(ahead, j, 1);
 
-    std::vector<int64_t> rowW(n);
-    for (int x = 0; x < width; ++x) {
-        int64_t sum = 0;
-        for (int i = std::max(0, radius - x); i <= std::min(2 * radius, width - 1 - x + radius); ++i)
-            sum += weights[size_t(i)];
-        rowW[size_t(x)] = sum;
-    }
     TTentRow horizontal(width, radius);
     std::vector<uint64_t> restRB(n);
     std::vector<uint32_t> restG(n);
 
-    for (int y = 0; y < height; ++y) {
+    for (int y = firstRow; y < lastRow; ++y) {
         int64_t colW = 0;
         const int first = std::max(0, y - radius), last = std::min(height - 1, y + radius);
         for (int row = first; row <= last; ++row)
@@ -194,6 +175,45 @@ template <typename Sink> void BlurSums(const TBitmapReadView& src, int radius, S
         addRow(ahead, y + radius + 2, 1);
         addRow(ahead, y + 1, -1);
     }
+}
+
+// Runs the blur sums over the source and hands each pixel's sums to sink(x, y, sums),
+// in row bands on all the cores: every band starts its running sums afresh at its first
+// row, and all of it is exact integer arithmetic, so the bands give what one pass gives.
+//
+// With wy = 16 m (m = r + 1 - |row offset|) and a256 = 16 h + l, the colour weight is
+// u = (wy a256) >> 8 = m h + ((m l) >> 4). Everything but the last term is linear in m,
+// so the column sums follow the vertical tent in constant time per pixel (the tent
+// sums are updated row by row from two running boxes); the last term, non-zero only
+// for partly transparent pixels whose a256 is not a multiple of 16, is added row by
+// row. The horizontal pass is linear and uses TTentRow.
+template <typename Sink> void BlurSums(const TBitmapReadView& src, int radius, Sink&& sink)
+{
+    const int width = src.Width(), height = src.Height();
+    const size_t n = size_t(width);
+    const std::vector<int> weights = CreateGaussianBlurRow(radius);
+
+    // Per source row: whether any pixel carries the non-linear remainder.
+    std::vector<uint8_t> fractional(size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* line = src.Row(y);
+        for (int x = 0; x < width && !fractional[size_t(y)]; ++x) {
+            const uint32_t a = line[x] >> 24;
+            fractional[size_t(y)] = ((a + (a >> 7)) & 15) != 0;
+        }
+    }
+    std::vector<int64_t> rowW(n);
+    for (int x = 0; x < width; ++x) {
+        int64_t sum = 0;
+        for (int i = std::max(0, radius - x); i <= std::min(2 * radius, width - 1 - x + radius); ++i)
+            sum += weights[size_t(i)];
+        rowW[size_t(x)] = sum;
+    }
+    // A band starts by summing 4 r + 3 rows, so bands are kept four radii high.
+    ParallelRows(
+        height, width,
+        [&](int firstRow, int lastRow) { BlurBand(src, radius, weights, fractional, rowW, firstRow, lastRow, sink); },
+        4 * radius);
 }
 
 // The averaged colour of a pixel's sums; false when the window carries no alpha.

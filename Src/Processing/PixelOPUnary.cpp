@@ -2,6 +2,7 @@
 
 #include "Model/BlendModes.h"
 #include "Model/Convert.h"
+#include "Platform/ParallelRows.h"
 #include "Processing/PseudoRandom.h"
 
 #include <algorithm>
@@ -71,6 +72,20 @@ uint32_t Pack(int A, int R, int G, int B)
     return uint32_t(A) << 24 | uint32_t(R) << 16 | uint32_t(G) << 8 | uint32_t(B);
 }
 
+// Runs row(y) over every row of data: in row bands on all the cores, or in order on
+// this thread for an operator that draws from one random sequence.
+template <typename TRow> void ForRowBands(const TBitmapWriteView& data, const TUnaryPixelOp& op, TRow&& row)
+{
+    auto band = [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            row(y);
+    };
+    if (op.InOrder())
+        band(0, data.Height());
+    else
+        ParallelRows(data.Height(), data.Width(), band);
+}
+
 } // namespace
 
 bool TImageProcess::Process(TGPBitmap& bitmap, TUnaryPixelOp& op)
@@ -78,7 +93,7 @@ bool TImageProcess::Process(TGPBitmap& bitmap, TUnaryPixelOp& op)
     const TBitmapWriteView data = bitmap.WriteView();
     if (!data)
         return false;
-    for (int y = 0; y < data.Height(); ++y) {
+    ForRowBands(data, op, [&](int y) {
         uint32_t* row = data.Row(y);
         for (int x = 0; x < data.Width(); ++x) {
             const uint32_t p = row[x];
@@ -86,7 +101,7 @@ bool TImageProcess::Process(TGPBitmap& bitmap, TUnaryPixelOp& op)
             op.Apply(A, R, G, B);
             row[x] = Pack(Clamp255(A), Clamp255(R), Clamp255(G), Clamp255(B));
         }
-    }
+    });
     return true;
 }
 
@@ -101,7 +116,7 @@ bool TImageProcess::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, TUna
     if (!data)
         return false;
     const TMaskPixel blend;
-    for (int y = 0; y < data.Height(); ++y) {
+    ForRowBands(data, op, [&](int y) {
         uint32_t* row = data.Row(y);
         const uint32_t* amounts = sel.Row(y);
         for (int x = 0; x < data.Width(); ++x) {
@@ -112,7 +127,7 @@ bool TImageProcess::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, TUna
             blend.Blend(reinterpret_cast<TRGBQuad*>(&row[x]), reinterpret_cast<TRGBQuad*>(&colour),
                         int((amounts[x] >> 16) & 0xFF));
         }
-    }
+    });
     return true;
 }
 

@@ -16,6 +16,9 @@ class TUnaryPixelOp {
 public:
     virtual ~TUnaryPixelOp() = default;
     virtual void Apply(int& A, int& R, int& G, int& B) = 0;
+    // Whether the result depends on the order the pixels are visited in; such an
+    // operator runs on one thread, the others in row bands on all the cores.
+    virtual bool InOrder() const { return false; }
 };
 
 // Runs an operator over a whole 32-bpp ARGB bitmap. Both return false and leave the
@@ -216,6 +219,7 @@ public:
 class TColorNoisePixelOp : public TUnaryPixelOp {
 public:
     void Apply(int& A, int& R, int& G, int& B) override;
+    bool InOrder() const override { return true; }
     void SetAddNoise(int value); // 0..600
 
     int AddNoise = 0;
@@ -224,6 +228,7 @@ public:
 class TMonoNoisePixelOp : public TUnaryPixelOp {
 public:
     void Apply(int& A, int& R, int& G, int& B) override;
+    bool InOrder() const override { return true; }
     void SetAddNoise(int value); // 0..600
 
     int AddNoise = 0;

@@ -383,4 +383,18 @@ TEST_F(DataTypeTest, WindowPassesRenderOnceWhenSomethingChanged)
     EXPECT_EQ(window.Renders, 2);
 }
 
+TEST_F(DataTypeTest, UnditheredReductionInRowBandsGivesWhatOneThreadGives)
+{
+    // Large enough for row bands; every entry is matched per pixel, each band with its
+    // own memory of the colours it met.
+    const TGPBitmap picture = test::RandomBitmap(613, 509, 41);
+    FSettings.Dithering = false;
+    EXPECT_TRUE(test::SameOnOneThreadAndAll(picture, [&](TGPBitmap& bitmap) {
+        TVTImage frame(bitmap.GetWidth(), bitmap.GetHeight(), bc32Bits);
+        frame.FBitmap = bitmap.Clone();
+        FDataType.Change(frame, bc8Bits, pmOptimized);
+        bitmap = frame.FBitmap.Clone();
+    }));
+}
+
 } // namespace velto

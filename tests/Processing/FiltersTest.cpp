@@ -4,6 +4,7 @@
 #include "Model/Sharpening.h"
 
 #include "ProcessingFixtures.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -456,6 +457,23 @@ TEST(Filters, InstalledSharpeningUsesTheBuiltInKernelsWithoutAlpha)
     SetSharpenFilter(nullptr);
     SharpenBitmap(untouched, slMore);
     EXPECT_TRUE(test::SameArgb(untouched, source));
+}
+
+TEST(ProcessFilter, RowBandsGiveWhatOneThreadGives)
+{
+    const TGPBitmap bitmap = test::RandomBitmap(613, 509, 21);
+    const TGPBitmap mask = test::RandomBitmap(613, 509, 22);
+    const TProcessFilter process;
+    for (int type : {int(ftBlurMore), int(ftScene), int(ftDefault)}) {
+        const TFilterRecord& filter = BuiltInFilter(type);
+        for (bool onAlpha : {false, true}) {
+            EXPECT_TRUE(test::SameOnOneThreadAndAll(bitmap, [&](TGPBitmap& b) { process.Process(b, filter, onAlpha); }))
+                << type;
+            EXPECT_TRUE(test::SameOnOneThreadAndAll(bitmap, [&](TGPBitmap& b) {
+                process.ProcessMasked(b, mask, filter, onAlpha);
+            })) << type;
+        }
+    }
 }
 
 } // namespace velto

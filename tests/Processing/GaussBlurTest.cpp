@@ -4,6 +4,7 @@
 #include "Services/Core/Settings.h"
 
 #include "ProcessingFixtures.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,22 @@ TEST(GaussBlur, InteriorAgreesWithImageMagicksTentKernel)
                         << "radius " << radius << " at " << x << "," << y;
             }
     }
+}
+
+TEST(GaussBlur, RowBandsGiveWhatOneThreadGives)
+{
+    // Large enough for row bands, with sides that are no multiple of anything, and
+    // every alpha value.
+    const TGPBitmap bitmap = test::RandomBitmap(613, 509, 11);
+    const TGPBitmap mask = test::RandomBitmap(613, 509, 12);
+    for (int radius : {1, 3, 10, 40})
+        for (bool onAlpha : {false, true}) {
+            EXPECT_TRUE(test::SameOnOneThreadAndAll(bitmap, [&](TGPBitmap& b) { GBlur(b, radius, onAlpha); }))
+                << radius;
+            EXPECT_TRUE(test::SameOnOneThreadAndAll(bitmap, [&](TGPBitmap& b) { GBlurMask(b, mask, radius, onAlpha); }))
+                << radius;
+            EXPECT_TRUE(test::SameOnOneThreadAndAll(bitmap, [&](TGPBitmap& b) { GBlurFast(b, radius); })) << radius;
+        }
 }
 
 } // namespace velto

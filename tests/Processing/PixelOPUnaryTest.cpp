@@ -433,4 +433,45 @@ TEST(PixelOPUnary, ImageProcessWholeAndMasked)
     EXPECT_FALSE(TImageProcess::Process(empty, invert));
 }
 
+TEST(ImageProcess, RowBandsGiveWhatOneThreadGives)
+{
+    const TGPBitmap bitmap = test::RandomBitmap(613, 509, 31);
+    const TGPBitmap mask = test::RandomBitmap(613, 509, 32);
+    THuePixelOp hue;
+    hue.SetAddHue(40);
+    hue.SetAddSat(-20);
+    TBrightnessContrastPixelOp contrast;
+    contrast.SetAddCon(30);
+    for (TUnaryPixelOp* op : std::initializer_list<TUnaryPixelOp*>{&hue, &contrast}) {
+        EXPECT_TRUE(test::SameOnOneThreadAndAll(bitmap, [&](TGPBitmap& b) { TImageProcess::Process(b, *op); }));
+        EXPECT_TRUE(
+            test::SameOnOneThreadAndAll(bitmap, [&](TGPBitmap& b) { TImageProcess::ProcessMasked(b, mask, *op); }));
+    }
+}
+
+TEST(ImageProcess, OperatorsThatNeedPixelOrderGetIt)
+{
+    // An operator that numbers the pixels it meets: run in order, pixel i gets i.
+    struct TNumbering : TUnaryPixelOp {
+        int Next = 0;
+        void Apply(int&, int& R, int& G, int& B) override
+        {
+            R = Next >> 16;
+            G = (Next >> 8) & 0xFF;
+            B = Next & 0xFF;
+            ++Next;
+        }
+        bool InOrder() const override { return true; }
+    } numbering;
+    TGPBitmap bitmap(613, 509);
+    ASSERT_TRUE(TImageProcess::Process(bitmap, numbering));
+    for (int y = 0; y < bitmap.GetHeight(); y += 7)
+        for (int x = 0; x < bitmap.GetWidth(); x += 5)
+            ASSERT_EQ(bitmap.GetPixel(x, y) & 0xFFFFFFu, uint32_t(y * 613 + x)) << x << " " << y;
+    // Noise draws from one random sequence.
+    EXPECT_TRUE(TColorNoisePixelOp().InOrder());
+    EXPECT_TRUE(TMonoNoisePixelOp().InOrder());
+    EXPECT_FALSE(THuePixelOp().InOrder());
+}
+
 } // namespace velto

@@ -2,6 +2,7 @@
 
 #include "Platform/ByteOrder.h"
 #include "Platform/PEResourceReader.h"
+#include "Platform/ParallelRows.h"
 #include "Platform/TemplateLibrary.h"
 
 #include <QCryptographicHash>
@@ -19,6 +20,16 @@
 #include <sys/resource.h>
 
 namespace velto::test {
+
+bool SameOnOneThreadAndAll(const TGPBitmap& bitmap, const std::function<void(TGPBitmap&)>& work)
+{
+    TGPBitmap serial = bitmap.Clone(), banded = bitmap.Clone();
+    SetParallelRowsThreads(1);
+    work(serial);
+    SetParallelRowsThreads(0);
+    work(banded);
+    return SameArgb(serial, banded);
+}
 
 TGPBitmap RandomBitmap(int width, int height, uint32_t seed)
 {

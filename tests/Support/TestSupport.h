@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace velto::test {
@@ -17,6 +18,10 @@ TGPBitmap RandomBitmap(int width, int height, uint32_t seed);
 
 // True when both bitmaps have the same size and identical pixel words.
 bool SameArgb(const TGPBitmap& a, const TGPBitmap& b);
+
+// Runs work on a copy of the bitmap with the row bands held to one thread, and on
+// another with every thread; true when both give identical pixels.
+bool SameOnOneThreadAndAll(const TGPBitmap& bitmap, const std::function<void(TGPBitmap&)>& work);
 
 // A fresh empty folder inside the test's private temporary folder.
 QString NewTempFolder();
