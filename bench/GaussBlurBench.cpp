@@ -32,5 +32,5 @@ void BM_GBlur(benchmark::State& state, bool opaque)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_GBlur, Opaque, true)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_GBlur, AnyAlpha, false)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GBlur, Opaque, true)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GBlur, AnyAlpha, false)->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace velto {
 
@@ -68,6 +69,67 @@ private:
     std::vector<int64_t> FP2;
 };
 
+// The colours of a source row as the remainder sums take them: l = a256 & 15, red and
+// blue in the two 32-bit lanes of one word, and green.
+struct TRemainderRow {
+    explicit TRemainderRow(size_t width) : L(width), RB(width), G(width) {}
+
+    void Load(const uint32_t* line)
+    {
+        for (size_t x = 0; x < L.size(); ++x) {
+            const uint32_t p = line[x], a = p >> 24;
+            L[x] = uint8_t((a + (a >> 7)) & 15);
+            RB[x] = (p & 0xFF) | uint64_t(p & 0xFF0000) << 16;
+            G[x] = (p >> 8) & 0xFF;
+        }
+    }
+
+    std::vector<uint8_t> L;
+    std::vector<uint64_t> RB;
+    std::vector<uint32_t> G;
+};
+
+// Sums over a box of rows of ((m l) & 15) times each colour, for all 16 values of
+// m mod 16 at once: phase p holds them for m = row + p (rising) or m = p - row
+// (falling). Adding or dropping a row costs 16 passes over it whatever the box's
+// height. The red and blue lanes stay below 15 * 255 * 2048 and never carry; a
+// dropped row takes back exactly what it added.
+class TPhaseBox {
+public:
+    TPhaseBox(size_t width, bool rising) : FWidth(width), FRising(rising), FRB(16 * width, 0), FG(16 * width, 0) {}
+
+    void Add(const TRemainderRow& row, int index, bool drop)
+    {
+        const uint64_t sign = drop ? ~uint64_t(0) : 1;
+        const uint8_t* l = row.L.data();
+        const uint64_t* rbIn = row.RB.data();
+        const uint32_t* gIn = row.G.data();
+        for (int p = 0; p < 16; ++p) {
+            const uint32_t k = uint32_t(FRising ? index + p : p - index) & 15;
+            uint64_t* rb = &FRB[size_t(p) * FWidth];
+            uint32_t* g = &FG[size_t(p) * FWidth];
+            for (size_t x = 0; x < FWidth; ++x) {
+                const uint32_t w = (k * l[x]) & 15;
+                rb[x] += sign * (w * rbIn[x]);
+                g[x] += uint32_t(sign) * (w * gIn[x]);
+            }
+        }
+    }
+
+    const uint64_t* RB(int phase) const { return &FRB[size_t(phase & 15) * FWidth]; }
+    const uint32_t* G(int phase) const { return &FG[size_t(phase & 15) * FWidth]; }
+
+private:
+    size_t FWidth;
+    bool FRising;
+    std::vector<uint64_t> FRB;
+    std::vector<uint32_t> FG;
+};
+
+// From this radius on, the remainder sums follow the rows in two phase boxes instead
+// of being summed afresh over the 2 r + 1 rows of every output row.
+constexpr int PhaseBoxMinRadius = 24;
+
 // The blur sums of rows [firstRow, lastRow).
 template <typename Sink>
 void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& weights,
@@ -76,7 +138,7 @@ void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& we
 {
     const int width = src.Width(), height = src.Height();
     const size_t n = size_t(width);
-    constexpr int Channels = 5; // a256, alpha, then red, green, blue times h
+    constexpr int Channels = 5; // a256, alpha, then red, green, blue times a256
 
     // Adds factor times the linear values of source row 'row' (nothing outside).
     auto addRow = [&](std::vector<int64_t>* target, int row, int64_t factor) {
@@ -85,12 +147,12 @@ void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& we
         const uint32_t* line = src.Row(row);
         for (size_t x = 0; x < n; ++x) {
             const uint32_t p = line[x];
-            const int64_t a = p >> 24, h = (a + (a >> 7)) >> 4;
-            target[0][x] += factor * (a + (a >> 7));
+            const int64_t a = p >> 24, a256 = a + (a >> 7);
+            target[0][x] += factor * a256;
             target[1][x] += factor * a;
-            target[2][x] += factor * int64_t((p >> 16) & 0xFF) * h;
-            target[3][x] += factor * int64_t((p >> 8) & 0xFF) * h;
-            target[4][x] += factor * int64_t(p & 0xFF) * h;
+            target[2][x] += factor * int64_t((p >> 16) & 0xFF) * a256;
+            target[3][x] += factor * int64_t((p >> 8) & 0xFF) * a256;
+            target[4][x] += factor * int64_t(p & 0xFF) * a256;
         }
     };
 
@@ -111,6 +173,28 @@ void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& we
     for (int j = firstRow + 1; j <= firstRow + radius + 1; ++j)
         addRow(ahead, j, 1);
 
+    // The remainders of rows y - r..y (m = row + r + 1 - y) and y + 1..y + r
+    // (m = r + 1 + y - row), for large radii; 'pending' counts their fractional rows.
+    const bool phased = radius >= PhaseBoxMinRadius;
+    TRemainderRow remainderRow(n);
+    std::optional<TPhaseBox> rising, falling;
+    int pending = 0;
+    auto phaseRow = [&](TPhaseBox& box, int row, bool drop) {
+        if (row < 0 || row >= height || !fractional[size_t(row)])
+            return;
+        remainderRow.Load(src.Row(row));
+        box.Add(remainderRow, row, drop);
+        pending += drop ? -1 : 1;
+    };
+    if (phased) {
+        rising.emplace(n, true);
+        falling.emplace(n, false);
+        for (int j = firstRow - radius; j <= firstRow; ++j)
+            phaseRow(*rising, j, false);
+        for (int j = firstRow + 1; j <= firstRow + radius; ++j)
+            phaseRow(*falling, j, false);
+    }
+
     TTentRow horizontal(width, radius);
     std::vector<uint64_t> restRB(n);
     std::vector<uint32_t> restG(n);
@@ -120,43 +204,69 @@ void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& we
         const int first = std::max(0, y - radius), last = std::min(height - 1, y + radius);
         for (int row = first; row <= last; ++row)
             colW += weights[size_t(row - y + radius)];
-        // Column sums: AW and AA carry wy = 16 m, the colours m h plus the remainder.
+        // The colour weight of a row is (m a256) >> 4 = (m a256 - ((m l) & 15)) / 16; the
+        // tent holds the sums of m a256 times each colour, the remainders those of
+        // ((m l) & 15), non-zero only for partly transparent pixels whose a256 is not a
+        // multiple of 16. Red and blue share one 64-bit remainder in two 32-bit lanes,
+        // which cannot carry into each other.
+        const uint64_t* rb = nullptr;
+        const uint64_t* rbAhead = nullptr;
+        const uint32_t* g = nullptr;
+        const uint32_t* gAhead = nullptr;
+        if (phased) {
+            if (pending > 0) {
+                rb = rising->RB(radius + 1 - y);
+                g = rising->G(radius + 1 - y);
+                rbAhead = falling->RB(radius + 1 + y);
+                gAhead = falling->G(radius + 1 + y);
+            }
+        } else {
+            bool anyRest = false;
+            for (int row = first; row <= last; ++row) {
+                if (!fractional[size_t(row)])
+                    continue;
+                if (!anyRest) {
+                    std::fill(restRB.begin(), restRB.end(), 0);
+                    std::fill(restG.begin(), restG.end(), 0);
+                    anyRest = true;
+                }
+                const uint32_t m = uint32_t(radius + 1 - std::abs(row - y));
+                const uint32_t* line = src.Row(row);
+                uint64_t* restRb = restRB.data();
+                uint32_t* restGreen = restG.data();
+                for (size_t x = 0; x < n; ++x) {
+                    const uint32_t p = line[x];
+                    const uint32_t a = p >> 24;
+                    const uint32_t rest = (m * ((a + (a >> 7)) & 15)) & 15;
+                    restRb[x] += uint64_t(rest) * ((p & 0xFF) | uint64_t(p & 0xFF0000) << 16);
+                    restGreen[x] += rest * ((p >> 8) & 0xFF);
+                }
+            }
+            if (anyRest) {
+                rb = restRB.data();
+                g = restG.data();
+            }
+        }
+        // Column sums: AW and AA carry wy = 16 m.
         for (size_t x = 0; x < n; ++x) {
             column[0][x] = 16 * tent[0][x];
             column[1][x] = 16 * tent[1][x];
-            column[2][x] = tent[2][x];
-            column[3][x] = tent[3][x];
-            column[4][x] = tent[4][x];
         }
-        // The remainders: red and blue share one 64-bit sum in two 32-bit lanes, which
-        // cannot carry into each other (each lane stays below 255 (r + 1)^2).
-        bool anyRest = false;
-        for (int row = first; row <= last; ++row) {
-            if (!fractional[size_t(row)])
-                continue;
-            if (!anyRest) {
-                std::fill(restRB.begin(), restRB.end(), 0);
-                std::fill(restG.begin(), restG.end(), 0);
-                anyRest = true;
-            }
-            const uint32_t m = uint32_t(radius + 1 - std::abs(row - y));
-            const uint32_t* line = src.Row(row);
-            uint64_t* rb = restRB.data();
-            uint32_t* g = restG.data();
+        if (!rb) {
             for (size_t x = 0; x < n; ++x) {
-                const uint32_t p = line[x];
-                const uint32_t a = p >> 24;
-                const uint32_t rest = (m * ((a + (a >> 7)) & 15)) >> 4;
-                rb[x] += uint64_t(rest) * ((p & 0xFF) | uint64_t(p & 0xFF0000) << 16);
-                g[x] += rest * ((p >> 8) & 0xFF);
+                column[2][x] = tent[2][x] >> 4;
+                column[3][x] = tent[3][x] >> 4;
+                column[4][x] = tent[4][x] >> 4;
+            }
+        } else {
+            for (size_t x = 0; x < n; ++x) {
+                const uint64_t restRb = rb[x] + (rbAhead ? rbAhead[x] : 0);
+                const uint32_t restGreen = g[x] + (gAhead ? gAhead[x] : 0);
+                column[2][x] = (tent[2][x] - int64_t(restRb >> 32)) >> 4;
+                column[3][x] = (tent[3][x] - int64_t(restGreen)) >> 4;
+                column[4][x] = (tent[4][x] - int64_t(restRb & 0xFFFFFFFFu)) >> 4;
             }
         }
-        if (anyRest)
-            for (size_t x = 0; x < n; ++x) {
-                column[2][x] += int64_t(restRB[x] >> 32);
-                column[3][x] += int64_t(restG[x]);
-                column[4][x] += int64_t(restRB[x] & 0xFFFFFFFFu);
-            }
         for (int c = 0; c < Channels; ++c)
             horizontal.Run(column[c].data(), sums[c].data());
         for (int x = 0; x < width; ++x) {
@@ -174,6 +284,12 @@ void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& we
         addRow(behind, y - radius, -1);
         addRow(ahead, y + radius + 2, 1);
         addRow(ahead, y + 1, -1);
+        if (phased && y + 1 < lastRow) {
+            phaseRow(*rising, y + 1, false);
+            phaseRow(*rising, y - radius, true);
+            phaseRow(*falling, y + radius + 1, false);
+            phaseRow(*falling, y + 1, true);
+        }
     }
 }
 
@@ -182,11 +298,12 @@ void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& we
 // row, and all of it is exact integer arithmetic, so the bands give what one pass gives.
 //
 // With wy = 16 m (m = r + 1 - |row offset|) and a256 = 16 h + l, the colour weight is
-// u = (wy a256) >> 8 = m h + ((m l) >> 4). Everything but the last term is linear in m,
-// so the column sums follow the vertical tent in constant time per pixel (the tent
-// sums are updated row by row from two running boxes); the last term, non-zero only
-// for partly transparent pixels whose a256 is not a multiple of 16, is added row by
-// row. The horizontal pass is linear and uses TTentRow.
+// u = (wy a256) >> 8 = (m a256 - ((m l) & 15)) / 16. The first term is linear in m, so
+// the column sums follow the vertical tent in constant time per pixel (the tent sums
+// are updated row by row from two running boxes); the second, non-zero only for partly
+// transparent pixels whose a256 is not a multiple of 16, depends on m mod 16 alone and
+// is kept for all sixteen phases in two running boxes of its own at large radii. The
+// horizontal pass is linear and uses TTentRow.
 template <typename Sink> void BlurSums(const TBitmapReadView& src, int radius, Sink&& sink)
 {
     const int width = src.Width(), height = src.Height();

@@ -57,8 +57,17 @@ TEST(GaussBlur, WeightRow)
 
 TEST(GaussBlur, MatchesThePlainSumsExactly)
 {
-    // Every alpha value, sizes smaller and larger than the window.
-    for (const auto& [w, h, radius] : {std::tuple{19, 13, 1}, {19, 13, 3}, {9, 23, 7}, {5, 4, 12}, {40, 3, 2}}) {
+    // Every alpha value, sizes smaller and larger than the window, radii on both sides
+    // of the one from which the remainders run in phase boxes.
+    for (const auto& [w, h, radius] : {std::tuple{19, 13, 1},
+                                       {19, 13, 3},
+                                       {9, 23, 7},
+                                       {5, 4, 12},
+                                       {40, 3, 2},
+                                       {31, 70, 23},
+                                       {29, 75, 24},
+                                       {23, 90, 31},
+                                       {12, 40, 60}}) {
         const TGPBitmap source = test::RandomBitmap(w, h, uint32_t(w * 100 + radius));
         TGPBitmap plain = source.Clone(), alpha = source.Clone(), fast = source.Clone();
         ASSERT_TRUE(GBlur(plain, radius, false));
