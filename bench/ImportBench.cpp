@@ -1,4 +1,4 @@
-// Picture import: a 4000 x 3000 JPEG decoded and fitted into 256 x 256 with the
+// Picture import: a 4000 x 3000 JPEG decoded for and fitted into 256 x 256 with the
 // program's drawing setting, and every frame of a 100-frame GIF extracted. The
 // fixtures are made once with ImageMagick and Pillow in the temporary folder.
 #include "Formats/FrameExtractor.h"
@@ -46,8 +46,10 @@ frames[0].save(sys.argv[1], save_all=True, append_images=frames[1:], duration=40
 void ImportJpegFittedTo256(benchmark::State& state)
 {
     const QString path = Fixture("photo-4000x3000.jpg");
+    TImportJpeg importer;
+    importer.FFitBox = {256, 256};
     for (auto _ : state) {
-        const auto picture = TImportJpeg().Import(path);
+        const auto picture = importer.Import(path);
         if (!picture) {
             state.SkipWithError("the JPEG did not import");
             return;

@@ -35,6 +35,20 @@ std::optional<TGPBitmap> DecodePng(const QByteArray& data)
     return TPngCodec::Decode(data);
 }
 
+// Whether a turn swaps width and height.
+bool TurnsOnItsSide(TRotateFlipType turn)
+{
+    switch (turn) {
+    case TRotateFlipType::Rotate90FlipNone:
+    case TRotateFlipType::Rotate270FlipNone:
+    case TRotateFlipType::Rotate90FlipX:
+    case TRotateFlipType::Rotate270FlipX:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void TImport::ShowMessage(const QString& text, TMsgDlgType dlgType) const
@@ -43,12 +57,12 @@ void TImport::ShowMessage(const QString& text, TMsgDlgType dlgType) const
         ShowMessageDlg(text, dlgType, TMsgDlgBtn::mbOK);
 }
 
-std::optional<TGPBitmap> TImportGeneral::Decode(const QByteArray& data)
+std::optional<TGPBitmap> TImportGeneral::Decode(const QByteArray& data, QSize fitBox)
 {
     if (TPngCodec::IsPng(data))
         return DecodePng(data);
     if (TJpegCodec::IsJpeg(data))
-        return TJpegCodec::Decode(data);
+        return TJpegCodec::Decode(data, fitBox);
     if (TTiffCodec::IsTiff(data))
         return TTiffCodec::Decode(data);
     if (TGifAnimation::IsGif(data))
@@ -65,7 +79,7 @@ std::optional<TGPBitmap> TImportGeneral::Import(const QString& fileName)
         ShowMessage(GetErrorText(), TMsgDlgType::mtError);
         return std::nullopt;
     }
-    auto bitmap = Decode(*data);
+    auto bitmap = Decode(*data, FFitBox);
     FNotDecoded = !bitmap;
     return bitmap;
 }
@@ -122,22 +136,25 @@ QString TImportTiff::GetErrorText() const
     return Lang.ReadMessage("msgNotTIF", "Invalid tiff file!");
 }
 
-std::optional<TGPBitmap> TImportJpeg::DecodeUpright(const QByteArray& data)
+std::optional<TGPBitmap> TImportJpeg::DecodeUpright(const QByteArray& data, QSize fitBox)
 {
-    auto bitmap = Decode(data);
-    if (!bitmap)
-        return std::nullopt;
     TExif exif;
     exif.ReadFromData(data);
-    if (exif.Valid())
-        bitmap->RotateFlip(TExif::OrientationTransform(exif.Orientation()));
+    const TRotateFlipType turn =
+        exif.Valid() ? TExif::OrientationTransform(exif.Orientation()) : TRotateFlipType::RotateNoneFlipNone;
+    if (TurnsOnItsSide(turn))
+        fitBox.transpose();
+    auto bitmap = Decode(data, fitBox);
+    if (!bitmap)
+        return std::nullopt;
+    bitmap->RotateFlip(turn);
     return bitmap;
 }
 
 std::optional<TGPBitmap> TImportJpeg::Import(const QString& fileName)
 {
     const auto data = ReadImportFile(fileName);
-    auto bitmap = data ? DecodeUpright(*data) : std::nullopt;
+    auto bitmap = data ? DecodeUpright(*data, FFitBox) : std::nullopt;
     if (!bitmap)
         ShowMessage(GetErrorText(), TMsgDlgType::mtError);
     return bitmap;

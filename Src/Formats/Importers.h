@@ -4,6 +4,7 @@
 #include "Services/Core/DialogService.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,10 @@ public:
 
     // Messages are shown only when verbose; worker threads turn it off.
     bool FVerbose = true;
+    // The box the caller fits the picture into, empty for none. A reader that can
+    // decode at a reduced scale (JPEG) then decodes at the smallest that still covers
+    // the fitted picture; every other reader gives the full size.
+    QSize FFitBox;
 
 protected:
     void ShowMessage(const QString& text, TMsgDlgType dlgType) const;
@@ -42,7 +47,7 @@ public:
     std::optional<TGPBitmap> Import(const QString& fileName) override;
     virtual QString GetErrorText() const;
 
-    static std::optional<TGPBitmap> Decode(const QByteArray& data);
+    static std::optional<TGPBitmap> Decode(const QByteArray& data, QSize fitBox = {});
 
     // The last import read the file but its picture did not decode (no message shown).
     bool FNotDecoded = false;
@@ -74,7 +79,8 @@ public:
     std::optional<TGPBitmap> Import(const QString& fileName) override;
     QString GetErrorText() const override;
 
-    static std::optional<TGPBitmap> DecodeUpright(const QByteArray& data);
+    // The fit box is upright: for a picture stored on its side it is turned with it.
+    static std::optional<TGPBitmap> DecodeUpright(const QByteArray& data, QSize fitBox = {});
 };
 
 // The single-image reader for JPEG 2000 (JP2 and J2K) and XPM, by content.

@@ -2,6 +2,8 @@
 
 #include "Formats/DecodeLimits.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -48,11 +50,24 @@ uint8_t Cmyk(uint8_t c, uint8_t k, bool inverted)
 
 // Runs under setjmp: only trivially destructible locals; the row buffer and the
 // bitmap belong to the caller.
-bool ReadHeader(jpeg_decompress_struct& info, TErrorManager& error)
+// The smallest n of the decoder's scales n/8 that does not shrink a width x height
+// picture below its fit into the box; 8 without a box or when the fit does not shrink.
+unsigned ScaleEighths(unsigned width, unsigned height, QSize fitBox)
+{
+    if (fitBox.isEmpty() || width == 0 || height == 0)
+        return 8;
+    const double fit = std::min(double(fitBox.width()) / width, double(fitBox.height()) / height);
+    // The small allowance keeps an exact n/8 from rounding up to the next one.
+    return unsigned(std::clamp(std::ceil(8.0 * fit - 1e-9), 1.0, 8.0));
+}
+
+bool ReadHeader(jpeg_decompress_struct& info, TErrorManager& error, QSize fitBox)
 {
     if (setjmp(error.Jump))
         return false;
     jpeg_read_header(&info, TRUE);
+    info.scale_num = ScaleEighths(info.image_width, info.image_height, fitBox);
+    info.scale_denom = 8;
     switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
@@ -66,6 +81,7 @@ bool ReadHeader(jpeg_decompress_struct& info, TErrorManager& error)
     default:
         return false;
     }
+    jpeg_calc_output_dimensions(&info);
     return true;
 }
 
@@ -159,7 +175,7 @@ bool TJpegCodec::IsJpeg(const QByteArray& data)
     return data.size() >= 3 && uint8_t(data[0]) == 0xFF && uint8_t(data[1]) == 0xD8 && uint8_t(data[2]) == 0xFF;
 }
 
-std::optional<TGPBitmap> TJpegCodec::Decode(const QByteArray& data)
+std::optional<TGPBitmap> TJpegCodec::Decode(const QByteArray& data, QSize fitBox)
 {
     if (!IsJpeg(data))
         return std::nullopt;
@@ -179,9 +195,9 @@ std::optional<TGPBitmap> TJpegCodec::Decode(const QByteArray& data)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
 
     std::optional<TGPBitmap> result;
-    if (ReadHeader(info, error) && IsImportableSize(info.image_width, info.image_height)) {
-        TGPBitmap bitmap(int(info.image_width), int(info.image_height));
-        std::vector<uint8_t> cmykRow(size_t(info.image_width) * 4);
+    if (ReadHeader(info, error, fitBox) && IsImportableSize(info.image_width, info.image_height)) {
+        TGPBitmap bitmap(int(info.output_width), int(info.output_height));
+        std::vector<uint8_t> cmykRow(size_t(info.output_width) * 4);
         // The BGRA output of libjpeg-turbo sets every alpha byte to 255.
         if (!bitmap.IsNull() && ReadPixels(info, error, bitmap, cmykRow.data()))
             result = std::move(bitmap);

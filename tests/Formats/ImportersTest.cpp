@@ -5,6 +5,7 @@
 #include "PeerDecode.h"
 #include "Platform/ApngCodec.h"
 #include "Platform/BmpCodec.h"
+#include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
 #include <QFile>
@@ -123,6 +124,51 @@ im.save(sys.argv[2], exif=exif.tobytes(), quality=95)
     EXPECT_EQ(ours->GetHeight(), 30);
     const auto peer = test::MagickDecode(path, {"-auto-orient"});
     ASSERT_TRUE(peer);
+    EXPECT_EQ(test::MaxChannelDifference(*ours, *peer), 0);
+}
+
+TEST(Importers, JpegFittedToABoxDecodesAtTheSmallestCoveringScale)
+{
+    const QString folder = test::NewTempFolder();
+    const QString source = folder + "/source.png";
+    ASSERT_TRUE(test::SavePng(test::SmoothPicture(800, 400, false), source));
+    // Pillow's draft asks the decoder for the same reduced scale; its 1/8 is ours.
+    const char* const script = R"(
+import sys
+from PIL import Image
+folder = sys.argv[2]
+im = Image.open(sys.argv[1]).convert('RGB')
+im.save(folder + '/wide.jpg', quality=90)
+exif = Image.Exif()
+exif[274] = 6
+im.save(folder + '/side.jpg', exif=exif.tobytes(), quality=90)
+draft = Image.open(folder + '/wide.jpg')
+draft.draft('RGB', (100, 50))
+draft.convert('RGBA').save(folder + '/eighth.png')
+)";
+    ASSERT_TRUE(test::RunPillow(script, {source, folder}));
+    struct TCase {
+        const char* File;
+        QSize Box;
+        QSize Decoded;
+    };
+    // The fit of 800 x 400 into the box, then the smallest n/8 at least that large.
+    for (const TCase& c : {TCase{"wide.jpg", {100, 100}, {100, 50}}, TCase{"wide.jpg", {150, 600}, {200, 100}},
+                           TCase{"wide.jpg", {300, 150}, {300, 150}}, TCase{"wide.jpg", {799, 400}, {800, 400}},
+                           TCase{"wide.jpg", {2000, 2000}, {800, 400}}, TCase{"wide.jpg", {}, {800, 400}},
+                           // Upright the picture is 400 x 800; the box is upright too.
+                           TCase{"side.jpg", {100, 200}, {100, 200}}, TCase{"side.jpg", {}, {400, 800}}}) {
+        TImportJpeg importer;
+        importer.FFitBox = c.Box;
+        const auto ours = importer.Import(folder + "/" + c.File);
+        ASSERT_TRUE(ours) << c.File;
+        EXPECT_EQ(QSize(ours->GetWidth(), ours->GetHeight()), c.Decoded) << c.File << " " << c.Box.width();
+    }
+    TImportGeneral general;
+    general.FFitBox = {100, 100};
+    const auto ours = general.Import(folder + "/wide.jpg");
+    const auto peer = TPngCodec::Decode(test::ReadAll(folder + "/eighth.png"));
+    ASSERT_TRUE(ours && peer);
     EXPECT_EQ(test::MaxChannelDifference(*ours, *peer), 0);
 }
 
