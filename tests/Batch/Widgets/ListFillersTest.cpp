@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -335,4 +341,60 @@ TEST(ExplorerListFiller, SizesAreKilobytesWithTheLocalesSeparators)
     EXPECT_EQ(KilobyteText(1536000), "1,500.00 KB");
     EXPECT_EQ(KilobyteText(0), "0.00 KB");
     QLocale::setDefault(old);
+}
+
+TEST(ExplorerListFiller, DamagedFilesKeepTheirPlaceholderAndSpecialFilesAreLeftOut)
+{
+    ListFixture f;
+    const QString dir = NewTempFolder();
+    QImage png(40, 20, QImage::Format_ARGB32);
+    png.fill(0xFF112233u);
+    png.save(dir + "/whole.png");
+    const QByteArray whole = ReadAll(dir + "/whole.png");
+    WriteAll(dir + "/truncated.png", whole.left(whole.size() - 20));
+    // A zero-length file has no type and, like files that cannot be opened, is left out.
+    WriteAll(dir + "/empty.png", QByteArray());
+    WriteAll(dir + "/cut.ico", MakeIconFile(false, {{MakeBitmapImage(16, 1), 16, 16, 1, 32}}).left(30));
+    WriteAll(dir + "/locked.png", whole);
+    QFile::setPermissions(dir + "/locked.png", QFileDevice::Permissions());
+    ::mkfifo(QFile::encodeName(dir + "/pipe").constData(), 0600);
+    QFile::link(dir + "/missing.png", dir + "/broken.png");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(dir + "/socket");
+    ASSERT_LT(size_t(socketPath.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    TExplorerListFiller filler;
+    filler.FPath = dir;
+    filler.ShowDir = false;
+    filler.FBGColor = 0xFF00FF00u;
+    int ended = 0;
+    filler.OnFillEnded = [&](QObject*) { ++ended; };
+    filler.Fill(&f.List);
+    // The watchdog: a fill that hangs on a special file fails here.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 30000));
+    QTest::qWait(20);
+    ::close(socket);
+    EXPECT_EQ(ended, 1);
+    QStringList captions;
+    for (int i = 0; i < f.List.GetCount(); ++i)
+        captions << f.List.GetItem(i)->GetText();
+    // A file without read access cannot be typed and is left out, except for the
+    // super-user, who reads it whatever its mode.
+    const QStringList expected = ::geteuid() == 0 ? QStringList({"cut.ico", "locked.png", "truncated.png", "whole.png"})
+                                                  : QStringList({"cut.ico", "truncated.png", "whole.png"});
+    ASSERT_EQ(captions, expected);
+    TGPBitmap wait(f.Item(0)->Bitmap().GetWidth(), f.Item(0)->Bitmap().GetHeight());
+    wait.Fill(0xFF00FF00u);
+    TGPGraphics(wait).DrawImage(TGPBitmap(ClassicImage("WAIT", 32)), wait.GetWidth() / 2 - 16,
+                                wait.GetHeight() / 2 - 16);
+    for (int i = 0; i < f.List.GetCount(); ++i) {
+        if (captions[i] != "whole.png" && captions[i] != "locked.png") {
+            EXPECT_TRUE(SameArgb(f.Item(i)->Bitmap(), wait)) << captions[i].toStdString();
+        }
+    }
+    EXPECT_EQ(f.Centre(int(captions.indexOf("whole.png"))), 0xFF112233u);
 }
