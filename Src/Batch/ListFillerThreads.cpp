@@ -2,8 +2,10 @@
 
 #include "Batch/Extractors.h"
 #include "Formats/AniIO.h"
+#include "Formats/DecodeLimits.h"
 #include "Formats/IcoIO.h"
 #include "Formats/Importers.h"
+#include "Formats/JpegCodec.h"
 #include "Formats/MacIcoIO.h"
 #include "Formats/VelIO.h"
 #include "Model/Convert.h"
@@ -52,12 +54,14 @@ TListFillerThread::TListFillerThread(uint64_t Generation, int PictureWidth, int 
 {
 }
 
-void TListFillerThread::Thumbnail(uint64_t Id, const TGPBitmap& Frame, bool SizeHint)
+void TListFillerThread::Thumbnail(uint64_t Id, const TGPBitmap& Frame, bool SizeHint, QSize OwnSize)
 {
     TGPBitmap picture = ScaleThumbnail(Frame, FPictureWidth, FPictureHeight);
     if (picture.IsNull() || CancelRequested())
         return;
-    emit ThumbnailReady(FGeneration, Id, picture.Image(), Frame.GetWidth(), Frame.GetHeight(), SizeHint);
+    if (OwnSize.isEmpty())
+        OwnSize = QSize(Frame.GetWidth(), Frame.GetHeight());
+    emit ThumbnailReady(FGeneration, Id, picture.Image(), OwnSize.width(), OwnSize.height(), SizeHint);
 }
 
 TResourceListFillerThread::TResourceListFillerThread(uint64_t Generation, TMultiImageExrtactor* Extractor,
@@ -165,12 +169,23 @@ template <class Doc, class IO> std::optional<TGPBitmap> FirstFrame(const QString
     return doc.GetImage(0)->FBitmap.Clone();
 }
 
-// A picture or document's frame, and whether its size goes into the hint.
-std::optional<TGPBitmap> LoadPicture(const TExplorerEntry& entry, bool& sizeHint)
+// A JPEG decoded no larger than its fit into the box needs, and its own size.
+std::optional<TGPBitmap> LoadJpeg(const QString& fileName, QSize box, QSize& ownSize)
+{
+    const std::optional<QByteArray> data = ReadImportFile(fileName);
+    if (!data)
+        return std::nullopt;
+    return TJpegCodec::Decode(*data, box, &ownSize);
+}
+
+// A picture or document's frame, and whether its size goes into the hint; a picture
+// decoded at a reduced scale for the box gives its own size in ownSize.
+std::optional<TGPBitmap> LoadPicture(const TExplorerEntry& entry, QSize box, bool& sizeHint, QSize& ownSize)
 {
     sizeHint = true;
     switch (entry.FileType) {
     case ftJpg:
+        return LoadJpeg(entry.FileName, box, ownSize);
     case ftPng:
     case ftGif:
     case ftTiff:
@@ -320,8 +335,9 @@ void TExplorerListFillerThread::LoadThumbnail(const TExplorerEntry& Entry)
         return;
     }
     bool sizeHint = false;
-    if (std::optional<TGPBitmap> picture = LoadPicture(Entry, sizeHint))
-        Thumbnail(Entry.Id, *picture, sizeHint);
+    QSize ownSize;
+    if (std::optional<TGPBitmap> picture = LoadPicture(Entry, QSize(FPictureWidth, FPictureHeight), sizeHint, ownSize))
+        Thumbnail(Entry.Id, *picture, sizeHint, ownSize);
 }
 
 } // namespace velto

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QMetaType>
+#include <QSize>
 #include <QString>
 #include <QThread>
 
@@ -40,13 +41,15 @@ public:
 
 signals:
     // The picture has the item picture's size with the frame fitted in it; Width and
-    // Height are the decoded frame's own size.
+    // Height are the frame's own size (a JPEG is decoded no larger than the picture
+    // needs, and its size is the file's).
     void ThumbnailReady(quint64 Generation, quint64 Id, QImage Picture, int Width, int Height, bool SizeHint);
     // Every item was handled; not sent after a cancel request.
     void FillEnded(quint64 Generation);
 
 protected:
-    void Thumbnail(uint64_t Id, const TGPBitmap& Frame, bool SizeHint);
+    // OwnSize is the frame's size when empty.
+    void Thumbnail(uint64_t Id, const TGPBitmap& Frame, bool SizeHint, QSize OwnSize = {});
 
     const uint64_t FGeneration;
     const int FPictureWidth;

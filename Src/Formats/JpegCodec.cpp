@@ -175,7 +175,7 @@ bool TJpegCodec::IsJpeg(const QByteArray& data)
     return data.size() >= 3 && uint8_t(data[0]) == 0xFF && uint8_t(data[1]) == 0xD8 && uint8_t(data[2]) == 0xFF;
 }
 
-std::optional<TGPBitmap> TJpegCodec::Decode(const QByteArray& data, QSize fitBox)
+std::optional<TGPBitmap> TJpegCodec::Decode(const QByteArray& data, QSize fitBox, QSize* fullSize)
 {
     if (!IsJpeg(data))
         return std::nullopt;
@@ -201,6 +201,8 @@ std::optional<TGPBitmap> TJpegCodec::Decode(const QByteArray& data, QSize fitBox
         // The BGRA output of libjpeg-turbo sets every alpha byte to 255.
         if (!bitmap.IsNull() && ReadPixels(info, error, bitmap, cmykRow.data()))
             result = std::move(bitmap);
+        if (result && fullSize)
+            *fullSize = QSize(int(info.image_width), int(info.image_height));
     }
     jpeg_destroy_decompress(&info);
     return result;

@@ -384,9 +384,9 @@ TEST(ExplorerListFillerThread, EveryFormatInAFolderIsListedAndShown)
     const QString dir = MakeFormatFolder();
     ASSERT_FALSE(dir.isEmpty());
     const QStringList folders = {"..", "sub"};
-    const QStringList pictures = {"ani.ani",   "apng.png", "bmp.bmp",     "cur.cur", "gif.gif", "icns.icns",
-                                  "ico.ico",   "j2k.j2k",  "jp2.jp2",     "jpg.jpg", "plain.vel", "png.png",
-                                  "preview.vel", "tif.tif", "xpm.xpm"};
+    const QStringList pictures = {"ani.ani",   "apng.png", "bmp.bmp",     "cur.cur", "gif.gif",
+                                  "icns.icns", "ico.ico",  "j2k.j2k",     "jp2.jp2", "jpg.jpg",
+                                  "plain.vel", "png.png",  "preview.vel", "tif.tif", "xpm.xpm"};
     const QStringList binaries = {"cursors.dll", "fake.exe", "icons.dll", "old.exe", "single.as"};
     // Pictures and binaries sort together by name.
     auto files = [&](bool img, bool res) {
@@ -418,8 +418,8 @@ TEST(ExplorerListFillerThread, EveryFormatInAFolderIsListedAndShown)
         ids[QFileInfo(e.FileName).fileName()] = e.Id;
     // Pictures carry their own size for the hint line; the document without a preview
     // has no thumbnail.
-    const std::map<QString, int> widths = {{"bmp.bmp", 11}, {"png.png", 12},  {"jpg.jpg", 13},     {"gif.gif", 14},
-                                           {"tif.tif", 15}, {"jp2.jp2", 16},  {"j2k.j2k", 17},     {"xpm.xpm", 18},
+    const std::map<QString, int> widths = {{"bmp.bmp", 11},  {"png.png", 12},    {"jpg.jpg", 13}, {"gif.gif", 14},
+                                           {"tif.tif", 15},  {"jp2.jp2", 16},    {"j2k.j2k", 17}, {"xpm.xpm", 18},
                                            {"apng.png", 19}, {"preview.vel", 20}};
     for (const auto& [name, width] : widths) {
         ASSERT_TRUE(results.Sizes.count(ids[name])) << name.toStdString();
@@ -441,4 +441,28 @@ TEST(ExplorerListFillerThread, EveryFormatInAFolderIsListedAndShown)
     EXPECT_NE(centre("old.exe"), 0xFFABCDEFu);
     for (const char* document : {"ico.ico", "cur.cur", "ani.ani", "icns.icns"})
         EXPECT_TRUE(results.Pictures.count(ids[document])) << document;
+}
+
+TEST(ExplorerListFillerThread, ALargeJpegIsDecodedSmallAndKeepsItsOwnSizeForTheHint)
+{
+    const QString dir = NewTempFolder();
+    QByteArray bytes;
+    ASSERT_TRUE(TJpegCodec::Encode(Solid(400, 200, 0xFF3060C0u), 95, 96, bytes));
+    WriteAll(dir + "/large.jpg", bytes);
+    Results results;
+    TExplorerFillSettings s;
+    s.Path = dir;
+    s.ShowDir = false;
+    const std::vector<TExplorerEntry> entries = RunFill(s, results);
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(results.Pictures.size(), 1u);
+    EXPECT_EQ(results.Sizes.begin()->second, QSize(400, 200));
+    // Fitted to 48 x 24 and centred, as from the full picture.
+    const QImage& picture = results.Pictures.begin()->second;
+    for (const QPoint at : {QPoint(0, 12), QPoint(47, 35), QPoint(24, 24)})
+        for (int shift = 0; shift < 32; shift += 8)
+            EXPECT_LE(std::abs(int((picture.pixel(at) >> shift) & 0xFF) - int((0xFF3060C0u >> shift) & 0xFF)), 2)
+                << at.x() << "," << at.y();
+    EXPECT_EQ(picture.pixel(24, 11), 0u);
+    EXPECT_EQ(picture.pixel(24, 36), 0u);
 }
