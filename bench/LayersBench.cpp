@@ -1,3 +1,4 @@
+#include "BenchWorkspace.h"
 #include "Formats/MultiImageIO.h"
 #include "Model/BlendModes.h"
 #include "Model/History.h"
@@ -9,67 +10,19 @@
 #include "Workspace/FormLayers.h"
 #include "Workspace/HistoryManager.h"
 #include "Workspace/LayerManager.h"
-#include "Workspace/MainWindowSeam.h"
 #include "Workspace/WindowManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 
 namespace velto {
 
 namespace {
-
-class BenchMainWindow : public IMainWindow {
-public:
-    BenchMainWindow() : FArea(new QMdiArea(&FForm))
-    {
-        FForm.setCentralWidget(FArea);
-        FForm.resize(1400, 900);
-        FForm.show();
-    }
-    QWidget* Form() const override { return const_cast<QMainWindow*>(&FForm); }
-    void ExecuteAction(const QString&) override {}
-    void SetCaption(const QString&) override {}
-    QMdiArea* WorkSpace() const override { return FArea; }
-    bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return false; }
-    void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override {}
-    std::vector<IDockSite*> DockSites() const override { return {}; }
-    void SetVisible(bool) override {}
-    QRect DesktopBounds() const override { return {0, 0, 1920, 1080}; }
-    bool IsOnlyInstance() const override { return true; }
-    void ShowPreferences(const QString&) override {}
-
-private:
-    QMainWindow FForm;
-    QMdiArea* FArea;
-};
-
-// Smooth gradients with fine noise, partly transparent above the bottom layer.
-void PaintLayer(TGPBitmap& bitmap, uint32_t seed, bool transparent)
-{
-    TBitmapWriteView view = bitmap.WriteView();
-    uint32_t state = seed * 2654435761u + 1;
-    for (int y = 0; y < view.Height(); ++y) {
-        uint32_t* row = view.Row(y);
-        for (int x = 0; x < view.Width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 28) - 8;
-            const int r = std::clamp(int(127 + 120 * std::sin((x + seed) * 0.013)) + noise, 0, 255);
-            const int g = std::clamp(int(127 + 120 * std::cos((y + seed) * 0.017)) + noise, 0, 255);
-            const int b = std::clamp((x + y) * 255 / (view.Width() + view.Height()) + noise, 0, 255);
-            const int a = transparent ? std::clamp(255 - x * 255 / std::max(1, view.Width()), 0, 255) : 255;
-            row[x] = uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-        }
-    }
-}
 
 // Ten 1024 x 1024 layers in mixed blend modes and opacities; the top one selected.
 std::unique_ptr<TVTLayeredImage> TenLayers()
@@ -78,7 +31,7 @@ std::unique_ptr<TVTLayeredImage> TenLayers()
     for (int i = 0; i < 10; ++i) {
         doc->AddNewImage(1024, 1024, bc32Bits);
         TVTImageLayer& layer = *doc->Layer(i);
-        PaintLayer(layer.FBitmap, uint32_t(i * 37), i < 9);
+        PaintPhoto(layer.FBitmap, uint32_t(i * 37), i < 9);
         layer.SetBlendMode(i % 3 == 1 ? bmMultiply : bmNormal);
         layer.SetOpacity(i < 9 ? 60 + 4 * i : 100);
     }

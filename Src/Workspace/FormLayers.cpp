@@ -5,6 +5,7 @@
 #include "Model/VTImage.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/DragSeam.h"
+#include "Workspace/FormCanvas.h"
 #include "Workspace/GDITrackBarEdit.h"
 #include "Workspace/LayerManager.h"
 
@@ -258,6 +259,13 @@ void TfrmLayers::RunCommand(void (TLayerManager::*Command)(), QAction* Action, T
     (FManager.get()->*Command)();
     FManager->Record(Action->objectName(), HistType);
     SetAction();
+    ScrollSidebar();
+}
+
+void TfrmLayers::ScrollSidebar()
+{
+    if (TfrmCanvas* window = FManager ? FManager->Window() : nullptr)
+        window->SideBar->ScrollToFirstSelected();
 }
 
 void TfrmLayers::ImportFromFile()
@@ -277,6 +285,7 @@ void TfrmLayers::ImportFromFile()
         return;
     FManager->Import(answer->FileNames);
     SetAction();
+    ScrollSidebar();
 }
 
 std::vector<TFileFilter> TfrmLayers::ImportFilters()

@@ -94,6 +94,8 @@ private:
     // Runs a layer command and records its step under the action's name.
     void RunCommand(void (TLayerManager::*Command)(), QAction* Action, THistoryType HistType);
     void ImportFromFile();
+    // Scrolls the bound window's side bar to its selected thumbnail.
+    void ScrollSidebar();
     bool ListDragOver(QObject* Source);
     void ListDragDrop(QObject* Source);
 

@@ -327,6 +327,7 @@ void TLayerManager::New()
     TVTImageLayer& layer = *image->Layer(index);
     layer.SetZoom(zoom);
     layer.FName = GetNextName();
+    FWindow->FillSidebar();
     InsertItem(index, layer);
     if (SubjectMngr)
         Notify(SubjectMngr->FImageSelected.get());
@@ -348,6 +349,7 @@ void TLayerManager::Duplicate()
         return;
     TVTImageLayer& layer = *image->Layer(index);
     layer.Copy(*image->Layer(index + 1));
+    FWindow->FillSidebar();
     InsertItem(index, layer);
     FWindow->Render(true);
     if (SubjectMngr) {
@@ -371,6 +373,7 @@ void TLayerManager::Delete()
     // The layer that took the deleted one's place follows it as the selected one.
     image->Select(std::min(index, image->GetImageCount() - 1));
     image->CreatePreRenders();
+    FWindow->FillSidebar();
     SelectItemOfImage();
     FList.DrawItems();
     RenderChanged();
@@ -394,6 +397,7 @@ void TLayerManager::DeleteBatch(const std::vector<int>& Idx)
         FList.DeleteBatch(index);
     }
     image->CreatePreRenders();
+    FWindow->FillSidebar();
     SelectItemOfImage();
     FList.DrawItems();
     ItemSelected();
@@ -413,6 +417,7 @@ void TLayerManager::MergeDown()
     MergeInto(*image->Layer(index), *image->Layer(index + 1));
     image->DeleteImage(index);
     FList.DeleteBatch(index);
+    FWindow->FillSidebar();
     Select(index, true);
     FWindow->Render(true);
     RepaintImage(index);
@@ -439,6 +444,7 @@ void TLayerManager::Flatten()
     FlattenImage(*image);
     while (FList.GetCount() > 1)
         FList.DeleteBatch(0);
+    FWindow->FillSidebar();
     Select(0, true);
     FWindow->Render(true);
     RepaintImage(0);
@@ -453,6 +459,7 @@ void TLayerManager::MoveStepwise(int OldIndex, int NewIndex, bool WithList)
         if (WithList)
             FList.ExchangeBatch(i, i + step);
     }
+    FWindow->FillSidebar();
 }
 
 void TLayerManager::MoveUp()
@@ -685,6 +692,7 @@ bool TLayerManager::ImportOne(const QString& FileName)
     layer.SetZoom(zoom);
     TIOManager::ImageToLayer(*picture, layer, TResizeAction::raResize);
     layer.FName = QFileInfo(name).completeBaseName();
+    FWindow->FillSidebar();
     InsertItem(index, layer);
     FList.ScrollToFirstSelected();
     FList.DrawItems();

@@ -380,6 +380,7 @@ TEST_F(FormLayersTest, EveryToolBarCommandIsOneStepThatUndoAndRedoReturnExactly)
             names << l.Name;
         EXPECT_EQ(names, c.Names(before));
         EXPECT_EQ(Captions(), names);
+        EXPECT_EQ(wnd->SideBar->GetCount(), Doc().GetImageCount()) << "the side bar follows";
         if (c.Check)
             c.Check(before, after);
         EXPECT_EQ(Steps(), steps + 1);
