@@ -2,6 +2,7 @@
 
 #include "Services/Widgets/RecentFileManager.h"
 #include "Workspace/MainWindowSeam.h"
+#include "Workspace/WorkspaceManager.h"
 
 #include <QMenu>
 #include <QObject>
@@ -75,13 +76,13 @@ private:
 // The saved workspaces: every ".wrk" and ".key" file of the workspace folder by name
 // (one entry per name), in name order without regard to case, the current one ticked;
 // a click loads the workspace of that name.
-class TWorkspaceListDynamicMenu : public TDynamicMenu {
+class TWorkspaceListDynamicMenu : public TDynamicMenu, public IWorkspaceListMenu {
 public:
     using TLoadEvent = std::function<void(const QString& Name)>;
 
     TWorkspaceListDynamicMenu(QMenu* MenuItem, QString Folder, TLoadEvent Load);
 
-    void Fill();
+    void Fill() override;
     // The workspace names of Folder as the list shows them.
     static QStringList WorkspaceNames(const QString& Folder);
 

@@ -8,12 +8,12 @@
 #include "Services/Widgets/FormSetting.h"
 #include "Services/Widgets/InstanceHandler.h"
 #include "Services/Widgets/ThemeManager.h"
-#include "Services/Widgets/WorkspaceManager.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormColors.h"
 #include "Workspace/FormHistory.h"
 #include "Workspace/FormLayers.h"
+#include "Workspace/WorkspaceManager.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -141,6 +141,7 @@ void TfrmMain::BuildWindow()
         dock->hide();
         FDocks[size_t(i)] = dock;
     }
+    CreateDocking();
     FStatusBar = new QStatusBar(this);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
     FStatusBar->setSizeGripEnabled(true);
@@ -179,21 +180,6 @@ QDockWidget* TfrmMain::DockPanel(const QString& PanelName) const
 {
     const int index = PanelIndex(PanelName);
     return index < 0 ? nullptr : FDocks[size_t(index)];
-}
-
-void TfrmMain::FormsToDockPanels()
-{
-    for (const char* name : DockOrder())
-        DockFormToPanel(PanelForm(QString::fromLatin1(name)), DockPanel(QString::fromLatin1(name)));
-}
-
-void TfrmMain::DockFormToPanel(TfrmBaseDockable* Form, QDockWidget* Panel)
-{
-    if (!Form || !Panel)
-        return;
-    Panel->setWidget(Form);
-    Panel->setWindowTitle(Form->windowTitle());
-    Form->show();
 }
 
 void TfrmMain::ExecuteAction(const QString& Name)

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QDockWidget;
@@ -24,8 +25,8 @@ enum class TCrashFileKind;
 class TApplicationContext;
 class TCommandCatalogue;
 struct TMainMenus;
-class TWorkspaceListDynamicMenu;
 class TCusrsorMngr;
+class TDockManager;
 class TFormSetting;
 class TInstanceHandler;
 class TStartupLock;
@@ -84,6 +85,18 @@ public:
     TInstanceHandler* InstanceHandler1() const { return FInstanceHandler; }
     TfrmBaseDockable* PanelForm(const QString& PanelName) const;
     QDockWidget* DockPanel(const QString& PanelName) const;
+    TDockManager* DockManager() const { return LMDDockManager1; }
+    TWorkspaceMngr* WorkspaceManager() const { return FWorkspaceMngr.get(); }
+
+    // The work space accepts what the Explorer's file list, the selected window's side
+    // bar and a canvas drag onto it.
+    bool pnlWorkSpaceDragOver(QObject* Source) const;
+    void pnlWorkSpaceDragDrop(QObject* Source);
+    // Paints the panels in the dock style of the settings.
+    void ApplyDockStyle();
+    // The header colours of the two dock styles.
+    void FixVS2005StyleColors();
+    void FixVS2010StyleColors();
     const TFormSetting* SizeSetting() const { return FSizeSetting.get(); }
 
     // Opens one file; false stops a list. Replaceable so the file road can supply its
@@ -116,9 +129,9 @@ public:
     void ExecuteAction(const QString& Name) override;
     void SetCaption(const QString& Caption) override;
     QMdiArea* WorkSpace() const override { return pnlWorkSpace; }
-    bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return false; }
-    void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override {}
-    std::vector<IDockSite*> DockSites() const override { return {}; }
+    bool WorkSpaceDragOver(QObject* Source, Qt::KeyboardModifiers) override { return pnlWorkSpaceDragOver(Source); }
+    void WorkSpaceDragDrop(QObject* Source, Qt::KeyboardModifiers) override { pnlWorkSpaceDragDrop(Source); }
+    std::vector<IDockSite*> DockSites() const override;
     void SetVisible(bool Visible) override { setVisible(Visible); }
     QRect DesktopBounds() const override;
     bool IsOnlyInstance() const override;
@@ -137,6 +150,9 @@ private:
     void FinishActivation();
     void FormsToDockPanels();
     void DockFormToPanel(TfrmBaseDockable* Form, QDockWidget* Panel);
+    void CreateDocking();
+    void PanelStartDock(QDockWidget* Panel);
+    void PanelEndDock(QDockWidget* Panel);
     void InstanceHandler1InstanceDenied();
     void Probe(const char* Step);
 
@@ -148,7 +164,6 @@ private:
     TFormComponent FLanguageComponent{this, &FComponents};
     std::unique_ptr<TCommandCatalogue> FCatalogue;
     std::unique_ptr<TMainMenus> FMenus;
-    std::unique_ptr<TWorkspaceListDynamicMenu> FWorkspaceList;
     QMdiArea* pnlWorkSpace = nullptr;
     QToolBar* FToolBar = nullptr;
     QToolBar* FToolProperties = nullptr;
@@ -159,7 +174,8 @@ private:
     std::unique_ptr<TApplicationContext> FContext;
     std::unique_ptr<TCusrsorMngr> FCursorMngr;
     std::unique_ptr<TWorkspaceMngr> FWorkspaceMngr;
-    std::unique_ptr<IWorkspaceManager> FWorkspaceSeam;
+    TDockManager* LMDDockManager1 = nullptr;
+    mutable std::vector<std::unique_ptr<IDockSite>> FDockSites;
     std::unique_ptr<TStatusBarManager> FStatusBarMngr;
     std::unique_ptr<TFormSetting> FSizeSetting;
     QObject* frmUpdate = nullptr;

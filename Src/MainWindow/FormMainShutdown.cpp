@@ -3,12 +3,14 @@
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/DynamicMenu.h"
 #include "MainWindow/StatusBarManager.h"
+#include "Services/Core/Settings.h"
+#include "Services/Core/Utilities.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
-#include "Services/Widgets/WorkspaceManager.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/WindowManager.h"
+#include "Workspace/WorkspaceManager.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -71,6 +73,13 @@ void TfrmMain::Deinitialize()
         if (FCursorMngr)
             FCursorMngr->Busy();
         Probe("Workspace");
+        if (FWorkspaceMngr && Setting) {
+            // The shortcuts of this run go to "Last"; the current workspace stays.
+            const QString workspace = Setting->Workspace;
+            FWorkspaceMngr->SetFileExistsAction(TFileExistAction::feOverwrite);
+            FWorkspaceMngr->Save("Last", TPathUtilities::GetConfigFilePath(), TSaveOption::soShortcut);
+            Setting->Workspace = workspace;
+        }
         if (FContext)
             FContext->ToolMngr = nullptr;
         Probe("Panels");
@@ -95,8 +104,7 @@ void TfrmMain::Deinitialize()
     // placement follows.
     try {
         FStatusBarMngr.reset();
-        FWorkspaceSeam.reset();
-        FWorkspaceList.reset();
+        WorkspaceMngr = nullptr;
         FWorkspaceMngr.reset();
         FContext.reset();
     } catch (...) {

@@ -15,16 +15,17 @@
 #include "Services/Core/Settings.h"
 #include "Services/Core/Utilities.h"
 #include "Services/Widgets/BaseForm.h"
+#include "Services/Widgets/DockManager.h"
 #include "Services/Widgets/FormSetting.h"
 #include "Services/Widgets/InstanceHandler.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Services/Widgets/TaskbarProgress.h"
 #include "Services/Widgets/ThemeManager.h"
-#include "Services/Widgets/WorkspaceManager.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/WindowManager.h"
+#include "Workspace/WorkspaceManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,16 +85,6 @@ const bool CrashHooksRegistered = [] {
     return true;
 }();
 
-// The workspace manager as the document windows see it.
-class TWorkspaceSeam : public IWorkspaceManager {
-public:
-    explicit TWorkspaceSeam(const TWorkspaceMngr& Manager) : FManager(Manager) {}
-    bool LocalToolBarVisible() const override { return FManager.LocalToolBarVisible(); }
-
-private:
-    const TWorkspaceMngr& FManager;
-};
-
 } // namespace
 
 void TfrmMain::CrashReportFileName(TCrashFileKind Kind, QString& FileName)
@@ -127,9 +118,10 @@ void TfrmMain::FormCreate()
     FContext = std::make_unique<TApplicationContext>(*this);
     FCursorMngr = std::make_unique<TCusrsorMngr>();
     FContext->CursorMngr = FCursorMngr.get();
-    FWorkspaceMngr = std::make_unique<TWorkspaceMngr>(this);
-    FWorkspaceSeam = std::make_unique<TWorkspaceSeam>(*FWorkspaceMngr);
-    FContext->WorkspaceMngr = FWorkspaceSeam.get();
+    FWorkspaceMngr =
+        std::make_unique<TWorkspaceMngr>(*LMDDockManager1, TWorkspaceBars{FToolBar, FStatusBar, FToolProperties});
+    WorkspaceMngr = FWorkspaceMngr.get();
+    FContext->WorkspaceMngr = FWorkspaceMngr.get();
     FStatusBarMngr = std::make_unique<TStatusBarManager>();
     FStatusBarMngr->SetImages(&BuiltInSmallToolbar());
     FStatusBarMngr->SetBar(FStatusBar);
@@ -166,12 +158,10 @@ void TfrmMain::CreateMenuLists()
     }
     if (WinMngr)
         WinMngr->SetMenu(std::make_unique<TWindowListDynamicMenu>(FMenus->Window));
-    FWorkspaceList = std::make_unique<TWorkspaceListDynamicMenu>(FMenus->Workspaces, TPathUtilities::GetWorkspacePath(),
-                                                                 [this](const QString& name) {
-                                                                     if (FWorkspaceMngr)
-                                                                         FWorkspaceMngr->LoadWorkSpace(name);
-                                                                 });
-    FWorkspaceList->Fill();
+    // A workspace chosen from the list that cannot be read is reported.
+    FWorkspaceMngr->SetWorkspaceMenu(std::make_unique<TWorkspaceListDynamicMenu>(
+        FMenus->Workspaces, TPathUtilities::GetWorkspacePath(),
+        [this](const QString& name) { FWorkspaceMngr->LoadWorkSpace(name, {}, true); }));
 }
 
 void TfrmMain::FirstStart()
@@ -295,11 +285,17 @@ void TfrmMain::ApplySettings()
     }
     Lang.SetFileName(TPathUtilities::ResolveLanguageFile(Setting->LanguageFile));
     Lang.ApplyLanguageToForm(FLanguageComponent);
+    ApplyDockStyle();
     if (FWorkspaceMngr) {
-        if (FWorkspaceMngr->ExistsWorkspace(Setting->Workspace))
-            FWorkspaceMngr->LoadWorkSpace(Setting->Workspace);
-        else
+        // A workspace of only a shortcut file loads no layout; a layout file that is
+        // refused gives the default workspace.
+        const QString name = Setting->Workspace;
+        if (!FWorkspaceMngr->ExistsWorkspace(name))
             FWorkspaceMngr->LoadDefaultWorkspace();
+        else if (!FWorkspaceMngr->LoadWorkSpace(name) &&
+                 QFileInfo(TPathUtilities::GetWorkspacePath() + "/" + name + ".wrk").isFile())
+            FWorkspaceMngr->LoadDefaultWorkspace();
+        FWorkspaceMngr->LoadShortcut("Last", TPathUtilities::GetConfigFilePath());
     }
     Action("actSideBar")->setChecked(Setting->ShowSidebar);
     Action("actGrid")->setChecked(Setting->ShowGrid);
@@ -316,6 +312,7 @@ void TfrmMain::ApplyTheme(const QString& FileName)
     FCatalogue->SetImages(ThemeMngr->Toolbar);
     if (FStatusBarMngr)
         FStatusBarMngr->SetImages(&ThemeMngr->SmallToolbar);
+    LMDDockManager1->SetImages(&ThemeMngr->Panels);
     if (WinMngr)
         WinMngr->ApplyTheme();
 }

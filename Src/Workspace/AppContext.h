@@ -7,6 +7,7 @@ namespace velto {
 class ICursorManager;
 class IDragManager;
 class IExplorerPanel;
+class IHistogramPanel;
 class ILayerManager;
 class IMainWindow;
 class IMarchingAnts;
@@ -55,6 +56,7 @@ public:
     IPreviewPanel* Preview = nullptr;
     IWorkspaceManager* WorkspaceMngr = nullptr;
     IExplorerPanel* Explorer = nullptr;
+    IHistogramPanel* Histogram = nullptr;
 
 private:
     IMainWindow& FMainWindow;

@@ -22,6 +22,11 @@ public:
     virtual void SelectionToSelection(QObject* Source, TfrmCanvas* ToWindow, int X, int Y) = 0;
     virtual void SidebarToSelection(QObject* FromSidebar, TfrmCanvas* Win) = 0;
     virtual void SidebarToSidebar(QObject* FromSidebar, QObject* ToSidebar) = 0;
+    // Drops on the empty work space: files of the Explorer open, frames of a side bar
+    // and a canvas's selection become new documents.
+    virtual void ExplorerToWorkspace() = 0;
+    virtual void SidebarToWorkspace(QObject* FromSidebar) = 0;
+    virtual void SelectionToWorkspace(TfrmCanvas* FromWindow) = 0;
 };
 
 } // namespace velto

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
+
+class QObject;
 
 namespace velto {
 
@@ -62,11 +66,27 @@ public:
     virtual void Normal() = 0;
 };
 
-// The Explorer panel's options as Preferences applies them.
+// The Explorer panel: its options as Preferences applies them, and its folder and
+// background listing, parked while the panels are rearranged.
 class IExplorerPanel {
 public:
     virtual ~IExplorerPanel() = default;
     virtual void ApplySettings() = 0;
+    virtual QString GetPath() const = 0;
+    virtual void SetPath(const QString& Path) = 0;
+    // While set, changes of the folder tree start no listing.
+    virtual void SetIgnoreChange(bool Ignore) = 0;
+    // Stops the background listing and thumbnail filling.
+    virtual void StopShowContent() = 0;
+    // The file list drags start from.
+    virtual QObject* FileList() const = 0;
+};
+
+// The Histogram panel.
+class IHistogramPanel {
+public:
+    virtual ~IHistogramPanel() = default;
+    virtual void RefreshHistogram() = 0;
 };
 
 } // namespace velto

@@ -21,6 +21,8 @@ class MainWindowFixture : public ::testing::Test {
 public:
     void SetUp() override
     {
+        // The build tree's presets stand for the installation's.
+        qputenv("XDG_DATA_DIRS", VELTO_BUILD_SHARE);
         FAppFolder = NewTempFolder();
         TPathUtilities::SetApplicationFolder(FAppFolder);
         QDir(TPathUtilities::GetConfigFilePath()).removeRecursively();

@@ -54,12 +54,14 @@ TEST(ProgramStart, ALaterStartHandsOverAndTermClosesInOrder)
 {
     const QString work = test::NewTempFolder();
     ASSERT_TRUE(test::WriteAll(work + "/c ü.ico", TinyIcon()));
-    // Settings of their own, apart from what other tests of this process wrote.
+    // Settings of their own, apart from what other tests of this process wrote; the build
+    // tree's presets stand for the installation's.
     const QString home = test::NewTempFolder();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
     environment.insert("XDG_CONFIG_HOME", home + "/.config");
     environment.insert("XDG_DATA_HOME", home + "/.local/share");
+    environment.insert("XDG_DATA_DIRS", VELTO_BUILD_SHARE);
     QProcess first;
     first.setProcessEnvironment(environment);
     first.setWorkingDirectory(work);

@@ -129,6 +129,9 @@ public:
     void SelectionToSelection(QObject*, TfrmCanvas*, int X, int Y) override;
     void SidebarToSelection(QObject*, TfrmCanvas*) override { Calls.push_back("SidebarToSelection"); }
     void SidebarToSidebar(QObject*, QObject*) override { Calls.push_back("SidebarToSidebar"); }
+    void ExplorerToWorkspace() override { Calls.push_back("ExplorerToWorkspace"); }
+    void SidebarToWorkspace(QObject*) override { Calls.push_back("SidebarToWorkspace"); }
+    void SelectionToWorkspace(TfrmCanvas*) override { Calls.push_back("SelectionToWorkspace"); }
     QStringList Calls;
 };
 

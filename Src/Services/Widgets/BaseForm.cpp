@@ -134,6 +134,14 @@ void TfrmBaseDockable::FormClose(TCloseAction& action)
     action = TCloseAction::caHide;
 }
 
+void TfrmBaseDockable::SetPopupMenu(QMenu* Menu)
+{
+    if (FPopupMenu == Menu)
+        return;
+    FPopupMenu = Menu;
+    emit PopupMenuChanged(Menu);
+}
+
 TfrmTransparent::TfrmTransparent(const QString& name, QWidget* parent) : TfrmBase(name, parent) {}
 
 void TfrmTransparent::FormCreate()

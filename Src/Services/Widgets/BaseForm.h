@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QMenu>
+#include <QPointer>
 
 #include <memory>
 
@@ -57,12 +59,22 @@ private:
     bool FPlaced = false;
 };
 
-// The base of the dock panels: closing hides instead of freeing.
+// The base of the dock panels: closing hides instead of freeing. A panel's pop-up menu
+// is its dock panel's header menu; setting or clearing it tells the panel.
 class TfrmBaseDockable : public TfrmBase {
     Q_OBJECT
 public:
     explicit TfrmBaseDockable(const QString& name, QWidget* parent = nullptr);
     void FormClose(TCloseAction& action) override;
+
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* Menu);
+
+signals:
+    void PopupMenuChanged(QMenu* Menu);
+
+private:
+    QPointer<QMenu> FPopupMenu;
 };
 
 // The base of the tool option panels: after the base creation, SetTheme loads the
