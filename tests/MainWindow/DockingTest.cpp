@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -223,8 +226,9 @@ TEST_F(DockingTest, TheTemplateIsTheShippedDefaultWorkspaceAndWellFormed)
                                  "StatusbarVisible=\"1\" ToolPropertiesVisible=\"1\"/>\r\n</sitelist>\r\n"));
     EXPECT_TRUE(written.contains("\t\t\t<zone kind=\"PANEL\" id=\"frmMain.pnlWork\" visible=\"1\" floatwidth=\"382\" "
                                  "floatheight=\"450\" size=\"1106\" dsize=\"0.814432989690722\" isspace=\"1\"/>\r\n"));
-    if (test::HaveTool("xmllint"))
+    if (test::HaveTool("xmllint")) {
         EXPECT_EQ(test::RunTool("xmllint", {"--noout", file}), 0);
+    }
 }
 
 TEST_F(DockingTest, TheDefaultWorkspaceArrangesThePanels)
@@ -285,8 +289,9 @@ TEST_F(DockingTest, SaveLoadAndSaveAgainKeepTheTree)
     const TDockLayout second = Layout();
     EXPECT_EQ(Shape(first), Shape(second));
     ExpectSizesNear(first.Sites[0].Zone, second.Sites[0].Zone, 2);
-    if (test::HaveTool("xmllint"))
+    if (test::HaveTool("xmllint")) {
         EXPECT_EQ(test::RunTool("xmllint", {"--noout", WorkspaceFile("Mine.wrk")}), 0);
+    }
 }
 
 TEST_F(DockingTest, ALayoutWithEveryPanelElsewhereComesBack)
@@ -386,15 +391,25 @@ TEST_F(DockingTest, AnOldFileGainsAHiddenFloatingHistogram)
     ASSERT_TRUE(Workspaces().LoadWorkSpace("Named"));
     EXPECT_EQ(test::ReadAll(WorkspaceFile("Named.wrk")), named);
 
-    // One that cannot be rewritten loads from the upgraded text.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders";
+    // One that cannot be rewritten loads from the upgraded text: a read-only folder, or
+    // for the superuser, who writes there anyway, a file size limit below the text's.
     const QString folder = test::NewTempFolder() + "/locked";
     WriteFile(folder + "/Locked.wrk", old);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (::geteuid() == 0) {
+        limit.rlim_cur = 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
     Panel("pnlHistogram")->setFloating(false);
-    ASSERT_TRUE(Workspaces().LoadWorkSpace("Locked", folder));
+    const bool loaded = Workspaces().LoadWorkSpace("Locked", folder);
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(test::ReadAll(folder + "/Locked.wrk"), old);
     EXPECT_EQ(Panel("pnlHistogram")->geometry(), QRect(44, 123, 206, 136));
 }
@@ -650,8 +665,9 @@ TEST_F(DockingTest, ShowOrHideTogglesAndBringsBackTabsForward)
     for (const auto& toggle : toggles) {
         const bool first = toggle(Workspaces());
         // Front tabs hide; back tabs come forward and stay shown.
-        if (!first)
+        if (!first) {
             EXPECT_TRUE(toggle(Workspaces()));
+        }
     }
 }
 
