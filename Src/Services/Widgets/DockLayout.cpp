@@ -208,6 +208,16 @@ QString Escaped(const QString& text)
         case '"':
             out += QLatin1String("&quot;");
             break;
+        // A reader turns these into spaces in an attribute unless they are references.
+        case '\t':
+            out += QLatin1String("&#9;");
+            break;
+        case '\n':
+            out += QLatin1String("&#10;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
         default:
             out += c;
         }

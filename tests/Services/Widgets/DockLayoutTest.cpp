@@ -102,11 +102,11 @@ TEST(DockLayoutFile, SharesKeepFifteenDigitsAndNamesAreEscaped)
     layout.Sites.push_back(site);
     TLayoutElement note;
     note.Name = "toolbars";
-    note.SetAttribute("Note", "a<b & \"c\"");
+    note.SetAttribute("Note", "a<b & \"c\"\t\r\nd");
     layout.AppInfo.push_back(note);
     const std::optional<TDockLayout> back = TDockLayoutFile::Parse(TDockLayoutFile::Write(layout));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->AppInfo[0].Attribute("Note"), "a<b & \"c\"");
+    EXPECT_EQ(back->AppInfo[0].Attribute("Note"), "a<b & \"c\"\t\r\nd");
 }
 
 } // namespace velto
