@@ -62,33 +62,55 @@ uint8_t Paeth(int a, int b, int c)
     return uint8_t(pb <= pc ? b : c);
 }
 
-// The row filtered by Filter into out, four bytes to a pixel.
-template <int Filter> void FilterInto(const uint8_t* row, const uint8_t* up, size_t bytes, uint8_t* out)
+// One byte of a row filtered by Filter, from its left (a), upper (b) and upper-left (c)
+// neighbours. Written without branches, so the row loops below run in vector lanes.
+template <int Filter> inline uint8_t FilterByte(int x, int a, int b, int c)
 {
-    constexpr size_t bpp = 4;
-    for (size_t x = 0; x < bytes; ++x) {
-        const int a = x >= bpp ? row[x - bpp] : 0;
-        const int b = up[x];
-        const int c = x >= bpp ? up[x - bpp] : 0;
-        if constexpr (Filter == 0)
-            out[x] = row[x];
-        else if constexpr (Filter == 1)
-            out[x] = uint8_t(row[x] - a);
-        else if constexpr (Filter == 2)
-            out[x] = uint8_t(row[x] - b);
-        else if constexpr (Filter == 3)
-            out[x] = uint8_t(row[x] - ((a + b) >> 1));
-        else
-            out[x] = uint8_t(row[x] - Paeth(a, b, c));
+    if constexpr (Filter == 0)
+        return uint8_t(x);
+    else if constexpr (Filter == 1)
+        return uint8_t(x - a);
+    else if constexpr (Filter == 2)
+        return uint8_t(x - b);
+    else if constexpr (Filter == 3)
+        return uint8_t(x - ((a + b) >> 1));
+    else {
+        // The Paeth predictor: p = a + b - c, so p - a = b - c, p - b = a - c.
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        const int predicted = (pa <= pb) & (pa <= pc) ? a : pb <= pc ? b : c;
+        return uint8_t(x - predicted);
     }
 }
 
-// The sum of the bytes taken as signed.
+// The row filtered by Filter into out, four bytes to a pixel; the first pixel has no
+// left neighbours.
+template <int Filter> void FilterInto(const uint8_t* row, const uint8_t* up, size_t bytes, uint8_t* out)
+{
+    constexpr size_t bpp = 4;
+    const size_t head = bytes < bpp ? bytes : bpp;
+    for (size_t x = 0; x < head; ++x)
+        out[x] = FilterByte<Filter>(row[x], 0, up[x], 0);
+    for (size_t x = bpp; x < bytes; ++x)
+        out[x] = FilterByte<Filter>(row[x], row[x - bpp], up[x], up[x - bpp]);
+}
+
+// The sum of the bytes taken as signed: v below 128, 256 - v above.
 uint64_t SignedSum(const uint8_t* bytes, size_t count)
 {
     uint64_t sum = 0;
-    for (size_t x = 0; x < count; ++x)
-        sum += bytes[x] < 128 ? bytes[x] : 256 - bytes[x];
+    // A block's sum stays below 2^32 however wide the row.
+    constexpr size_t block = size_t(1) << 20;
+    for (size_t start = 0; start < count; start += block) {
+        const size_t end = count - start < block ? count : start + block;
+        uint32_t part = 0;
+        for (size_t x = start; x < end; ++x) {
+            const uint32_t v = bytes[x];
+            part += v < 256 - v ? v : 256 - v;
+        }
+        sum += part;
+    }
     return sum;
 }
 
