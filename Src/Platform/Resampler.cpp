@@ -1,5 +1,7 @@
 #include "Platform/Resampler.h"
 
+#include "Platform/ParallelRows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -106,26 +108,32 @@ bool TResampler::Resample(const TGPBitmap& Source, const QRectF& SourceRect, con
     if (sourceRows <= 0 || int64_t(sourceRows) * Area.Width > MaxPassPixels)
         return false;
     std::vector<float> pass(size_t(sourceRows) * size_t(Area.Width) * 4);
-    for (int sy = 0; sy < sourceRows; ++sy) {
-        const uint32_t* src = Source.ScanLine(firstRow + sy);
-        float* out = &pass[size_t(sy) * size_t(Area.Width) * 4];
-        for (int x = 0; x < Area.Width; ++x) {
-            const TTap& tap = columns[size_t(x)];
-            float a = 0, r = 0, g = 0, b = 0;
-            for (size_t k = 0; k < tap.Weights.size(); ++k) {
-                const uint32_t p = src[tap.First + int(k)];
-                const float pa = float(p >> 24) * tap.Weights[k];
-                a += pa;
-                r += float((p >> 16) & 0xFF) * pa;
-                g += float((p >> 8) & 0xFF) * pa;
-                b += float(p & 0xFF) * pa;
+    // Each source row fills its own row of the buffer, so bands of rows run at once; a
+    // strong reduction (a large frame into a thumbnail) spends its time here. A row's
+    // work is its taps, not its width.
+    const int rowTaps = Area.Width * int(std::max<size_t>(1, columns.front().Weights.size()));
+    ParallelRows(sourceRows, rowTaps, [&](int First, int Last) {
+        for (int sy = First; sy < Last; ++sy) {
+            const uint32_t* src = Source.ScanLine(firstRow + sy);
+            float* out = &pass[size_t(sy) * size_t(Area.Width) * 4];
+            for (int x = 0; x < Area.Width; ++x) {
+                const TTap& tap = columns[size_t(x)];
+                float a = 0, r = 0, g = 0, b = 0;
+                for (size_t k = 0; k < tap.Weights.size(); ++k) {
+                    const uint32_t p = src[tap.First + int(k)];
+                    const float pa = float(p >> 24) * tap.Weights[k];
+                    a += pa;
+                    r += float((p >> 16) & 0xFF) * pa;
+                    g += float((p >> 8) & 0xFF) * pa;
+                    b += float(p & 0xFF) * pa;
+                }
+                out[4 * x] = a;
+                out[4 * x + 1] = r;
+                out[4 * x + 2] = g;
+                out[4 * x + 3] = b;
             }
-            out[4 * x] = a;
-            out[4 * x + 1] = r;
-            out[4 * x + 2] = g;
-            out[4 * x + 3] = b;
         }
-    }
+    });
 
     Covered.assign(size_t(Area.Width) * size_t(Area.Height), 0);
     for (int y = 0; y < Area.Height; ++y) {
