@@ -88,6 +88,18 @@ bool SaveVel(TVTMultiImage& Img, const QString& FileName, bool Verbose)
     return io.SaveToFile(Img, FileName);
 }
 
+bool WriteVel(TVTMultiImage& Img, QIODevice& Stream)
+{
+    TVelIO io(false);
+    if (const auto* layered = dynamic_cast<const TVTLayeredImage*>(&Img))
+        io.FSavePreview = layered->FSavePreview;
+    try {
+        return io.SaveToStream(Img, Stream);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 void RegisterDocumentFormats()
@@ -95,7 +107,7 @@ void RegisterDocumentFormats()
     SetDocumentIO(dfIcoCur, {&LoadWith<TIcoIO>, &SaveWith<TIcoIO>});
     SetDocumentIO(dfMacIcon, {&LoadWith<TMacIcoIO>, &SaveWith<TMacIcoIO>});
     SetDocumentIO(dfAni, {&LoadWith<TAniIO>, &SaveWith<TAniIO>});
-    SetDocumentIO(dfVel, {&LoadWith<TVelIO>, &SaveVel});
+    SetDocumentIO(dfVel, {&LoadWith<TVelIO>, &SaveVel, &WriteVel});
 }
 
 } // namespace velto

@@ -32,4 +32,10 @@ bool SaveDocument(TDocumentFormat Format, TVTMultiImage& Img, const QString& Fil
     return io.Save && io.Save(Img, FileName, Verbose);
 }
 
+bool WriteDocument(TDocumentFormat Format, TVTMultiImage& Img, QIODevice& Stream)
+{
+    const TDocumentIO& io = DocumentIO(Format);
+    return io.Write && io.Write(Img, Stream);
+}
+
 } // namespace velto

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 namespace velto {
 
 class TVTMultiImage;
@@ -14,6 +16,10 @@ enum TDocumentFormat { dfIcoCur, dfMacIcon, dfAni, dfVel, dfFormatCount };
 struct TDocumentIO {
     bool (*Load)(const QString& FileName, TVTMultiImage& Img, bool Verbose) = nullptr;
     bool (*Save)(TVTMultiImage& Img, const QString& FileName, bool Verbose) = nullptr;
+    // Writes the document, silently, to a device the caller opened and closes: for
+    // scratch files such as undo snapshots, which need neither Save's safe replace nor
+    // its flush to disk.
+    bool (*Write)(TVTMultiImage& Img, QIODevice& Stream) = nullptr;
 };
 
 void SetDocumentIO(TDocumentFormat Format, const TDocumentIO& IO);
@@ -21,5 +27,6 @@ const TDocumentIO& DocumentIO(TDocumentFormat Format);
 // Runs the registered reader or writer; false when the format has none.
 bool LoadDocument(TDocumentFormat Format, const QString& FileName, TVTMultiImage& Img, bool Verbose);
 bool SaveDocument(TDocumentFormat Format, TVTMultiImage& Img, const QString& FileName, bool Verbose);
+bool WriteDocument(TDocumentFormat Format, TVTMultiImage& Img, QIODevice& Stream);
 
 } // namespace velto

@@ -285,9 +285,15 @@ std::unique_ptr<TMemento> TVTLayeredImage::GetMemento(const QString& Section, co
     memento->FWidth = selected->GetWidth();
     memento->FHeight = selected->GetHeight();
     memento->FBitCount = selected->FDataType;
+    // The snapshot goes straight into its reserved file: it lives only as long as the
+    // session, so it needs no safe replace and no flush to disk.
     const bool savePreview = FSavePreview;
     FSavePreview = false;
-    const bool written = SaveDocument(dfVel, *this, memento->FFileName, false);
+    QFile snapshot(memento->FFileName);
+    bool written = snapshot.open(QIODevice::WriteOnly | QIODevice::Truncate) && WriteDocument(dfVel, *this, snapshot) &&
+                   snapshot.flush();
+    snapshot.close();
+    written = written && snapshot.error() == QFileDevice::NoError;
     FSavePreview = savePreview;
     if (!written)
         return nullptr;

@@ -1,11 +1,18 @@
 #include "Formats/VelIO.h"
 
+#include "Formats/MultiImageIO.h"
+#include "Model/DocumentIO.h"
+#include "Model/History.h"
+#include "Model/VTImage.h"
+#include "Model/VTLayeredImage.h"
 #include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace velto {
 
@@ -259,6 +266,44 @@ TEST(VelIOReading, UnknownBlendModeIsNormalAndPictureIsPlacedAtOrigin)
     const TGPBitmap original = test::RandomBitmap(4, 4, 1);
     EXPECT_EQ(back[0].Bitmap.GetPixel(3, 3), original.GetPixel(3, 3));
     EXPECT_EQ(back[0].Bitmap.GetPixel(5, 3), 0u);
+}
+
+TEST(VelIODocument, AnUndoSnapshotIsTheSavedFileWrittenIntoItsReservedName)
+{
+    RegisterDocumentFormats();
+    QTemporaryDir folder;
+    THistoryFolder::SetPath(folder.path());
+    TVTLayeredImage doc;
+    doc.FVerbose = false;
+    doc.AddNewImage(24, 16, bc32Bits);
+    doc.AddNewImage(24, 16, bc32Bits);
+    doc.Layer(0)->FBitmap = test::RandomBitmap(24, 16, 5);
+    doc.Layer(1)->FName = QStringLiteral("top");
+    const TGPBitmap before = doc.Layer(0)->FBitmap.Clone();
+    ASSERT_TRUE(doc.SaveHistoryState(0, 10, "frmMain", "actBrush", htImage));
+    const TMemento* memento = doc.GetHistory()->GetItem(0);
+    ASSERT_NE(memento, nullptr);
+    EXPECT_TRUE(memento->FFileName.startsWith(folder.path() + "/~vt"));
+
+    doc.FSavePreview = false;
+    const QString saved = folder.path() + "/saved.vel";
+    ASSERT_TRUE(SaveDocument(dfVel, doc, saved, false));
+    QFile a(memento->FFileName), b(saved);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll()) << "the snapshot holds what Save writes";
+
+    doc.Layer(0)->FBitmap.Fill(0xFF102030u);
+    doc.Layer(1)->FName = QStringLiteral("changed");
+    doc.LoadHistoryState(0);
+    EXPECT_TRUE(test::SameArgb(doc.Layer(0)->FBitmap, before));
+    EXPECT_EQ(doc.Layer(1)->FName, "top");
+
+    // A device that takes nothing refuses the write.
+    QFile full(QStringLiteral("/dev/full"));
+    if (full.open(QIODevice::WriteOnly)) {
+        EXPECT_FALSE(WriteDocument(dfVel, doc, full) && full.flush());
+    }
+    THistoryFolder::SetPath({});
 }
 
 } // namespace velto
