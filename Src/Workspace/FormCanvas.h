@@ -263,6 +263,10 @@ private:
     QObject* SidebarImage() const;
     void SetCompressionIndicators(bool Allow);
     void SetSidebarReorder(bool Layers);
+    // Whether the side bar holds one thumbnail for each of the document's frames, in order.
+    bool SidebarShowsDocument() const;
+    // Selects the selected frame's thumbnail and redraws the side bar.
+    void ShowSidebarSelection();
     // Redraws and repaints the thumbnail of frame Index.
     void RedrawThumbnail(int Index);
     void ApplyZoomText();

@@ -248,10 +248,33 @@ void TfrmCanvas::FillSidebar()
         }
     }
     SideBar->RefreshScrolbar();
-    RefreshSidebar();
+    ShowSidebarSelection();
+}
+
+bool TfrmCanvas::SidebarShowsDocument() const
+{
+    const int count = FImage ? FImage->GetImageCount() : 0;
+    if (SideBar->GetCount() != count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const auto* item = dynamic_cast<const TGDIListItemSidebar*>(SideBar->GetItem(i));
+        if (!item || item->GetImage() != FImage->GetImage(i))
+            return false;
+    }
+    return true;
 }
 
 void TfrmCanvas::RefreshSidebar()
+{
+    // Frames added, removed or replaced without a refill get their thumbnails first.
+    if (!SidebarShowsDocument()) {
+        FillSidebar();
+        return;
+    }
+    ShowSidebarSelection();
+}
+
+void TfrmCanvas::ShowSidebarSelection()
 {
     if (FImage)
         if (TGDIListItem* item = SideBar->GetItem(FImage->SelectedIndex()); item && !SideBar->IsSelect(item))
@@ -273,6 +296,10 @@ void TfrmCanvas::RedrawThumbnail(int Index)
 
 void TfrmCanvas::ChangedSidebar()
 {
+    if (!SidebarShowsDocument()) {
+        FillSidebar();
+        return;
+    }
     if (!FImage || SideBar->GetCount() == 0)
         return;
     const int index = FImage->SelectedIndex();

@@ -327,6 +327,18 @@ TEST_F(SidebarTest, NotificationsReachOnlyTheCurrentWindow)
     EXPECT_EQ(first->SideBar->IndexOf(first->SideBar->GetSelectedItem(0)), first->GetImage()->SelectedIndex());
 }
 
+TEST_F(SidebarTest, FramesRemovedOrAddedBehindTheSideBarsBackAreShownAtTheNextChange)
+{
+    TfrmCanvas* wnd = Open(Frames<TVTIcon>({{16, 16}, {32, 32}, {48, 48}}));
+    wnd->GetImage()->DeleteImage(0);
+    SubjectMngr->FImageChanged->Notify();
+    EXPECT_EQ(Captions(*wnd), QStringList({"32x32 - 32", "48x48 - 32"}));
+    wnd->GetImage()->AddNewImage(24, 24, bc32Bits);
+    SubjectMngr->FImageSelected->Notify();
+    EXPECT_EQ(Captions(*wnd).size(), 3);
+    EXPECT_EQ(SelectedThumbnail(*wnd), wnd->GetImage()->SelectedIndex());
+}
+
 TEST_F(SidebarTest, DraggingAThumbnailReordersTheFramesAndMarksTheWindowModified)
 {
     TfrmCanvas* wnd = Open(Frames<TVTAni>({{32, 32}, {32, 32}, {32, 32}}));
