@@ -33,19 +33,6 @@ bool Is(const TCommandState& S, TDocumentKind Kind)
     return S.Kind == Kind;
 }
 
-TDocumentKind KindOf(const TVTMultiImage& Document)
-{
-    if (dynamic_cast<const TVTAni*>(&Document))
-        return TDocumentKind::AnimatedCursor;
-    if (dynamic_cast<const TVTCursor*>(&Document))
-        return TDocumentKind::Cursor;
-    if (dynamic_cast<const TVTToolbar*>(&Document))
-        return TDocumentKind::Strip;
-    if (dynamic_cast<const TVTLayeredImage*>(&Document))
-        return TDocumentKind::Layered;
-    return TDocumentKind::Icon;
-}
-
 void TakeDocument(const TfrmCanvas& Window, TCommandState& S)
 {
     S.QuickMask = Window.GetQuickMaskMode();
@@ -53,7 +40,7 @@ void TakeDocument(const TfrmCanvas& Window, TCommandState& S)
     const TVTMultiImage* document = Window.GetImage();
     if (!document)
         return;
-    S.Kind = KindOf(*document);
+    S.Kind = DocumentKindOf(*document);
     S.FrameCount = document->GetImageCount();
     S.FrameIndex = document->SelectedIndex();
     if (const TSelection* selection = document->FSelection.get()) {
@@ -74,6 +61,19 @@ bool Shown(const QWidget* Widget, const QMainWindow& Main)
 }
 
 } // namespace
+
+TDocumentKind DocumentKindOf(const TVTMultiImage& Document)
+{
+    if (dynamic_cast<const TVTAni*>(&Document))
+        return TDocumentKind::AnimatedCursor;
+    if (dynamic_cast<const TVTCursor*>(&Document))
+        return TDocumentKind::Cursor;
+    if (dynamic_cast<const TVTToolbar*>(&Document))
+        return TDocumentKind::Strip;
+    if (dynamic_cast<const TVTLayeredImage*>(&Document))
+        return TDocumentKind::Layered;
+    return TDocumentKind::Icon;
+}
 
 TCommandState TakeCommandState(const QMainWindow& Main)
 {

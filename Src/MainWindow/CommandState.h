@@ -9,6 +9,8 @@ class QMainWindow;
 
 namespace velto {
 
+class TVTMultiImage;
+
 // What a command's enabled state or check mark follows.
 enum class TCommandRule {
     None,
@@ -54,6 +56,8 @@ enum class TCommandRule {
 
 // The kind of the selected window's document.
 enum class TDocumentKind { None, Icon, Cursor, AnimatedCursor, Strip, Layered };
+
+TDocumentKind DocumentKindOf(const TVTMultiImage& Document);
 
 // Everything the rules read, taken once per update.
 struct TCommandState {

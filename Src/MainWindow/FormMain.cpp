@@ -2,6 +2,7 @@
 
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/DynamicMenu.h"
+#include "MainWindow/FileCommands.h"
 #include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Services/Widgets/BaseForm.h"
@@ -153,6 +154,7 @@ void TfrmMain::CreateActions()
     FCatalogue = std::make_unique<TCommandCatalogue>(this, FComponents);
     FMenus = std::make_unique<TMainMenus>(BuildMainMenus(*this, *FToolBar, *FCatalogue));
     FComponents.AddActionManager(QStringLiteral("ActionManager1"), {FMenus->MenuBar, FToolBar});
+    FFileCommands = std::make_unique<TFileCommands>(*this, FComponents);
     FCatalogue->SetImages(TThemeManager::BuiltInList(TThemeList::tlToolbar));
 }
 

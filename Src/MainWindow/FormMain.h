@@ -25,6 +25,7 @@ enum class TCrashFileKind;
 class TApplicationContext;
 class TCommandCatalogue;
 struct TMainMenus;
+class TFileCommands;
 class TCusrsorMngr;
 class TDockManager;
 class TFormSetting;
@@ -79,6 +80,7 @@ public:
     TCommandCatalogue& Catalogue() const { return *FCatalogue; }
     QAction* Action(const QString& Name) const;
     const TMainMenus& Menus() const { return *FMenus; }
+    TFileCommands& FileCommands() const { return *FFileCommands; }
     TComponentRegistry& Components() { return FComponents; }
     TStatusBarManager* StatusBarMngr() const { return FStatusBarMngr.get(); }
     TCusrsorMngr* CursorMngr() const { return FCursorMngr.get(); }
@@ -164,6 +166,7 @@ private:
     TFormComponent FLanguageComponent{this, &FComponents};
     std::unique_ptr<TCommandCatalogue> FCatalogue;
     std::unique_ptr<TMainMenus> FMenus;
+    std::unique_ptr<TFileCommands> FFileCommands;
     QMdiArea* pnlWorkSpace = nullptr;
     QToolBar* FToolBar = nullptr;
     QToolBar* FToolProperties = nullptr;

@@ -2,6 +2,7 @@
 
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/DynamicMenu.h"
+#include "MainWindow/FileCommands.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Services/Core/Settings.h"
 #include "Services/Core/Utilities.h"
@@ -72,6 +73,8 @@ void TfrmMain::Deinitialize()
         setEnabled(false);
         if (FCursorMngr)
             FCursorMngr->Busy();
+        if (FFileCommands)
+            FFileCommands->SetDropTarget(false);
         Probe("Workspace");
         if (FWorkspaceMngr && Setting) {
             // The shortcuts of this run go to "Last"; the current workspace stays.

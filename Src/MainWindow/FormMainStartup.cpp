@@ -4,6 +4,7 @@
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/CommandForwards.h"
 #include "MainWindow/DynamicMenu.h"
+#include "MainWindow/FileCommands.h"
 #include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Model/ObserverBase.h"
@@ -127,6 +128,7 @@ void TfrmMain::FormCreate()
     FStatusBarMngr->SetBar(FStatusBar);
     ConnectCommands();
     CreateMenuLists();
+    FFileCommands->SetDropTarget(true);
     if (!FOpenFile)
         FOpenFile = [this](const QString& fileName) { return FContext->IOManager().ProcessFile(fileName); };
 }
@@ -142,6 +144,7 @@ void TfrmMain::ConnectCommands()
     for (QWidget* bar : bars)
         bar->installEventFilter(FCatalogue.get());
     ConnectFileCommands(*FCatalogue, *this);
+    FFileCommands->Connect(*FCatalogue);
     ConnectWindowCommands(*FCatalogue);
     ConnectHistoryCommands(*FCatalogue);
     ConnectSelectionCommands(*FCatalogue);

@@ -1,6 +1,7 @@
 #include "Services/Widgets/MessageDialog.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -133,7 +134,14 @@ std::unique_ptr<QFileDialog> TMessageBoxDialogService::CreateFileDialog(const TF
 {
     auto dialog = std::make_unique<QFileDialog>(nullptr, request.Title, request.Folder);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // A shortcut is chosen as itself; opening it leads on to its target.
+    dialog->setOption(QFileDialog::DontResolveSymlinks);
     dialog->setWindowModality(Qt::ApplicationModal);
+    // AppleDouble companions ("._name") begin with a dot: a list that offers them shows
+    // hidden files.
+    for (const TFileFilter& filter : request.Filters)
+        if (filter.Patterns.contains(QStringLiteral("._*")))
+            dialog->setFilter(dialog->filter() | QDir::Hidden);
     switch (request.Kind) {
     case TFileDialogKind::fkOpen:
         dialog->setFileMode(QFileDialog::ExistingFile);
