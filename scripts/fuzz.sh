@@ -10,7 +10,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 corpus="$PWD/build-fuzz/corpus"
 mkdir -p "$corpus"
-VELTO_FUZZ_CORPUS="$corpus" ctest --test-dir build -j "$jobs" -L '^(Platform|Model|Formats|PreviewLibrary)$' > /dev/null
+VELTO_FUZZ_CORPUS="$corpus" ctest --test-dir build -j "$jobs" -L '^(Platform|Model|Formats|Processing|PreviewLibrary)$' > /dev/null
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELTO_FUZZ=ON -DVELTO_TESTS=OFF -DVELTO_BENCH=OFF
 cmake --build build-fuzz -j "$jobs"

@@ -1,5 +1,6 @@
 #include "Platform/GPGraphics.h"
 
+#include "Platform/ParallelRows.h"
 #include "Platform/Resampler.h"
 
 #include <QPainter>
@@ -197,21 +198,28 @@ void TGPGraphics::FillWorldPath(const QPainterPath& path, const TGPBrush& brush,
     const uint32_t solidColor = solid ? brush.ColorAt(0, 0) : 0;
     const QTransform inverse = FTransform.inverted();
     const double centre = 0.5 - PixelShift(true);
-    for (int y = 0; y < box.Height; ++y) {
-        const uint32_t* coverage = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
-        uint32_t* dst = FTarget.ScanLine(box.Y + y) + box.X;
-        for (int x = 0; x < box.Width; ++x) {
-            const uint32_t cover = coverage[x] >> 24;
-            if (cover == 0)
-                continue;
-            uint32_t color = solidColor;
-            if (!solid) {
-                const QPointF world = inverse.map(QPointF(box.X + x + centre, box.Y + y + centre));
-                color = brush.ColorAt(world.x(), world.y());
+    const auto fillRows = [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t* coverage = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+            uint32_t* dst = FTarget.ScanLine(box.Y + y) + box.X;
+            for (int x = 0; x < box.Width; ++x) {
+                const uint32_t cover = coverage[x] >> 24;
+                if (cover == 0)
+                    continue;
+                uint32_t color = solidColor;
+                if (!solid) {
+                    const QPointF world = inverse.map(QPointF(box.X + x + centre, box.Y + y + centre));
+                    color = brush.ColorAt(world.x(), world.y());
+                }
+                Compose(dst[x], color, cover);
             }
-            Compose(dst[x], color, cover);
         }
-    }
+    };
+    // Brushes that compute their colours (gradients) fill row bands at once.
+    if (solid)
+        fillRows(0, box.Height);
+    else
+        ParallelRows(box.Height, box.Width, fillRows);
 }
 
 void TGPGraphics::StrokeWorldPath(const QPainterPath& path, const TGPPen& pen)
@@ -274,14 +282,21 @@ bool TGPGraphics::FillWholePixels(const TGPBrush& brush, const TGPRectF& rect)
     const double centre = 0.5 - PixelShift(true);
     const bool solid = brush.IsSolid();
     const uint32_t solidColor = solid ? brush.ColorAt(0, 0) : 0;
-    std::vector<uint32_t> colors(size_t(width), solidColor);
-    for (int64_t y = y0; y < y1; ++y) {
-        if (!solid)
-            brush.ColorRow(double(x0) + centre - t.dx(), double(y) + centre - t.dy(), width, colors.data());
-        uint32_t* dst = FTarget.ScanLine(int(y)) + x0;
-        for (int x = 0; x < width; ++x)
-            Compose(dst[x], colors[size_t(x)], 255);
-    }
+    // Brushes that compute their colours (gradients) fill row bands at once.
+    const auto fillRows = [&](int first, int last) {
+        std::vector<uint32_t> colors(size_t(width), solidColor);
+        for (int64_t y = y0 + first; y < y0 + last; ++y) {
+            if (!solid)
+                brush.ColorRow(double(x0) + centre - t.dx(), double(y) + centre - t.dy(), width, colors.data());
+            uint32_t* dst = FTarget.ScanLine(int(y)) + x0;
+            for (int x = 0; x < width; ++x)
+                Compose(dst[x], colors[size_t(x)], 255);
+        }
+    };
+    if (solid)
+        fillRows(0, int(y1 - y0));
+    else
+        ParallelRows(int(y1 - y0), width, fillRows);
     return true;
 }
 
