@@ -29,7 +29,7 @@ bool ReadInt32(QIODevice& stream, int32_t& value)
 
 } // namespace
 
-TGradientColor* TGradient::Add(TColorType ColorType, uint32_t Color, double Position)
+TGradientColor* TGradient::Add(Gradient::TColorType ColorType, uint32_t Color, double Position)
 {
     auto item = std::make_unique<TGradientColor>();
     item->ColorType = ColorType;
@@ -133,7 +133,7 @@ bool TGradient::LoadFromStream(QIODevice& Stream)
         const double position = std::bit_cast<double>(uint64_t(Le32(at + 8)) | (uint64_t(Le32(at + 12)) << 32));
         if (type > ctBackground || !std::isfinite(position))
             return false;
-        parsed.Add(TColorType(type), Le32(at + 4), std::clamp(position, 0.0, 1.0));
+        parsed.Add(Gradient::TColorType(type), Le32(at + 4), std::clamp(position, 0.0, 1.0));
     }
     FName = parsed.FName;
     FItems = std::move(parsed.FItems);

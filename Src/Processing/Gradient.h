@@ -9,14 +9,20 @@
 
 namespace velto {
 
-// Where a stop's colour comes from. The numbers are stored in gradient files.
+// Where a stop's colour comes from; the numbers are stored in gradient files. The
+// colour manager has a type of this name too, so this one is named by its unit.
+namespace Gradient {
 enum TColorType : uint8_t { ctCustom = 0, ctForeground = 1, ctBackground = 2 };
+} // namespace Gradient
+using Gradient::ctBackground;
+using Gradient::ctCustom;
+using Gradient::ctForeground;
 
 // One stop. Foreground and background stops keep in Color the colour they were last
 // drawn with.
 class TGradientColor {
 public:
-    TColorType ColorType = ctCustom;
+    Gradient::TColorType ColorType = ctCustom;
     uint32_t Color = 0;
     double Position = 0;
 };
@@ -36,7 +42,7 @@ public:
 
     // The stop goes before the first stop of a greater position, so stops of equal
     // position keep the order they were added in.
-    TGradientColor* Add(TColorType ColorType, uint32_t Color, double Position);
+    TGradientColor* Add(Gradient::TColorType ColorType, uint32_t Color, double Position);
     TGradientColor* Add(std::unique_ptr<TGradientColor> Item);
     // False for an index outside the list.
     bool Delete(int Index);
