@@ -1,5 +1,6 @@
 #include "Platform/GPGraphics.h"
 #include "Processing/Gradient.h"
+#include "Processing/GradientFill.h"
 #include "Processing/GradientToBrush.h"
 
 #include <QBuffer>
@@ -68,8 +69,35 @@ void BM_LoadGradientFile(benchmark::State& state)
     }
 }
 
+// The working bitmap of the gradient tool painted afresh for one repaint of its
+// preview: a radial gradient with a moved centre and focus scales, or an angle one,
+// over a whole S x S frame, 5 stops.
+void BM_GradientPreview(benchmark::State& state)
+{
+    const int size = int(state.range(1));
+    const TGradient gradient = Stops(5);
+    TGPBitmap bitmap(size, size);
+    TGradientLayout layout;
+    layout.Type = TGradientType(state.range(0));
+    layout.Start = {size / 5, size / 4};
+    layout.Stop = {size * 4 / 5, size * 3 / 4};
+    layout.CenterX = 30;
+    layout.CenterY = 60;
+    layout.FocusX = 25;
+    layout.FocusY = 40;
+    for (auto _ : state) {
+        PaintGradient(bitmap, &gradient, layout);
+        benchmark::DoNotOptimize(bitmap.ScanLine(0));
+    }
+    state.SetItemsProcessed(state.iterations() * size * size);
+}
+
 } // namespace
 
+BENCHMARK(BM_GradientPreview)
+    ->ArgNames({"type", "size"})
+    ->ArgsProduct({{gtRadial, gtAngle}, {1024, 2048}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GradientFill)
     ->ArgNames({"type", "stops"})
     ->ArgsProduct({{gtLinear, gtRadial, gtReflected, gtDiamond, gtAngle}, {2, 100}})
