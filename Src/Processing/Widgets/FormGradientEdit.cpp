@@ -127,7 +127,6 @@ TfrmGradientEdit::TfrmGradientEdit(QWidget* parent) : TfrmBase(QStringLiteral("f
     values->setColumnStretch(1, 1);
     stop->addLayout(values, 1);
     layout->addLayout(stop);
-    layout->addStretch();
     auto* bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
@@ -154,6 +153,8 @@ TfrmGradientEdit::TfrmGradientEdit(QWidget* parent) : TfrmBase(QStringLiteral("f
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     GradientThumbSelected();
+    // The designed width, and no more height than the controls take.
+    resize(width(), sizeHint().height());
 }
 
 TfrmGradientEdit::~TfrmGradientEdit()
