@@ -1,14 +1,20 @@
 #include "Workspace/SelectionManager.h"
 
+#include "Formats/Exporters.h"
+#include "Formats/IOManager.h"
 #include "Model/DataType.h"
 #include "Model/ObserverBase.h"
 #include "Model/Selection.h"
+#include "Services/Core/DialogService.h"
+#include "Services/Core/Language.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/HistoryManager.h"
 #include "Workspace/ToolSeam.h"
 #include "Workspace/WindowManager.h"
+
+#include <QFileInfo>
 
 namespace velto {
 
@@ -192,6 +198,64 @@ void TSelectionManger::BringToFront()
 void TSelectionManger::SendToBack()
 {
     SetForeground(false);
+}
+
+void TSelectionManger::LoadSelection(const QString& FileName)
+{
+    TfrmCanvas* window = CurrentWindow();
+    if (!window || !IOMngr)
+        return;
+    const TVTImage& frame = *window->GetImage()->Selected();
+    int width = frame.GetWidth();
+    int height = frame.GetHeight();
+    bool changed = false;
+    const std::optional<TGPBitmap> picture = IOMngr->ImportToImage(width, height, false, FileName, ftPng, changed);
+    if (!picture)
+        return;
+    TGPBitmap mask(width, height);
+    if (mask.IsNull())
+        return;
+    mask.Fill(0xFF000000u);
+    const int w = std::min(width, picture->GetWidth());
+    const int h = std::min(height, picture->GetHeight());
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* in = picture->ScanLine(y);
+        uint32_t* out = mask.ScanLine(y);
+        for (int x = 0; x < w; ++x)
+            out[x] = 0xFF000000u | (in[x] >> 24) * 0x010101u;
+    }
+    DropSelection();
+    TVTMultiImage& image = *window->GetImage();
+    image.FSelection->SetMask(mask);
+    image.FSelection->CreateMaskRegion(image.GetZoom(), true);
+    ResetMovePixTool();
+    Repaint(*window);
+    Record(QStringLiteral("frmMain"), QStringLiteral("actLoadSelection"), htSelection);
+}
+
+bool TSelectionManger::SaveSelection(const QString& FileName)
+{
+    TfrmCanvas* window = CurrentWindow();
+    if (!window || !window->GetImage()->FSelection->HasMask())
+        return false;
+    const TGPBitmap& mask = window->GetImage()->FSelection->FMask;
+    TGPBitmap picture(mask.GetWidth(), mask.GetHeight());
+    if (picture.IsNull())
+        return false;
+    for (int y = 0; y < mask.GetHeight(); ++y) {
+        const uint32_t* in = mask.ScanLine(y);
+        uint32_t* out = picture.ScanLine(y);
+        for (int x = 0; x < mask.GetWidth(); ++x)
+            out[x] = (in[x] >> 16 & 0xFFu) << 24;
+    }
+    TExportPng exporter;
+    if (exporter.ExportImage(picture, FileName))
+        return true;
+    if (!exporter.WasCanceled())
+        ShowMessageDlg(ReplacePlaceholder(Lang.ReadMessage("msgErrorSave", "Cannot save file %s!"), "%s",
+                                          QFileInfo(FileName).fileName()),
+                       TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    return false;
 }
 
 } // namespace velto

@@ -31,6 +31,14 @@ public:
     void Delete();
     void BringToFront();
     void SendToBack();
+    // The selection from the transparency of a picture file fitted to the frame: opaque
+    // pixels select, transparent ones do not, levels between select partly; the colour
+    // plays no part. One step; a picture that cannot be imported changes nothing.
+    void LoadSelection(const QString& FileName);
+    // The selection mask as a PNG of black pixels whose alpha is the mask's level. False
+    // when nothing was written: without a mask, after a declined overwrite, or on a
+    // failure, which is reported.
+    bool SaveSelection(const QString& FileName);
 
 private:
     void SetForeground(bool Value);
