@@ -1,3 +1,4 @@
+#include "Batch/FileRoadExtraction.h"
 #include "Formats/MultiImageIO.h"
 #include "Formats/Widgets/FormOptions.h"
 #include "MainWindow/FormMain.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     TMessageBoxDialogService dialogs;
     SetDialogService(&dialogs);
     RegisterDocumentFormats();
+    RegisterFileRoadExtraction();
     InstallSharpenFilter();
     TfrmProgress::InstallAsProgressWindow();
     InstallOptionsDialogs(dialogs);

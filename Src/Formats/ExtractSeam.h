@@ -30,4 +30,10 @@ public:
     virtual void OpenResourceEditor(const QString& FileName, TResType ResType) = 0;
 };
 
+// How the file road's extraction is made: the library that holds the extractors
+// registers it at start-up. Without it there is none.
+using TExtractionFactory = std::unique_ptr<IExtraction> (*)();
+void SetExtractionFactory(TExtractionFactory Factory);
+std::unique_ptr<IExtraction> CreateExtraction();
+
 } // namespace velto

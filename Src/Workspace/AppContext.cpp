@@ -1,6 +1,7 @@
 #include "Workspace/AppContext.h"
 
 #include "Formats/Exporters.h"
+#include "Formats/ExtractSeam.h"
 #include "Formats/IOManager.h"
 #include "Model/DataType.h"
 #include "Model/ObserverBase.h"
@@ -42,6 +43,8 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     seams.RecentFiles = FFileRoad.get();
     seams.Cursor = FFileRoad.get();
     seams.Selection = FFileRoad.get();
+    FExtraction = CreateExtraction();
+    seams.Extraction = FExtraction.get();
     FIOManager = std::make_unique<TIOManager>(seams);
     IOMngr = FIOManager.get();
     TIOManager::SetShowQuestion(RunQuestionForm);
@@ -70,6 +73,7 @@ TApplicationContext::~TApplicationContext()
     TIOManager::SetShowQuestion(nullptr);
     IOMngr = nullptr;
     FIOManager.reset();
+    FExtraction.reset();
     FFileRoad.reset();
     FWindowSeam.reset();
     RecentFileMngr = nullptr;

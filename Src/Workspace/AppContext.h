@@ -14,6 +14,7 @@ class IMarchingAnts;
 class IPreviewPanel;
 class IToolManager;
 class IWindowSelectionManager;
+class IExtraction;
 class IWorkspaceManager;
 class TColorMngr;
 class TDataType;
@@ -30,12 +31,13 @@ class TWorkspaceFileRoad;
 // opened, it creates the global settings and then, in this order, the data-type
 // manager, the subjects, the colour manager (installed as the exporters' background
 // colour), the window manager (over the main window's work space), the document list
-// of recent files (a chosen entry opens through the file road), the file road, the
-// selection manager and the theme manager, and sets their globals. The marching ants
-// are made before it, at program start, and it uses them while they exist. Managers of
-// the layers above the workspace fill their slots when they exist; every slot may be
-// empty. Freeing it closes the windows still open without asking, then frees the
-// managers in reverse order, each global cleared before its object goes.
+// of recent files (a chosen entry opens through the file road), the file road (with the
+// registered extraction), the selection manager and the theme manager, and sets their
+// globals. The marching ants are made before it, at program start, and it uses them
+// while they exist. Managers of the layers above the workspace fill their slots when
+// they exist; every slot may be empty. Freeing it closes the windows still open without
+// asking, then frees the managers in reverse order, each global cleared before its
+// object goes.
 class TApplicationContext {
 public:
     explicit TApplicationContext(IMainWindow& MainWindow);
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<TRecentFileManager> FRecentFiles;
     std::unique_ptr<TWindowManagerSeam> FWindowSeam;
     std::unique_ptr<TWorkspaceFileRoad> FFileRoad;
+    std::unique_ptr<IExtraction> FExtraction;
     std::unique_ptr<TIOManager> FIOManager;
     std::unique_ptr<TSelectionManger> FSelections;
     std::unique_ptr<TThemeManager> FThemes;
