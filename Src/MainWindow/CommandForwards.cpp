@@ -9,8 +9,10 @@
 #include "Workspace/HistoryManager.h"
 #include "Workspace/SelectionManager.h"
 #include "Workspace/WindowManager.h"
+#include "Workspace/WorkspaceManager.h"
 
 #include <QAction>
+#include <QDockWidget>
 
 namespace velto {
 
@@ -160,6 +162,51 @@ void ConnectHelpCommands(TCommandCatalogue& Catalogue)
     Catalogue.Connect(QStringLiteral("actForum"), [] { TWebUtilities::GoToSite(Site("forum/")); });
     Catalogue.Connect(QStringLiteral("actHomePage"), [] { TWebUtilities::GoToSite(Site("")); });
     Catalogue.Connect(QStringLiteral("actObjectPacks"), [] { TWebUtilities::GoToSite(Site("objects/")); });
+}
+
+} // namespace velto
+
+namespace velto {
+
+void ConnectWorkspaceCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
+{
+    const std::pair<const char*, bool (TWorkspaceMngr::*)() const> bars[] = {
+        {"actToolbar", &TWorkspaceMngr::GetToolBarVisible},
+        {"actStatusbar", &TWorkspaceMngr::GetStatusBarVisible},
+        {"actPanelToolProperties", &TWorkspaceMngr::GetToolPropertiesVisible},
+        {"actLocalToolbar", &TWorkspaceMngr::LocalToolBarVisible}};
+    const std::array<void (TWorkspaceMngr::*)(bool), 4> setters = {
+        &TWorkspaceMngr::SetToolBarVisible, &TWorkspaceMngr::SetStatusBarVisible,
+        &TWorkspaceMngr::SetToolPropertiesVisible, &TWorkspaceMngr::SetLocalToolBarVisible};
+    for (size_t i = 0; i < std::size(bars); ++i) {
+        const auto getter = bars[i].second;
+        const auto setter = setters[i];
+        Catalogue.Connect(QString::fromLatin1(bars[i].first), [getter, setter] {
+            if (WorkspaceMngr)
+                (WorkspaceMngr->*setter)(!(WorkspaceMngr->*getter)());
+        });
+    }
+    for (int panel = 0; panel < TCommandState::PanelCount; ++panel) {
+        const QString name = TCommandCatalogue::PanelName(panel);
+        for (const TCommandRow& row : TCommandCatalogue::Rows())
+            if (TCommandCatalogue::PanelOf(QString::fromLatin1(row.Name)) == panel)
+                Catalogue.Connect(QString::fromLatin1(row.Name), [name, &Main] {
+                    if (WorkspaceMngr)
+                        WorkspaceMngr->ShowOrHideForm(Main.findChild<QDockWidget*>(name));
+                });
+    }
+    Catalogue.Connect(QStringLiteral("actSaveWorkspace"), [] {
+        if (WorkspaceMngr)
+            WorkspaceMngr->Save();
+    });
+    Catalogue.Connect(QStringLiteral("actDeleteWorkspace"), [] {
+        if (WorkspaceMngr)
+            WorkspaceMngr->Delete();
+    });
+    Catalogue.Connect(QStringLiteral("actDefaultWorkspace"), [] {
+        if (WorkspaceMngr)
+            WorkspaceMngr->LoadDefaultWorkspace();
+    });
 }
 
 } // namespace velto

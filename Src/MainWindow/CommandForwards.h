@@ -14,5 +14,7 @@ void ConnectHistoryCommands(TCommandCatalogue& Catalogue);
 void ConnectSelectionCommands(TCommandCatalogue& Catalogue);
 void ConnectViewCommands(TCommandCatalogue& Catalogue);
 void ConnectHelpCommands(TCommandCatalogue& Catalogue);
+// Bars, panels and workspaces, through the workspace manager.
+void ConnectWorkspaceCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
 
 } // namespace velto

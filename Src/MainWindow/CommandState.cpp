@@ -13,6 +13,7 @@
 #include "Workspace/PanelSeams.h"
 #include "Workspace/ToolSeam.h"
 #include "Workspace/WindowManager.h"
+#include "Workspace/WorkspaceManager.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -97,6 +98,8 @@ TCommandState TakeCommandState(const QMainWindow& Main)
     S.StatusbarVisible = Shown(Main.findChild<QStatusBar*>(QStringLiteral("StatusBar")), Main);
     if (AppContext && AppContext->WorkspaceMngr)
         S.LocalToolbarVisible = AppContext->WorkspaceMngr->LocalToolBarVisible();
+    if (WorkspaceMngr)
+        S.CanDeleteWorkspace = WorkspaceMngr->CanDeleteCurrentWorkspace();
     if (Setting) {
         S.Workspace = Setting->Workspace;
         S.Antialiasing = Setting->Antialiasing;

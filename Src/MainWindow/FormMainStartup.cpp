@@ -150,6 +150,7 @@ void TfrmMain::ConnectCommands()
     ConnectSelectionCommands(*FCatalogue);
     ConnectViewCommands(*FCatalogue);
     ConnectHelpCommands(*FCatalogue);
+    ConnectWorkspaceCommands(*FCatalogue, *this);
 }
 
 void TfrmMain::CreateMenuLists()

@@ -13,15 +13,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -482,6 +485,125 @@ TEST_F(CommandsInTheMainWindow, AltFDownEnterRunsOpen)
     QTest::keyClick(file, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 1);
+}
+
+// The walk to a command from the keyboard: Down until an enabled command of Menu is
+// active, then Enter; the name of the command that should run, or the caption of a
+// generated list entry, which runs no catalogue command.
+QString WalkAndRun(QMenu& Menu)
+{
+    for (int i = 0; i < 60; ++i) {
+        QAction* active = Menu.activeAction();
+        if (active && !active->menu() && !active->isSeparator() && active->isEnabled()) {
+            const QString name = active->objectName().isEmpty() ? "list:" + active->text() : active->objectName();
+            QTest::keyClick(&Menu, Qt::Key_Return);
+            return name;
+        }
+        QTest::keyClick(&Menu, Qt::Key_Down);
+    }
+    return {};
+}
+
+QChar Mnemonic(const QString& Caption)
+{
+    const qsizetype amp = Caption.indexOf('&');
+    return amp >= 0 && amp + 1 < Caption.size() ? Caption[amp + 1].toUpper() : QChar();
+}
+
+TEST_F(CommandsInTheMainWindow, EveryMenuAndSubMenuRunsACommandFromTheKeyboard)
+{
+    Start();
+    ASSERT_TRUE(WinMngr->New("/k/walk.ico"));
+    auto icon = std::make_unique<TVTIcon>();
+    icon->AddNewImage(16, 16, bc32Bits);
+    WinMngr->Selected()->SetImage(std::move(icon));
+    QString ran;
+    for (const TCommandRow& row : TCommandCatalogue::Rows()) {
+        const QString name = QString::fromLatin1(row.Name);
+        FWindow->Catalogue().Connect(name, [&ran, name] { ran = name; });
+    }
+    FWindow->activateWindow();
+    QCoreApplication::processEvents();
+    int walks = 0;
+    for (QAction* top : FWindow->Menus().MenuBar->actions()) {
+        QMenu* menu = top->menu();
+        ASSERT_NE(menu, nullptr);
+        const QChar key = Mnemonic(top->text());
+        ASSERT_FALSE(key.isNull()) << top->text().toStdString();
+        const auto open = [&] {
+            while (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            FWindow->activateWindow();
+            QCoreApplication::processEvents();
+            QTest::keyClick(FWindow.get(), key.toLatin1(), Qt::AltModifier);
+            return QApplication::activePopupWidget() == menu;
+        };
+        ran.clear();
+        ASSERT_TRUE(open()) << top->text().toStdString();
+        const QString expected = WalkAndRun(*menu);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(expected.isEmpty()) << top->text().toStdString();
+        EXPECT_EQ(ran, expected.startsWith("list:") ? QString() : expected) << top->text().toStdString();
+        ++walks;
+        // The sub-menus, taken first: a walk may refill a generated list of this menu.
+        QList<QAction*> subMenus;
+        for (QAction* item : menu->actions())
+            if (item->menu())
+                subMenus.append(item);
+        for (QAction* item : subMenus) {
+            QMenu* sub = item->menu();
+            const QList<QAction*> items = sub->actions();
+            const bool runnable = std::any_of(items.begin(), items.end(), [](QAction* a) {
+                return !a->menu() && !a->isSeparator() && a->isVisible() && a->isEnabled();
+            });
+            if (!runnable)
+                continue;
+            ran.clear();
+            ASSERT_TRUE(open()) << item->text().toStdString();
+            for (int i = 0; i < 60 && menu->activeAction() != item; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            ASSERT_EQ(menu->activeAction(), item) << item->text().toStdString();
+            QTest::keyClick(menu, Qt::Key_Right);
+            ASSERT_EQ(QApplication::activePopupWidget(), sub) << item->text().toStdString();
+            const QString inSub = WalkAndRun(*sub);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ran, inSub) << item->text().toStdString();
+            EXPECT_FALSE(inSub.isEmpty()) << item->text().toStdString();
+            ++walks;
+        }
+        if (QApplication::activePopupWidget())
+            QApplication::activePopupWidget()->close();
+    }
+    EXPECT_GE(walks, 20);
+}
+
+TEST_F(CommandsInTheMainWindow, BarAndPanelCommandsShowAndHideThemAndTickFromWhatShows)
+{
+    Start();
+    FWindow->show();
+    QCoreApplication::processEvents();
+    // Each command twice: what shows afterwards. A panel in a tab behind another comes
+    // forward first and hides the second time.
+    const struct {
+        const char* Command;
+        QWidget* Target;
+        bool First, Second;
+    } cases[] = {{"actToolbar", FWindow->findChild<QToolBar*>("ToolBar"), false, true},
+                 {"actStatusbar", FWindow->findChild<QStatusBar*>("StatusBar"), false, true},
+                 {"actPanelToolProperties", FWindow->findChild<QToolBar*>("ToolProperties"), false, true},
+                 {"actPanelColors", FWindow->findChild<QDockWidget*>("pnlColors"), false, true},
+                 {"actPanelHistory", FWindow->findChild<QDockWidget*>("pnlHistory"), true, false}};
+    for (const auto& c : cases) {
+        ASSERT_NE(c.Target, nullptr) << c.Command;
+        ASSERT_TRUE(c.Target->isVisible()) << c.Command;
+        QAction* action = FWindow->Action(c.Command);
+        for (const bool shown : {c.First, c.Second}) {
+            FWindow->Catalogue().Execute(c.Command);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(c.Target->isVisible(), shown) << c.Command;
+            EXPECT_EQ(action->isChecked(), shown) << c.Command;
+        }
+    }
 }
 
 TEST_F(CommandsInTheMainWindow, ALanguageFileRenamesMenusCaptionsAndHints)
