@@ -1,3 +1,4 @@
+#include "Platform/InstanceChannel.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -93,6 +95,33 @@ TEST(ProgramStart, ALaterStartHandsOverAndTermClosesInOrder)
     EXPECT_TRUE(config.contains("[frmMain]"));
     EXPECT_TRUE(config.contains("Workspace=Default"));
     EXPECT_TRUE(QDir(folder).entryList({"instance-*"}, QDir::Files | QDir::System).isEmpty());
+}
+
+// While another start holds the start-up lock, a start without files ends at once with
+// code 0 and becomes no instance.
+TEST(ProgramStart, AStartWithoutFilesDuringAnotherStartEnds)
+{
+    const QString folder = TInstanceChannel::Folder(QFileInfo(VELTO2_PROGRAM).canonicalFilePath());
+    ASSERT_FALSE(folder.isEmpty());
+    TStartupLock starting(folder);
+    ASSERT_TRUE(starting.TryLock());
+    const QString home = test::NewTempFolder();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home);
+    environment.insert("XDG_CONFIG_HOME", home + "/.config");
+    QProcess empty;
+    empty.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    empty.start(VELTO2_PROGRAM, {});
+    ASSERT_TRUE(empty.waitForFinished(10000));
+    EXPECT_EQ(empty.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(empty.exitCode(), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(QDir(folder).entryList({"instance-*"}, QDir::Files | QDir::System).isEmpty());
+    QDirIterator configs(home, {"config.cfg"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(configs.hasNext());
+    starting.Unlock();
 }
 
 } // namespace
