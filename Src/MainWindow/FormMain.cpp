@@ -15,6 +15,7 @@
 #include "Workspace/FormHistory.h"
 #include "Workspace/FormLayers.h"
 #include "Workspace/WorkspaceManager.h"
+#include "Workspace/FormSwatches.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -60,6 +61,8 @@ TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, 
         return CreateForm<TfrmLayers>(Parent);
     if (Panel == QLatin1String("pnlHistory"))
         return CreateForm<TfrmHistory>(Parent);
+    if (Panel == QLatin1String("pnlSwatches"))
+        return CreateForm<TfrmSwatches>(Parent);
     return CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + Panel.mid(3), Caption, Parent);
 }
 

@@ -8,6 +8,7 @@ class ICursorManager;
 class IDragManager;
 class IExplorerPanel;
 class IHistogramPanel;
+class IInfoPanel;
 class ILayerManager;
 class IMainWindow;
 class IMarchingAnts;
@@ -59,6 +60,7 @@ public:
     IWorkspaceManager* WorkspaceMngr = nullptr;
     IExplorerPanel* Explorer = nullptr;
     IHistogramPanel* Histogram = nullptr;
+    IInfoPanel* Info = nullptr;
 
 private:
     IMainWindow& FMainWindow;

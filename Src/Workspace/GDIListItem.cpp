@@ -38,13 +38,18 @@ QString TruncateText(const QString& Text, double MaxWidth, const std::function<d
 {
     if (Measure(Text) <= MaxWidth)
         return Text;
-    QString rest = Text;
-    while (!rest.isEmpty()) {
-        rest.chop(1);
-        if (Measure(rest + "...") < MaxWidth)
-            break;
+    // The longest shorter start that fits with the ellipsis; widths grow with the
+    // length, so halving the range finds it in a few measures.
+    qsizetype fits = 0;
+    qsizetype tooLong = Text.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        if (Measure(Text.left(middle) + "...") < MaxWidth)
+            fits = middle;
+        else
+            tooLong = middle;
     }
-    return rest + "...";
+    return Text.left(fits) + "...";
 }
 
 TGDIListItem::TGDIListItem() : FBitmap(10, 10), FBGColor(TGDIColors::BtnFace()) {}

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class QObject;
@@ -64,6 +65,15 @@ public:
     virtual ~ICursorManager() = default;
     virtual void Busy() = 0;
     virtual void Normal() = 0;
+};
+
+// The Info panel's colour read-out.
+class IInfoPanel {
+public:
+    virtual ~IInfoPanel() = default;
+    // R, G and B with hue, saturation and brightness of an ARGB colour.
+    virtual void ShowColor(uint32_t Color) = 0;
+    virtual void ClearAll() = 0;
 };
 
 // The Explorer panel: its options as Preferences applies them, and its folder and

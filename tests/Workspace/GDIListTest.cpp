@@ -116,6 +116,8 @@ TEST(GDIListText, TruncTextEndsInDotsAndFits)
     EXPECT_EQ(TruncateText("abcdef", 59, measure), "ab...");
     EXPECT_EQ(TruncateText("abcdef", 10, measure), "...");
     EXPECT_EQ(TruncateText("", 0, measure), "");
+    EXPECT_EQ(TruncateText(QString(100, 'a'), 505, measure), QString(47, 'a') + "...");
+    EXPECT_EQ(TruncateText(QString(100, 'a'), 500, measure), QString(46, 'a') + "...");
 }
 
 TEST(GDIListText, DejaVuCaptionsFitTheirRoom)
