@@ -14,6 +14,7 @@
 #include "Workspace/FormColors.h"
 #include "Workspace/FormHistory.h"
 #include "Workspace/FormLayers.h"
+#include "Workspace/FormPalette.h"
 #include "Workspace/WorkspaceManager.h"
 #include "Workspace/FormSwatches.h"
 
@@ -63,6 +64,8 @@ TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, 
         return CreateForm<TfrmHistory>(Parent);
     if (Panel == QLatin1String("pnlSwatches"))
         return CreateForm<TfrmSwatches>(Parent);
+    if (Panel == QLatin1String("pnlPalette"))
+        return CreateForm<TfrmPalette>(Parent);
     return CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + Panel.mid(3), Caption, Parent);
 }
 

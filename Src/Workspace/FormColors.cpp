@@ -9,6 +9,7 @@
 #include "Workspace/ColorManager.h"
 #include "Workspace/ColorSliders.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/FormPalette.h"
 #include "Workspace/GDIColor.h"
 #include "Workspace/GDITrackBarEdit.h"
 #include "Workspace/WindowManager.h"
@@ -47,6 +48,8 @@ int Alpha(uint32_t Color)
 }
 
 } // namespace
+
+TfrmColors* frmColors = nullptr;
 
 TfrmColors::TfrmColors(QWidget* parent) : TfrmBaseDockable(QStringLiteral("frmColors"), parent)
 {
@@ -208,6 +211,7 @@ void TfrmColors::FormCreate()
     UpdateSlider();
     for (TSubject* subject : Subjects())
         subject->Attach(this);
+    frmColors = this;
 }
 
 void TfrmColors::FormDestroy()
@@ -215,6 +219,8 @@ void TfrmColors::FormDestroy()
     if (FDestroyed || !FSetting)
         return;
     FDestroyed = true;
+    if (frmColors == this)
+        frmColors = nullptr;
     for (TSubject* subject : Subjects())
         subject->Detach(this);
     if (ColorMngr)
@@ -360,6 +366,8 @@ void TfrmColors::SwatchClicked(uint8_t Selected)
     colFG->SetIsSelected(Selected == 0);
     colBG->SetIsSelected(Selected != 0);
     UpdateSlider();
+    if (frmPalette)
+        frmPalette->SelectColor(ColorMngr->GetColor());
 }
 
 void TfrmColors::ColorDialog()
@@ -378,7 +386,12 @@ void TfrmColors::DefaultColors()
 {
     if (!ColorMngr)
         return;
+    // The defaults replace the drawing colours, not the selected palette entry.
+    if (frmPalette)
+        frmPalette->SetRewriteSuspended(true);
     ColorMngr->Reset();
+    if (frmPalette)
+        frmPalette->SetRewriteSuspended(false);
     TfrmCanvas* window = WinMngr ? WinMngr->Selected() : nullptr;
     if (!window || !window->GetImage() || window->GetQuickMaskMode())
         return;
@@ -391,8 +404,13 @@ void TfrmColors::DefaultColors()
 
 void TfrmColors::SwitchColors()
 {
-    if (ColorMngr)
-        ColorMngr->Switch();
+    if (!ColorMngr)
+        return;
+    // The palette's selection moves to the colour selected after the exchange first,
+    // so the exchange rewrites no entry.
+    if (frmPalette)
+        frmPalette->SelectColor(ColorMngr->SelectedColor() == 0 ? ColorMngr->BGColor() : ColorMngr->FGColor());
+    ColorMngr->Switch();
 }
 
 void TfrmColors::resizeEvent(QResizeEvent* event)

@@ -59,6 +59,8 @@ public:
     // Manager to sliders.
     void UpdateSlider();
     void UpdateObserver(TSubject* Subject) override;
+    // Asks for the selected colour in the colour dialog and sets the answer opaque.
+    void ColorDialog();
 
     TFrmColorSetting& Setting() const { return *FSetting; }
 
@@ -95,7 +97,6 @@ private:
     void colFGClick();
     void colBGClick();
     void SwatchClicked(uint8_t Selected);
-    void ColorDialog();
     void RGBSlidersChange();
     void AlphaSliderDraw(TGPGraphics& Canvas, int Width, int Height);
     void DefaultColors();
@@ -107,5 +108,9 @@ private:
     bool AllowUpdateMngr = true;
     bool FDestroyed = false;
 };
+
+// The Colors panel while it exists; the tool palette's swatches run its colour dialog
+// and its switch and default actions.
+extern TfrmColors* frmColors;
 
 } // namespace velto

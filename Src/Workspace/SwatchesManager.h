@@ -12,7 +12,7 @@ namespace velto {
 // in the Info panel.
 class TGDIListItemColor : public TGDIListItem {
 public:
-    explicit TGDIListItemColor(uint32_t Color = 0xFF000000u) : FColor(Color) {}
+    explicit TGDIListItemColor(uint32_t Color = 0xFF000000u) : FColor(Color) { BitmapRedraw(); }
 
     uint32_t Color() const { return FColor; }
     void SetColor(uint32_t Value);
