@@ -15,8 +15,8 @@
 #include "Workspace/FormHistory.h"
 #include "Workspace/FormLayers.h"
 #include "Workspace/FormPalette.h"
-#include "Workspace/WorkspaceManager.h"
 #include "Workspace/FormSwatches.h"
+#include "Workspace/WorkspaceManager.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -229,11 +229,6 @@ void TfrmPalette::OnLanguageChanged()
     DrawTransparentStrip();
 }
 
-QMenu* TfrmPalette::HeaderMenu() const
-{
-    return lstPal->isHidden() ? popPalette : popPalettePal;
-}
-
 TGDIListItemColor* TfrmPalette::Entry(int Index) const
 {
     return static_cast<TGDIListItemColor*>(lstPal->GetItem(Index));
@@ -286,6 +281,7 @@ void TfrmPalette::ShowField()
         action->setEnabled(true);
     for (QAction* action : {actLoadPalette, actSavePalette})
         action->setEnabled(false);
+    SetPopupMenu(popPalette);
 }
 
 bool TfrmPalette::PaletteChanged(const TVTPalette* Palette) const
@@ -316,6 +312,7 @@ void TfrmPalette::ShowPalette(const TVTPalette* Palette)
         action->setEnabled(false);
     for (QAction* action : {actLoadPalette, actSavePalette})
         action->setEnabled(true);
+    SetPopupMenu(popPalettePal);
     for (int i = 0; i < Palette->Count(); ++i) {
         const uint32_t color = TGDIColors::MakeOpaque(Palette->GetPalette(i));
         TSwatchesMngr::AddItem(*lstPal, color, TGDIColors::ColorToHTML(color));

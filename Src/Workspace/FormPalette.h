@@ -44,7 +44,9 @@ public:
 // colour while an entry is selected rewrites the entry (recolouring the frame's pixels of
 // the old colour when no other entry holds it), one undo step after a pause. Palette
 // files load into and save from the frame's palette. Other frames, and no document, show
-// a colour field to pick from. A strip on the left picks the transparent colour.
+// a colour field to pick from. A strip on the left picks the transparent colour. The
+// dock panel's header menu follows: the file commands while a palette is listed, else
+// the colour fields.
 class TfrmPalette : public TfrmBaseDockable, public IObserver, public ILanguageChanged {
     Q_OBJECT
 public:
@@ -91,9 +93,6 @@ public:
 
     TFrmPaletteSetting& Setting() const { return *FSetting; }
     TPalettePictureType PictureType() const { return FPictureType; }
-    // The header menu its dock panel shows: the file commands while a palette is listed,
-    // else the colour fields.
-    QMenu* HeaderMenu() const;
     TGDIListItemColor* Entry(int Index) const;
     const TDelayedHistoryStep& EntryStep() const { return *FEntryStep; }
 

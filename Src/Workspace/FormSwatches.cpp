@@ -176,6 +176,7 @@ void TfrmSwatches::FormCreate()
     SetListType(type);
     FManager = std::make_unique<TSwatchesMngr>(*lstSwatches);
     SwatchesMngr = FManager.get();
+    SetPopupMenu(popSwatches);
     SetAction();
 }
 

@@ -676,15 +676,19 @@ TEST_F(DockingTest, ShowOrHideTogglesAndBringsBackTabsForward)
 TEST_F(DockingTest, TheMenuButtonFollowsTheFormsPopupMenu)
 {
     Start();
+    // The panels with a pop-up menu of their own show it from the start.
     for (const QString& name : PanelIds) {
         const TDockPanelHeader* header = Dock().Header(Panel(name));
         ASSERT_NE(header, nullptr);
-        EXPECT_FALSE(header->MenuButton()->isVisibleTo(header)) << name.toStdString();
+        const QMenu* own = FWindow->PanelForm(name)->PopupMenu();
+        EXPECT_EQ(header->MenuButton()->isVisibleTo(header), own != nullptr) << name.toStdString();
+        EXPECT_EQ(own != nullptr, name == "pnlPalette" || name == "pnlSwatches") << name.toStdString();
         EXPECT_TRUE(header->CloseButton()->isVisibleTo(header)) << name.toStdString();
     }
     QMenu menu;
     TfrmBaseDockable* palette = FWindow->PanelForm("pnlPalette");
     const TDockPanelHeader* header = Dock().Header(Panel("pnlPalette"));
+    EXPECT_EQ(header->Menu(), palette->PopupMenu());
     palette->SetPopupMenu(&menu);
     EXPECT_TRUE(header->MenuButton()->isVisibleTo(header));
     EXPECT_EQ(header->Menu(), &menu);

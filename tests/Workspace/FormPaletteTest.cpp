@@ -173,7 +173,7 @@ TEST_F(FormPaletteTest, WithoutAPaletteTheFieldShowsAndAClickPicksTheMappedPixel
     Start();
     EXPECT_TRUE(Panel->imgPal->isVisible());
     EXPECT_FALSE(Panel->lstPal->isVisible());
-    EXPECT_EQ(Panel->HeaderMenu(), Panel->popPalette);
+    EXPECT_EQ(Panel->PopupMenu(), Panel->popPalette);
     EXPECT_TRUE(Panel->actNormalPalette->isChecked());
     EXPECT_FALSE(Panel->actLoadPalette->isEnabled());
 
@@ -276,12 +276,12 @@ for i in range(n):
         if (!frame.HasPalette()) {
             EXPECT_TRUE(Panel->imgPal->isVisible()) << index;
             EXPECT_FALSE(Panel->lstPal->isVisible()) << index;
-            EXPECT_EQ(Panel->HeaderMenu(), Panel->popPalette);
+            EXPECT_EQ(Panel->PopupMenu(), Panel->popPalette);
             continue;
         }
         ++palettes;
         EXPECT_TRUE(Panel->lstPal->isVisible());
-        EXPECT_EQ(Panel->HeaderMenu(), Panel->popPalettePal);
+        EXPECT_EQ(Panel->PopupMenu(), Panel->popPalettePal);
         EXPECT_TRUE(Panel->actSavePalette->isEnabled());
         EXPECT_FALSE(Panel->actGrayPalette->isEnabled());
         EXPECT_EQ(Panel->lstPal->GetCount(), frame.FDataType == bc4Bits ? 16 : 256);

@@ -217,6 +217,7 @@ TEST_F(SwatchesTest, ActionStatesFollowTheListAndResetAsksFirst)
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {Panel->actNew, Panel->actDefault, Panel->actLoad})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_EQ(Panel->PopupMenu(), Panel->popSwatches);
     // An empty list takes the default at once.
     Panel->actDefault->trigger();
     EXPECT_TRUE(Dialogs.Messages.empty());
