@@ -10,6 +10,8 @@
 #include "Services/Widgets/InstanceHandler.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
+#include "Tools/FormTools.h"
+#include "Tools/ToolManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormColors.h"
 #include "Workspace/FormHistory.h"
@@ -66,6 +68,8 @@ TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, 
         return CreateForm<TfrmSwatches>(Parent);
     if (Panel == QLatin1String("pnlPalette"))
         return CreateForm<TfrmPalette>(Parent);
+    if (Panel == QLatin1String("pnlTools"))
+        return CreateForm<TfrmTools>(Parent);
     return CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + Panel.mid(3), Caption, Parent);
 }
 
@@ -199,6 +203,11 @@ void TfrmMain::ExecuteAction(const QString& Name)
 void TfrmMain::SetCaption(const QString& Caption)
 {
     setWindowTitle(Caption);
+}
+
+QWidget* TfrmMain::ToolProperties() const
+{
+    return FToolProperties;
 }
 
 QRect TfrmMain::DesktopBounds() const

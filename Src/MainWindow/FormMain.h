@@ -32,6 +32,7 @@ class TFormSetting;
 class TInstanceHandler;
 class TStartupLock;
 class TStatusBarManager;
+class TToolManager;
 class TWorkspaceMngr;
 class TfrmBaseDockable;
 
@@ -131,6 +132,7 @@ public:
     void ExecuteAction(const QString& Name) override;
     void SetCaption(const QString& Caption) override;
     QMdiArea* WorkSpace() const override { return pnlWorkSpace; }
+    QWidget* ToolProperties() const override;
     bool WorkSpaceDragOver(QObject* Source, Qt::KeyboardModifiers) override { return pnlWorkSpaceDragOver(Source); }
     void WorkSpaceDragDrop(QObject* Source, Qt::KeyboardModifiers) override { pnlWorkSpaceDragDrop(Source); }
     std::vector<IDockSite*> DockSites() const override;
@@ -176,6 +178,7 @@ private:
     TInstanceHandler* FInstanceHandler = nullptr;
     std::unique_ptr<TApplicationContext> FContext;
     std::unique_ptr<TCusrsorMngr> FCursorMngr;
+    std::unique_ptr<TToolManager> FToolMngr;
     std::unique_ptr<TWorkspaceMngr> FWorkspaceMngr;
     TDockManager* LMDDockManager1 = nullptr;
     mutable std::vector<std::unique_ptr<IDockSite>> FDockSites;

@@ -9,6 +9,7 @@
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
 #include "Tools/CursorManager.h"
+#include "Tools/ToolManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/WindowManager.h"
 #include "Workspace/WorkspaceManager.h"
@@ -93,6 +94,7 @@ void TfrmMain::Deinitialize()
             TfrmBaseDockable* panel = std::exchange(FPanels[size_t(i)], nullptr);
             delete panel;
         }
+        FToolMngr.reset();
         Probe("Managers");
         if (frmUpdate) {
             delete std::exchange(frmUpdate, nullptr);

@@ -23,6 +23,7 @@
 #include "Services/Widgets/TaskbarProgress.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
+#include "Tools/ToolManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/WindowManager.h"
@@ -123,6 +124,8 @@ void TfrmMain::FormCreate()
         std::make_unique<TWorkspaceMngr>(*LMDDockManager1, TWorkspaceBars{FToolBar, FStatusBar, FToolProperties});
     WorkspaceMngr = FWorkspaceMngr.get();
     FContext->WorkspaceMngr = FWorkspaceMngr.get();
+    FToolMngr = std::make_unique<TToolManager>();
+    FContext->ToolMngr = FToolMngr.get();
     FStatusBarMngr = std::make_unique<TStatusBarManager>();
     FStatusBarMngr->SetImages(&BuiltInSmallToolbar());
     FStatusBarMngr->SetBar(FStatusBar);

@@ -11,4 +11,7 @@ enum TSharpenLevel { slNone, slLess, slNormal, slMore };
 // The kind of resource a library, an extraction or a conversion works on.
 enum TResType { rtIcon, rtCursor };
 
+// Which colour dialog the picker for dialogs picks for.
+enum TPickerForm { pfTransparentColor, pfReplaceColor1, pfReplaceColor2, pfReplacePixel1, pfReplacePixel2 };
+
 } // namespace velto

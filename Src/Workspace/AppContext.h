@@ -4,6 +4,7 @@
 
 namespace velto {
 
+class IAdjustmentManager;
 class ICursorManager;
 class IDragManager;
 class IExplorerPanel;
@@ -12,6 +13,7 @@ class IInfoPanel;
 class ILayerManager;
 class IMainWindow;
 class IMarchingAnts;
+class IPalettePanel;
 class IPreviewPanel;
 class IToolManager;
 class IWindowSelectionManager;
@@ -60,7 +62,12 @@ public:
     IWorkspaceManager* WorkspaceMngr = nullptr;
     IExplorerPanel* Explorer = nullptr;
     IHistogramPanel* Histogram = nullptr;
+<<<<<<< HEAD
     IInfoPanel* Info = nullptr;
+=======
+    IAdjustmentManager* AdjustMngr = nullptr;
+    IPalettePanel* Palette = nullptr;
+>>>>>>> 9c92e4e (Tools get their base: the canvas events reach the active tool with exact points, Shift constrains, Escape cancels, a finished gesture records one step; the tool and cursor managers and the Tools panel)
 
 private:
     IMainWindow& FMainWindow;

@@ -50,6 +50,8 @@ public:
     virtual void SetCaption(const QString& Caption) = 0;
     // The work-space panel the document windows live in.
     virtual QMdiArea* WorkSpace() const = 0;
+    // The bar "ToolProperties" the current tool's option panel shows in.
+    virtual QWidget* ToolProperties() const = 0;
     // The work space's drop handlers: files and frames dropped on the empty work space.
     virtual bool WorkSpaceDragOver(QObject* Source, Qt::KeyboardModifiers Shift) = 0;
     virtual void WorkSpaceDragDrop(QObject* Source, Qt::KeyboardModifiers Shift) = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+class QCursor;
 class QObject;
 
 namespace velto {
@@ -59,12 +60,38 @@ public:
     virtual void March(TGPGraphics& Canvas, const std::vector<TLine>& Lines, int X, int Y) = 0;
 };
 
-// The cursor manager's busy counter.
+// The cursor manager: the busy counter and the screen cursors by number (0 the
+// default, -3 the cross, 1 to 29 the program's own).
 class ICursorManager {
 public:
     virtual ~ICursorManager() = default;
     virtual void Busy() = 0;
     virtual void Normal() = 0;
+    virtual QCursor GetCursor(int Number) const = 0;
+};
+
+// The rotate and flip commands and the colour returns of the picker for dialogs, each on
+// the current window; a return goes back to the previous tool and reopens its dialog
+// with the colour (ARGB).
+class IAdjustmentManager {
+public:
+    virtual ~IAdjustmentManager() = default;
+    virtual void FlipHoriz() = 0;
+    virtual void FlipVert() = 0;
+    virtual void RotateLeft() = 0;
+    virtual void RotateRight() = 0;
+    virtual void TransparentColorFromTool(uint32_t Color) = 0;
+    virtual void ReplaceColorFromTool(uint32_t Color) = 0;
+    virtual void ReplaceColor2FromTool(uint32_t Color) = 0;
+    virtual void ReplacePixelFromTool(uint32_t Color) = 0;
+    virtual void ReplacePixel2FromTool(uint32_t Color) = 0;
+};
+
+// The Palette panel: highlights a colour among its entries.
+class IPalettePanel {
+public:
+    virtual ~IPalettePanel() = default;
+    virtual void SelectColor(uint32_t Color) = 0;
 };
 
 // The Info panel's colour read-out.

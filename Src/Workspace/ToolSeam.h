@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/CommonTypes.h"
+
 #include <QCursor>
 #include <QFlags>
 #include <QIcon>
@@ -75,6 +77,11 @@ public:
     virtual void SetQuickMask(bool QuickMask) = 0;
     virtual void UnselectQuickMask() = 0;
     virtual void SelectMovePixTool() = 0;
+    // Back to the palette tool that was current before a picker or the hot-spot tool;
+    // the release in progress records no step.
+    virtual void SelectPreviousTool() = 0;
+    // The colour picker that hands its colour to the dialog named.
+    virtual void SelectColorPickerForForms(TPickerForm PickerForm) = 0;
     // The tool unit forgets a closing window: the last-entered and the active window.
     virtual void WindowClosed(TfrmCanvas* Window) = 0;
     // The palette's actions: names ("actBrush"), their image indexes and the images.

@@ -18,6 +18,7 @@
 #include "Workspace/WindowTabs.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMdiArea>
@@ -218,6 +219,8 @@ bool TWindowManager::New(const QString& Name)
                 this, [this] { SetMaximized(true); }, Qt::QueuedConnection);
         });
         wnd->AttachSubWindow();
+        if (IToolManager* tools = Tools(); tools && tools->Tool() && AppContext->CursorMngr)
+            wnd->imgCanvas->Image()->setCursor(AppContext->CursorMngr->GetCursor(tools->Tool()->Cursor()));
         if (FParent)
             FParent->addSubWindow(sub);
         WindowList.push_back(wnd);

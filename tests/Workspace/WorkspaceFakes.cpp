@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QToolBar>
 
 namespace velto::test {
 
@@ -104,6 +105,10 @@ FakeMainWindow::FakeMainWindow() : FForm(std::make_unique<QMainWindow>())
     FArea = new QMdiArea(FForm.get());
     FArea->setObjectName(QStringLiteral("pnlWork"));
     FForm->setCentralWidget(FArea);
+    FToolProperties = new QToolBar(QStringLiteral("ToolProperties"), FForm.get());
+    FToolProperties->setObjectName(QStringLiteral("ToolProperties"));
+    FToolProperties->setFixedHeight(38);
+    FForm->addToolBar(Qt::TopToolBarArea, FToolProperties);
     FForm->resize(1000, 800);
 }
 
@@ -114,6 +119,11 @@ void FakeMainWindow::ExecuteAction(const QString& Name)
     Actions.push_back(Name);
     if (OnAction)
         OnAction(Name);
+}
+
+QWidget* FakeMainWindow::ToolProperties() const
+{
+    return FToolProperties;
 }
 
 void FakeMainWindow::SetCaption(const QString& Caption)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QMdiArea;
+class QToolBar;
 
 namespace velto::test {
 
@@ -59,6 +60,8 @@ public:
     void SetQuickMask(bool QuickMask) override;
     void UnselectQuickMask() override { FLog.push_back("UnselectQuickMask"); }
     void SelectMovePixTool() override { FLog.push_back("SelectMovePixTool"); }
+    void SelectPreviousTool() override { FLog.push_back("SelectPreviousTool"); }
+    void SelectColorPickerForForms(TPickerForm) override { FLog.push_back("SelectColorPickerForForms"); }
     void WindowClosed(TfrmCanvas* Window) override;
     QStringList ActionNames() const override { return {}; }
     int ActionImageIndex(const QString&) const override { return -1; }
@@ -100,6 +103,7 @@ public:
     void ExecuteAction(const QString& Name) override;
     void SetCaption(const QString& Caption) override;
     QMdiArea* WorkSpace() const override { return FArea; }
+    QWidget* ToolProperties() const override;
     bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return true; }
     void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override { Actions.push_back("WorkSpaceDragDrop"); }
     std::vector<IDockSite*> DockSites() const override;
@@ -119,6 +123,7 @@ public:
 private:
     std::unique_ptr<QMainWindow> FForm;
     QMdiArea* FArea;
+    QToolBar* FToolProperties;
 };
 
 class FakeDragManager : public IDragManager {

@@ -218,8 +218,19 @@ TComponentRegistry::~TComponentRegistry() = default;
 
 void TComponentRegistry::Add(QObject* object)
 {
-    if (object)
-        FComponents.push_back(std::make_unique<TObjectComponent>(object));
+    if (!object)
+        return;
+    FComponents.push_back(std::make_unique<TObjectComponent>(object));
+    FObjects.emplace_back(object);
+}
+
+std::vector<QObject*> TComponentRegistry::Objects() const
+{
+    std::vector<QObject*> objects;
+    for (const QPointer<QObject>& object : FObjects)
+        if (object)
+            objects.push_back(object.data());
+    return objects;
 }
 
 void TComponentRegistry::AddColorBox(QComboBox* box)

@@ -36,9 +36,12 @@ public:
     void AddComponent(std::unique_ptr<TLanguageComponent> component);
 
     std::vector<TLanguageComponent*> Components() const;
+    // The objects given to Add, in order; deleted ones are left out.
+    std::vector<QObject*> Objects() const;
 
 private:
     std::vector<std::unique_ptr<TLanguageComponent>> FComponents;
+    std::vector<QPointer<QObject>> FObjects;
 };
 
 // A top-level widget with its registry, as the language walk sees a form.

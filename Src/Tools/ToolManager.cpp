@@ -1,0 +1,245 @@
+#include "Tools/ToolManager.h"
+
+#include "Model/Selection.h"
+#include "Model/VTImage.h"
+#include "Model/VTMultiImage.h"
+#include "Services/Core/Utilities.h"
+#include "Services/Widgets/ThemeManager.h"
+#include "Tools/CursorManager.h"
+#include "Tools/FormTools.h"
+#include "Tools/ToolPan.h"
+#include "Tools/ToolZoom.h"
+#include "Workspace/FormCanvas.h"
+#include "Workspace/GDIImage.h"
+#include "Workspace/WindowManager.h"
+
+#include <QAction>
+
+namespace velto {
+
+TToolManager* ToolMngr = nullptr;
+
+namespace {
+
+// The cursor of every class, in class order: the brush and pencil show the cross.
+constexpr std::array<int, ToolClassCount> ToolCursors = {
+    8,  9,  10, 13, 16, 12, TCusrsorMngr::crCross, TCusrsorMngr::crCross, 17, 18, 19, 21, 20, 22, 29,
+    15, 7,  23, 24, 27, 28, 25,                    26,                    5,  6,  1,  2,  14, 5};
+
+// A tool whose own code is not part of the program yet: it names its palette action and
+// shows its cursor, and changes nothing.
+class TInertTool : public TTool {
+public:
+    TInertTool(const QString& KeyName, int Cursor)
+    {
+        FSectionName = QStringLiteral("frmTools");
+        FKeyName = KeyName;
+        FCursor = Cursor;
+    }
+};
+
+std::array<TSubject*, 3> ObservedSubjects()
+{
+    if (!SubjectMngr)
+        return {};
+    return {SubjectMngr->FWindowSelected.get(), SubjectMngr->FWindowClosed.get(), SubjectMngr->FImageSelected.get()};
+}
+
+} // namespace
+
+TToolManager::TToolManager()
+{
+    FFactories[size_t(TToolClass::tcZoom)] = [] { return std::make_unique<TToolZoom>(); };
+    FFactories[size_t(TToolClass::tcPan)] = [] { return std::make_unique<TToolPan>(); };
+    for (TSubject* subject : ObservedSubjects())
+        if (subject)
+            subject->Attach(this);
+    TKeyUtilities::IsEscDown();
+    if (!ToolMngr)
+        ToolMngr = this;
+}
+
+TToolManager::~TToolManager()
+{
+    for (TSubject* subject : ObservedSubjects())
+        if (subject)
+            subject->Detach(this);
+    if (ToolMngr == this)
+        ToolMngr = nullptr;
+    if (FTool)
+        FTool->Deactivate();
+    FTool.reset();
+    for (const QPointer<TTool>& tool : FReleased)
+        delete tool.data();
+}
+
+int TToolManager::CursorOf(TToolClass Class)
+{
+    return ToolCursors[size_t(Class)];
+}
+
+void TToolManager::RegisterTool(TToolClass Class, TToolFactory Factory)
+{
+    FFactories[size_t(Class)] = std::move(Factory);
+}
+
+std::unique_ptr<TTool> TToolManager::Make(TToolClass Class, QAction* Action) const
+{
+    if (const TToolFactory& factory = FFactories[size_t(Class)])
+        if (std::unique_ptr<TTool> tool = factory())
+            return tool;
+    return std::make_unique<TInertTool>(Action ? Action->objectName() : QString(), CursorOf(Class));
+}
+
+void TToolManager::Release(std::unique_ptr<TTool> Tool)
+{
+    if (!Tool)
+        return;
+    Tool->Deactivate();
+    std::erase_if(FReleased, [](const QPointer<TTool>& tool) { return tool.isNull(); });
+    FReleased.emplace_back(Tool.get());
+    Tool.release()->deleteLater();
+}
+
+void TToolManager::SelectTool(TToolClass Class, QAction* Action)
+{
+    TfrmCanvas* window = ActiveWindow;
+    Release(std::move(FTool));
+    if (WinMngr)
+        WinMngr->ResetPainters();
+    SetTool(Make(Class, Action));
+    SetCreator(Action);
+    if (window && FTool) {
+        FTool->SetWindow(window);
+        FTool->MouseEnter();
+    }
+}
+
+void TToolManager::SetTool(std::unique_ptr<TTool> Value)
+{
+    Release(std::move(FTool));
+    FTool = std::move(Value);
+    if (!FTool)
+        return;
+    if (CursorMngr)
+        CursorMngr->SetCursorOnImages(FTool->Cursor());
+    FTool->ShowToolForm();
+}
+
+void TToolManager::SetCreator(QAction* Action)
+{
+    if (Action == FCreator)
+        return;
+    FPrevCreator = FCreator;
+    if (Action)
+        FCreator = Action;
+}
+
+void TToolManager::SelectPreviousTool()
+{
+    if (!FPrevCreator)
+        return;
+    FPrevCreator->trigger();
+    if (FTool)
+        FTool->SetIgnoreNextAfterPaint(true);
+}
+
+void TToolManager::SelectColorPickerForForms(TPickerForm PickerForm)
+{
+    SelectTool(TToolClass::tcPickForForm, nullptr);
+    (void)PickerForm;
+}
+
+void TToolManager::SelectMovePixTool()
+{
+    if (frmTools)
+        frmTools->actMove->trigger();
+    else
+        SelectTool(TToolClass::tcMovePix, nullptr);
+}
+
+void TToolManager::SetQuickMask(bool QuickMask)
+{
+    TfrmCanvas* window = WinMngr ? WinMngr->Selected() : nullptr;
+    if (!window)
+        return;
+    window->SetQuickMaskMode(QuickMask);
+    window->imgCanvas->Image()->Repaint();
+}
+
+void TToolManager::CheckQuickMask()
+{
+    const TfrmCanvas* window = WinMngr ? WinMngr->Selected() : nullptr;
+    const bool quickMask = window && window->GetQuickMaskMode();
+    if (frmTools) {
+        frmTools->actQuickMask->setChecked(quickMask);
+        frmTools->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TToolManager::UnselectQuickMask()
+{
+    if (frmTools)
+        frmTools->actQuickMask->setChecked(false);
+}
+
+void TToolManager::ApplyQuickMaskSettings()
+{
+    if (!WinMngr)
+        return;
+    for (int i = 0; i < WinMngr->GetCount(); ++i) {
+        TfrmCanvas* window = WinMngr->GetWindow(i);
+        TVTMultiImage* document = window ? window->GetImage() : nullptr;
+        if (!document || !document->FSelection)
+            continue;
+        TSelection& selection = *document->FSelection;
+        if (window->GetQuickMaskMode() && !selection.HasMask())
+            if (const TVTImage* frame = document->Selected())
+                selection.CreateEmptyMask(frame->GetWidth(), frame->GetHeight());
+        selection.CreateMaskOverlay(true);
+        window->imgCanvas->Image()->Repaint();
+    }
+}
+
+void TToolManager::UpdateObserver(TSubject* Subject)
+{
+    if (!SubjectMngr)
+        return;
+    if (Subject == SubjectMngr->FWindowSelected.get() || Subject == SubjectMngr->FWindowClosed.get())
+        CheckQuickMask();
+    else if (Subject == SubjectMngr->FImageSelected.get() && FTool)
+        FTool->Cancel();
+}
+
+void TToolManager::WindowClosed(TfrmCanvas* Window)
+{
+    if (ActiveWindow == Window)
+        ActiveWindow = nullptr;
+    if (LastWindow == Window)
+        LastWindow = nullptr;
+}
+
+QStringList TToolManager::ActionNames() const
+{
+    QStringList names;
+    if (frmTools)
+        for (QAction* action : frmTools->Actions())
+            names << action->objectName();
+    return names;
+}
+
+int TToolManager::ActionImageIndex(const QString& Name) const
+{
+    if (frmTools)
+        for (QAction* action : frmTools->Actions())
+            if (action->objectName() == Name)
+                return action->property("imageIndex").toInt();
+    return -1;
+}
+
+QIcon TToolManager::ActionImage(int Index) const
+{
+    return frmTools ? frmTools->ImageList().Icon(Index) : QIcon();
+}
+
+} // namespace velto
