@@ -69,6 +69,8 @@ TToolManager::~TToolManager()
     if (FTool)
         FTool->Deactivate();
     FTool.reset();
+    ActiveWindow = nullptr;
+    LastWindow = nullptr;
     for (const QPointer<TTool>& tool : FReleased)
         delete tool.data();
 }

@@ -118,6 +118,9 @@ TfrmCanvas::TfrmCanvas(QWidget* parent) : TfrmBase(QStringLiteral("frmCanvas"), 
 
 TfrmCanvas::~TfrmCanvas()
 {
+    // A window freed without closing (the end of the program) is forgotten all the same.
+    if (IToolManager* tools = Tools())
+        tools->WindowClosed(this);
     // The canvas outlives this part of the window while the base destructor frees the
     // children: it must not call back into it.
     TGDIZoomImage* image = imgCanvas->Image();

@@ -33,13 +33,14 @@ ToolsFixture::ToolsFixture(const QByteArray& Config) : Workspace(Config)
 
 ToolsFixture::~ToolsFixture()
 {
-    if (WinMngr)
-        WinMngr->DestroyAll();
+    // In the order of the program's end: the panels, the tool manager, then the windows.
     delete Palette;
-    delete History;
     FlushDeferred();
     Workspace.Context->ToolMngr = nullptr;
     Tools.reset();
+    if (WinMngr)
+        WinMngr->DestroyAll();
+    delete History;
     Workspace.Context->CursorMngr = nullptr;
     Cursors.reset();
     TTimer::UseVirtualClock(false);
