@@ -21,16 +21,20 @@ constexpr int CursorSize = 32;
 QString GlyphOf(const QString& name)
 {
     static const QHash<QString, QString> glyphs = {
-        {"ZOOM", "TOOLZOOM"},          {"HAND1", "TOOLPAN"},           {"HAND2", "TOOLPAN"},
-        {"HAND3", "TOOLPAN"},          {"PICK", "TOOLCOLPICKER"},      {"RULER", "TOOLRULER"},
-        {"GRAD", "TOOLGRAD"},          {"SELECT", "TOOLSELRECT"},      {"SELELLY", "TOOLSELELL"},
-        {"SELLASS", "TOOLSELLASSO"},   {"MOVESEL", "TOOLMOVE"},        {"MOVESELPIX", "TOOLMOVE"},
-        {"MAGICWAND", "TOOLMAGICWAND"}, {"FLOOD", "TOOLFILL"},         {"CROP", "TOOLCROP"},
-        {"LINE", "TOOLLINE"},          {"CURVE", "TOOLCURVE"},         {"RECT", "TOOLRECT"},
-        {"ROUNDRECT", "TOOLROUNDRECT"}, {"ELLIPSE", "TOOLELL"},        {"CUSTOM", "TOOLCUSTOM"},
-        {"ERASE", "TOOLERASER"},       {"COLERASE", "TOOLERASERCOL"},  {"BD", "TOOLBRIGHTEN"},
-        {"DARKEN", "TOOLDARKEN"},      {"BS", "TOOLBLUR"},             {"SHARPEN", "TOOLSHARPEN"},
-        {"TEXT", "TOOLTEXT"},
+        {"ZOOM", "TOOLZOOM"},           {"HAND1", "TOOLPAN"},
+        {"HAND2", "TOOLPAN"},           {"HAND3", "TOOLPAN"},
+        {"PICK", "TOOLCOLPICKER"},      {"RULER", "TOOLRULER"},
+        {"GRAD", "TOOLGRAD"},           {"SELECT", "TOOLSELRECT"},
+        {"SELELLY", "TOOLSELELL"},      {"SELLASS", "TOOLSELLASSO"},
+        {"MOVESEL", "TOOLMOVE"},        {"MOVESELPIX", "TOOLMOVE"},
+        {"MAGICWAND", "TOOLMAGICWAND"}, {"FLOOD", "TOOLFILL"},
+        {"CROP", "TOOLCROP"},           {"LINE", "TOOLLINE"},
+        {"CURVE", "TOOLCURVE"},         {"RECT", "TOOLRECT"},
+        {"ROUNDRECT", "TOOLROUNDRECT"}, {"ELLIPSE", "TOOLELL"},
+        {"CUSTOM", "TOOLCUSTOM"},       {"ERASE", "TOOLERASER"},
+        {"COLERASE", "TOOLERASERCOL"},  {"BD", "TOOLBRIGHTEN"},
+        {"DARKEN", "TOOLDARKEN"},       {"BS", "TOOLBLUR"},
+        {"SHARPEN", "TOOLSHARPEN"},     {"TEXT", "TOOLTEXT"},
     };
     return glyphs.value(name);
 }
@@ -53,9 +57,9 @@ void DrawCross(QPainter& painter, int cx, int cy, int arm)
 const std::array<const char*, TCusrsorMngr::CursorCount>& TCusrsorMngr::CursorNames()
 {
     static const std::array<const char*, CursorCount> names = {
-        "ZOOM",      "HAND1",   "HAND2", "HAND3",    "PICK",  "RULER",  "GRAD",     "SELECT",  "SELELLY", "SELLASS",
-        "MOVESEL",   "MOVESELPIX", "MAGICWAND", "HOTSPOT", "FLOOD", "CROP", "LINE", "CURVE", "RECT", "ROUNDRECT",
-        "ELLIPSE",   "CUSTOM",  "ERASE", "COLERASE", "BD",    "DARKEN", "BS",       "SHARPEN", "TEXT"};
+        "ZOOM",    "HAND1",      "HAND2",     "HAND3",    "PICK",  "RULER",  "GRAD", "SELECT",  "SELELLY", "SELLASS",
+        "MOVESEL", "MOVESELPIX", "MAGICWAND", "HOTSPOT",  "FLOOD", "CROP",   "LINE", "CURVE",   "RECT",    "ROUNDRECT",
+        "ELLIPSE", "CUSTOM",     "ERASE",     "COLERASE", "BD",    "DARKEN", "BS",   "SHARPEN", "TEXT"};
     return names;
 }
 

@@ -87,8 +87,8 @@ TfrmToolZoom::TfrmToolZoom(QWidget* parent) : TfrmTransparent(QStringLiteral("fr
     btnZoomOrig->setObjectName(QStringLiteral("btnZoomOrig"));
     btnZoomFit = Button(this, actZoomFit);
     btnZoomFit->setObjectName(QStringLiteral("btnZoomFit"));
-    for (QWidget* widget : std::initializer_list<QWidget*>{lblZoom, btnZoomOut, cmbZoom, btnZoomIn, lblView,
-                                                           btnZoomOrig, btnZoomFit}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{lblZoom, btnZoomOut, cmbZoom, btnZoomIn, lblView, btnZoomOrig, btnZoomFit}) {
         layout->addWidget(widget);
         Components().Add(widget);
     }

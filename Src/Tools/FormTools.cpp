@@ -1,12 +1,17 @@
 #include "Tools/FormTools.h"
 
+#include "Model/GDIColors.h"
+#include "Services/Core/DialogService.h"
 #include "Services/Widgets/ActionHint.h"
 #include "Tools/ToolManager.h"
 #include "Workspace/AppContext.h"
+#include "Workspace/ColorManager.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/FormColors.h"
 #include "Workspace/GDIColor.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/GDITrackBarEdit.h"
+#include "Workspace/MainWindowSeam.h"
 #include "Workspace/PanelSeams.h"
 #include "Workspace/PngSpeedButtonCorner.h"
 #include "Workspace/WindowManager.h"
@@ -58,8 +63,8 @@ constexpr int GroupRotate = 9;
 TSettingProperty<int32_t>& GroupSetting(TFrmToolsSetting& Setting, int Group)
 {
     std::array<TSettingProperty<int32_t>*, TfrmTools::GroupCount> keys = {
-        &Setting.grpSelection, &Setting.grpDraw,  &Setting.grpLines,  &Setting.grpShapes, &Setting.grpFill,
-        &Setting.grpErase,     &Setting.grpBlur,  &Setting.grpBright, &Setting.grpFlip,   &Setting.grpRotate};
+        &Setting.grpSelection, &Setting.grpDraw, &Setting.grpLines,  &Setting.grpShapes, &Setting.grpFill,
+        &Setting.grpErase,     &Setting.grpBlur, &Setting.grpBright, &Setting.grpFlip,   &Setting.grpRotate};
     return *keys[size_t(Group)];
 }
 
@@ -83,8 +88,10 @@ static const std::array<TfrmTools::TActionRow, 34>& ActionRows()
     constexpr auto tool = TRowKind::rkTool;
     constexpr auto adjust = TRowKind::rkAdjust;
     static const std::array<TfrmTools::TActionRow, 34> rows = {{
-        {&TfrmTools::actSelRectangle, "actSelRectangle", "Rectangular Selection", 0, 0, tool, &T::SelectSelRectTool, nullptr},
-        {&TfrmTools::actSelEllipse, "actSelEllipse", "Elliptical Selection", 1, 0, tool, &T::SelectSelEllipseTool, nullptr},
+        {&TfrmTools::actSelRectangle, "actSelRectangle", "Rectangular Selection", 0, 0, tool, &T::SelectSelRectTool,
+         nullptr},
+        {&TfrmTools::actSelEllipse, "actSelEllipse", "Elliptical Selection", 1, 0, tool, &T::SelectSelEllipseTool,
+         nullptr},
         {&TfrmTools::actSelLasso, "actSelLasso", "Lasso Selection", 2, 0, tool, &T::SelectSelLassoTool, nullptr},
         {&TfrmTools::actMagicWand, "actMagicWand", "Magic Wand", 3, NoGroup, tool, &T::SelectMagicWandTool, nullptr},
         {&TfrmTools::actCrop, "actCrop", "Crop", 4, NoGroup, tool, &T::SelectCropTool, nullptr},
@@ -95,7 +102,8 @@ static const std::array<TfrmTools::TActionRow, 34>& ActionRows()
         {&TfrmTools::actCurve, "actCurve", "Curve", 9, 2, tool, &T::SelectCurveTool, nullptr},
         {&TfrmTools::actRectangle, "actRectangle", "Rectangle", 10, 3, tool, &T::SelectRectTool, nullptr},
         {&TfrmTools::actEllipse, "actEllipse", "Ellipse", 11, 3, tool, &T::SelectEllipseTool, nullptr},
-        {&TfrmTools::actRoundRect, "actRoundRect", "Rounded Rectangle", 12, 3, tool, &T::SelectRoundedRectTool, nullptr},
+        {&TfrmTools::actRoundRect, "actRoundRect", "Rounded Rectangle", 12, 3, tool, &T::SelectRoundedRectTool,
+         nullptr},
         {&TfrmTools::actCustom, "actCustom", "Custom Shape", 13, 3, tool, &T::SelectCustomShapeTool, nullptr},
         {&TfrmTools::actText, "actText", "Text", 14, NoGroup, tool, &T::SelectTextTool, nullptr},
         {&TfrmTools::actFill, "actFill", "Fill", 15, 4, tool, &T::SelectFillTool, nullptr},
@@ -126,8 +134,7 @@ static const std::array<TfrmTools::TActionRow, 34>& ActionRows()
 }
 
 TfrmTools::TfrmTools(QWidget* parent)
-    : TfrmBaseDockable(QStringLiteral("frmTools"), parent),
-      FImageList(TThemeManager::BuiltInList(TThemeList::tlTools))
+    : TfrmBaseDockable(QStringLiteral("frmTools"), parent), FImageList(TThemeManager::BuiltInList(TThemeList::tlTools))
 {
     setWindowTitle(QStringLiteral("Tools"));
     setMinimumSize(0, 0);
@@ -140,6 +147,8 @@ TfrmTools::TfrmTools(QWidget* parent)
 
 TfrmTools::~TfrmTools()
 {
+    if (ColorMngr)
+        ColorMngr->Detach(this);
     FormDestroy();
     if (frmTools == this)
         frmTools = nullptr;
@@ -178,12 +187,11 @@ void TfrmTools::CreateButtons()
     FToolButtons = new QButtonGroup(this);
     FToolButtons->setExclusive(true);
     std::array<TPngSpeedButtonCorner**, GroupCount> groupButtons = {
-        &btnGrpSelection, &btnGrpDraw, &btnGrpLines, &btnGrpShapes, &btnGrpFill,
-        &btnGrpErase,     &btnGrpBlur, &btnGrpBright, &btnGrpFlip,  &btnGrpRotate};
-    const std::array<const char*, GroupCount> groupNames = {"btnGrpSelection", "btnGrpDraw",  "btnGrpLines",
-                                                            "btnGrpShapes",    "btnGrpFill",  "btnGrpErase",
-                                                            "btnGrpBlur",      "btnGrpBright", "btnGrpFlip",
-                                                            "btnGrpRotate"};
+        &btnGrpSelection, &btnGrpDraw, &btnGrpLines,  &btnGrpShapes, &btnGrpFill,
+        &btnGrpErase,     &btnGrpBlur, &btnGrpBright, &btnGrpFlip,   &btnGrpRotate};
+    const std::array<const char*, GroupCount> groupNames = {
+        "btnGrpSelection", "btnGrpDraw", "btnGrpLines",  "btnGrpShapes", "btnGrpFill",
+        "btnGrpErase",     "btnGrpBlur", "btnGrpBright", "btnGrpFlip",   "btnGrpRotate"};
     for (int g = 0; g < GroupCount; ++g) {
         auto* button = new TPngSpeedButtonCorner(this);
         button->setObjectName(QString::fromLatin1(groupNames[size_t(g)]));
@@ -236,9 +244,9 @@ void TfrmTools::CreateButtons()
         });
     }
     // The speed buttons in creation order as the layout shows them.
-    FSpeedButtons = {btnGrpSelection, btnMagicWand, btnCrop,   btnMove,        btnGrpDraw, btnGrpLines,
-                     btnGrpShapes,    btnText,      btnGrpFill, btnGrpErase,   btnGrpBlur, btnGrpBright,
-                     btnColorPicker,  btnRuler,     btnZoom,   btnPan,         btnGrpFlip, btnGrpRotate};
+    FSpeedButtons = {btnGrpSelection, btnMagicWand, btnCrop,    btnMove,     btnGrpDraw, btnGrpLines,
+                     btnGrpShapes,    btnText,      btnGrpFill, btnGrpErase, btnGrpBlur, btnGrpBright,
+                     btnColorPicker,  btnRuler,     btnZoom,    btnPan,      btnGrpFlip, btnGrpRotate};
 
     btnQuickMask = new QToolButton(this);
     btnQuickMask->setObjectName(QStringLiteral("btnQuickMask"));
@@ -269,6 +277,8 @@ void TfrmTools::CreateButtons()
     colBG->setObjectName(QStringLiteral("colBG"));
     colFG->OnClick = [this](QObject*) { SwatchClicked(true); };
     colBG->OnClick = [this](QObject*) { SwatchClicked(false); };
+    connect(btnSwitch, &QToolButton::clicked, this, [this] { RunColorsAction(&TfrmColors::actSwitchColors); });
+    connect(btnDefault, &QToolButton::clicked, this, [this] { RunColorsAction(&TfrmColors::actDefaultColors); });
 
     std::array<QFrame**, 5> bevels = {&Bevel1, &Bevel2, &Bevel3, &Bevel5, &Bevel6};
     const std::array<const char*, 5> bevelNames = {"Bevel1", "Bevel2", "Bevel3", "Bevel5", "Bevel6"};
@@ -301,6 +311,8 @@ void TfrmTools::FormCreate()
     btnQuickMask->setText(QString());
     btnQuickMask->setIcon(FImageList.Icon(QuickMaskImage));
     UpdateAdjustButtons();
+    if (ColorMngr)
+        ColorMngr->Attach(this);
     ShowColors();
     if (CanHaveTwoColumns())
         ArrangeButtonsInTwoColumn();
@@ -422,10 +434,9 @@ bool TfrmTools::CanHaveTwoColumns() const
 
 void TfrmTools::UpdateTitle()
 {
-    const QString caption =
-        CanHaveTwoColumns() ? Lang.Read(QStringLiteral("frmTools"), QStringLiteral("frmTools.Caption"),
-                                        QStringLiteral("Tools"))
-                            : QString();
+    const QString caption = CanHaveTwoColumns() ? Lang.Read(QStringLiteral("frmTools"),
+                                                            QStringLiteral("frmTools.Caption"), QStringLiteral("Tools"))
+                                                : QString();
     setWindowTitle(caption);
     if (auto* dock = qobject_cast<QDockWidget*>(parentWidget()))
         dock->setWindowTitle(caption);
@@ -487,8 +498,8 @@ void TfrmTools::ArrangeButtonsInOneColumn()
     for (QWidget* widget : std::initializer_list<QWidget*>{btnGrpSelection, btnMagicWand, btnCrop, btnMove})
         place(widget);
     bevel(Bevel1);
-    for (QWidget* widget : std::initializer_list<QWidget*>{btnGrpDraw, btnGrpLines, btnGrpShapes, btnText,
-                                                           btnGrpFill, btnGrpErase, btnGrpBlur, btnGrpBright})
+    for (QWidget* widget : std::initializer_list<QWidget*>{btnGrpDraw, btnGrpLines, btnGrpShapes, btnText, btnGrpFill,
+                                                           btnGrpErase, btnGrpBlur, btnGrpBright})
         place(widget);
     bevel(Bevel2);
     for (QWidget* widget : std::initializer_list<QWidget*>{btnColorPicker, btnRuler, btnZoom, btnPan})
@@ -632,8 +643,37 @@ void TfrmTools::SizeStep(bool Increase)
         window->imgCanvas->Image()->Repaint();
 }
 
-void TfrmTools::SwatchClicked(bool) {}
+void TfrmTools::SwatchClicked(bool Foreground)
+{
+    if (!ColorMngr || !DialogService())
+        return;
+    TColorRequest request;
+    request.Initial = QColor::fromRgb((Foreground ? ColorMngr->FGColor() : ColorMngr->BGColor()) | 0xFF000000u);
+    request.Mode = TColorDialogMode::cmFull;
+    const std::optional<QColor> answer = DialogService()->AskColor(request);
+    if (!answer || !answer->isValid() || !ColorMngr)
+        return;
+    const uint32_t color = TGDIColors::MakeOpaque(answer->rgb());
+    if (Foreground)
+        ColorMngr->SetFGColor(color);
+    else
+        ColorMngr->SetBGColor(color);
+}
 
-void TfrmTools::ShowColors() {}
+void TfrmTools::ShowColors()
+{
+    if (!ColorMngr)
+        return;
+    colFG->SetColorARGB(ColorMngr->FGColor());
+    colBG->SetColorARGB(ColorMngr->BGColor());
+}
+
+void TfrmTools::RunColorsAction(QAction* TfrmColors::*Action)
+{
+    QWidget* main = AppContext ? AppContext->MainWindow().Form() : nullptr;
+    TfrmColors* colors = main ? main->findChild<TfrmColors*>() : nullptr;
+    if (colors && colors->*Action)
+        (colors->*Action)->trigger();
+}
 
 } // namespace velto

@@ -22,6 +22,7 @@ namespace velto {
 
 class TGDIColor;
 class TPngSpeedButtonCorner;
+class TfrmColors;
 
 // The palette's choices, section "FormTools": each value is a tool number (the image
 // index of its action).
@@ -96,9 +97,9 @@ public:
 
     QAction *actSelRectangle, *actSelEllipse, *actSelLasso, *actMagicWand, *actCrop, *actMove, *actBrush, *actPencil,
         *actLine, *actCurve, *actRectangle, *actEllipse, *actRoundRect, *actCustom, *actText, *actFill, *actGradient,
-        *actEraser, *actColEraser, *actBlur, *actSharpen, *actBrighten, *actDarken, *actColPicker, *actRuler,
-        *actZoom, *actPan, *actFlipHoriz, *actFlipVert, *actRotateLeft, *actRotateRight, *actQuickMask,
-        *actDecBrush, *actIncBrush;
+        *actEraser, *actColEraser, *actBlur, *actSharpen, *actBrighten, *actDarken, *actColPicker, *actRuler, *actZoom,
+        *actPan, *actFlipHoriz, *actFlipVert, *actRotateLeft, *actRotateRight, *actQuickMask, *actDecBrush,
+        *actIncBrush;
     TPngSpeedButtonCorner *btnGrpSelection, *btnGrpDraw, *btnGrpLines, *btnGrpShapes, *btnGrpFill, *btnGrpErase,
         *btnGrpBlur, *btnGrpBright, *btnGrpFlip, *btnGrpRotate;
     QToolButton *btnMagicWand, *btnCrop, *btnMove, *btnText, *btnColorPicker, *btnRuler, *btnZoom, *btnPan;
@@ -121,6 +122,8 @@ private:
     void SelectLastTool();
     void SwatchClicked(bool Foreground);
     void ShowColors();
+    // Switch and Default are the Colors panel's own commands.
+    void RunColorsAction(QAction* TfrmColors::*Action);
     int GroupOfAction(const QAction* Action) const;
 
     std::vector<QAction*> FActions;

@@ -153,6 +153,17 @@ TPoint TTool::GetCoordinate(int X, int Y) const
             int(int64_t(Y) * image->GetZoomedHeight() / bitmap->GetHeight())};
 }
 
+bool TTool::IsOnImage(const TPoint& Scrolled) const
+{
+    const TfrmCanvas* window = GetLastWindow();
+    const TGPBitmap* bitmap = GetImage();
+    if (!window || !bitmap || bitmap->IsNull())
+        return false;
+    const TGDIZoomImage* image = window->imgCanvas->Image();
+    return Scrolled.X >= 0 && Scrolled.Y >= 0 && Scrolled.X < image->GetZoomedWidth() &&
+           Scrolled.Y < image->GetZoomedHeight();
+}
+
 TPoint TTool::ControlToImage(int X, int Y) const
 {
     const TPoint scrolled = GetAbsoluteCoordinate(X, Y);

@@ -88,6 +88,8 @@ public:
     TPoint GetImageCoordinate(int X, int Y) const;
     // Image to zoomed coordinates; (0, 0) without a frame.
     TPoint GetCoordinate(int X, int Y) const;
+    // Whether a scrolled point lies on the frame's zoomed extent; never without a frame.
+    bool IsOnImage(const TPoint& Scrolled) const;
 
     // Shows the option panel as a child of the main window's "ToolProperties" bar.
     void ShowToolForm();

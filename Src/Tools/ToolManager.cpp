@@ -7,7 +7,9 @@
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
 #include "Tools/FormTools.h"
+#include "Tools/ToolFill.h"
 #include "Tools/ToolPan.h"
+#include "Tools/ToolPick.h"
 #include "Tools/ToolZoom.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
@@ -22,9 +24,35 @@ TToolManager* ToolMngr = nullptr;
 namespace {
 
 // The cursor of every class, in class order: the brush and pencil show the cross.
-constexpr std::array<int, ToolClassCount> ToolCursors = {
-    8,  9,  10, 13, 16, 12, TCusrsorMngr::crCross, TCusrsorMngr::crCross, 17, 18, 19, 21, 20, 22, 29,
-    15, 7,  23, 24, 27, 28, 25,                    26,                    5,  6,  1,  2,  14, 5};
+constexpr std::array<int, ToolClassCount> ToolCursors = {8,
+                                                         9,
+                                                         10,
+                                                         13,
+                                                         16,
+                                                         12,
+                                                         TCusrsorMngr::crCross,
+                                                         TCusrsorMngr::crCross,
+                                                         17,
+                                                         18,
+                                                         19,
+                                                         21,
+                                                         20,
+                                                         22,
+                                                         29,
+                                                         15,
+                                                         7,
+                                                         23,
+                                                         24,
+                                                         27,
+                                                         28,
+                                                         25,
+                                                         26,
+                                                         5,
+                                                         6,
+                                                         1,
+                                                         2,
+                                                         14,
+                                                         5};
 
 // A tool whose own code is not part of the program yet: it names its palette action and
 // shows its cursor, and changes nothing.
@@ -49,6 +77,9 @@ std::array<TSubject*, 3> ObservedSubjects()
 
 TToolManager::TToolManager()
 {
+    FFactories[size_t(TToolClass::tcFill)] = [] { return std::make_unique<TToolFill>(); };
+    FFactories[size_t(TToolClass::tcPick)] = [] { return std::make_unique<TToolPick>(); };
+    FFactories[size_t(TToolClass::tcPickForForm)] = [] { return std::make_unique<TToolPickForForm>(); };
     FFactories[size_t(TToolClass::tcZoom)] = [] { return std::make_unique<TToolZoom>(); };
     FFactories[size_t(TToolClass::tcPan)] = [] { return std::make_unique<TToolPan>(); };
     for (TSubject* subject : ObservedSubjects())
@@ -149,7 +180,8 @@ void TToolManager::SelectPreviousTool()
 void TToolManager::SelectColorPickerForForms(TPickerForm PickerForm)
 {
     SelectTool(TToolClass::tcPickForForm, nullptr);
-    (void)PickerForm;
+    if (auto* picker = dynamic_cast<TToolPickForForm*>(FTool.get()))
+        picker->SetPickerForm(PickerForm);
 }
 
 void TToolManager::SelectMovePixTool()

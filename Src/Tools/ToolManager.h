@@ -132,8 +132,9 @@ private:
     void Release(std::unique_ptr<TTool> Tool);
 
     std::unique_ptr<TTool> FTool;
-    QAction* FCreator = nullptr;
-    QAction* FPrevCreator = nullptr;
+    // The palette may be made anew: its old actions are gone then.
+    QPointer<QAction> FCreator;
+    QPointer<QAction> FPrevCreator;
     std::array<TToolFactory, ToolClassCount> FFactories;
     // Replaced tools not yet released; freed with the manager at the latest.
     std::vector<QPointer<TTool>> FReleased;

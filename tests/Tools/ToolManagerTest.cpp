@@ -2,10 +2,10 @@
 
 #include "Model/Selection.h"
 #include "Model/VTMultiImage.h"
-#include "ToolsFixture.h"
 #include "Tools/CursorManager.h"
 #include "Tools/FormTools.h"
 #include "Tools/ToolZoom.h"
+#include "ToolsFixture.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/HistoryManager.h"

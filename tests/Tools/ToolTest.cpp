@@ -3,8 +3,8 @@
 #include "Model/ObserverBase.h"
 #include "Services/Core/Timer.h"
 #include "Services/Core/Utilities.h"
-#include "ToolsFixture.h"
 #include "Tools/ToolZoom.h"
+#include "ToolsFixture.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/HistoryManager.h"
@@ -29,9 +29,8 @@ protected:
     // Makes the recording tool the current one through the tool manager.
     RecordingTool* Select(const QString& Name = QStringLiteral("rec"))
     {
-        Fixture.Tools->RegisterTool(TToolClass::tcBrush, [this, Name] {
-            return std::make_unique<RecordingTool>(Log, Name);
-        });
+        Fixture.Tools->RegisterTool(TToolClass::tcBrush,
+                                    [this, Name] { return std::make_unique<RecordingTool>(Log, Name); });
         Fixture.Tools->SelectTool(TToolClass::tcBrush, nullptr);
         return static_cast<RecordingTool*>(Fixture.Tools->Tool());
     }

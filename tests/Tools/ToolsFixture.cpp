@@ -1,10 +1,12 @@
 #include "ToolsFixture.h"
 
+#include "Formats/MultiImageIO.h"
 #include "Model/VTIcon.h"
 #include "Model/VTImage.h"
 #include "Services/Core/Settings.h"
 #include "Services/Core/Timer.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/FormColors.h"
 #include "Workspace/FormHistory.h"
 #include "Workspace/HistoryManager.h"
 #include "Workspace/WindowManager.h"
@@ -18,6 +20,7 @@ namespace velto::test {
 
 ToolsFixture::ToolsFixture(const QByteArray& Config) : Workspace(Config)
 {
+    RegisterDocumentFormats();
     TTimer::UseVirtualClock(true);
     Workspace.Context->ToolMngr = nullptr;
     Cursors = std::make_unique<TCusrsorMngr>();
@@ -25,6 +28,7 @@ ToolsFixture::ToolsFixture(const QByteArray& Config) : Workspace(Config)
     Tools = std::make_unique<TToolManager>();
     Workspace.Context->ToolMngr = Tools.get();
     History = CreateForm<TfrmHistory>();
+    Colors = CreateForm<TfrmColors>(Workspace.Main.Form());
     Palette = CreateForm<TfrmTools>();
     Workspace.Main.Form()->show();
     if (!QTest::qWaitForWindowExposed(Workspace.Main.Form()))
@@ -41,6 +45,7 @@ ToolsFixture::~ToolsFixture()
     if (WinMngr)
         WinMngr->DestroyAll();
     delete History;
+    delete Colors;
     Workspace.Context->CursorMngr = nullptr;
     Cursors.reset();
     TTimer::UseVirtualClock(false);
@@ -126,6 +131,13 @@ void Mouse::Drag(QPoint From, QPoint To, Qt::MouseButton Button, Qt::KeyboardMod
     Move((From + To) / 2, Keys);
     Move(To, Keys);
     Release(To, Keys);
+}
+
+void RecordingAdjustments::Return(const char* Form, uint32_t Color)
+{
+    Calls << QStringLiteral("%1 %2").arg(QLatin1String(Form)).arg(Color, 8, 16, QLatin1Char('0'));
+    if (ToolMngr)
+        ToolMngr->SelectPreviousTool();
 }
 
 RecordingTool::RecordingTool(QStringList& Log, QString Name) : FLog(Log), FName(std::move(Name))

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Services/Core/DialogService.h"
 #include "Tools/CursorManager.h"
 #include "Tools/FormTools.h"
 #include "Tools/Tool.h"
 #include "Tools/ToolManager.h"
+#include "Workspace/PanelSeams.h"
 #include "Workspace/WorkspaceFakes.h"
 
 #include <QByteArray>
@@ -18,13 +20,15 @@ namespace velto {
 
 class TVTMultiImage;
 class TfrmCanvas;
+class TfrmColors;
 class TfrmHistory;
 
 namespace test {
 
 // The workspace context offscreen with the real tool frame over it: the cursor and tool
-// managers, the History panel with its history manager, and the Tools panel, whose
-// creation makes the first tool. The main window is shown and virtual timers run.
+// managers, the History panel with its history manager, the Colors panel, and the Tools
+// panel, whose creation makes the first tool. Questions go to a scripted dialog service.
+// The main window is shown and virtual timers run.
 class ToolsFixture {
 public:
     explicit ToolsFixture(const QByteArray& Config = {});
@@ -39,10 +43,12 @@ public:
     // Runs the releases the tool manager left for the event loop.
     static void FlushDeferred();
 
+    TScriptedDialogService Dialogs;
     WorkspaceFixture Workspace;
     std::unique_ptr<TCusrsorMngr> Cursors;
     std::unique_ptr<TToolManager> Tools;
     TfrmHistory* History = nullptr;
+    TfrmColors* Colors = nullptr;
     TfrmTools* Palette = nullptr;
 };
 
@@ -61,6 +67,32 @@ public:
 private:
     QWidget* FTarget;
     Qt::MouseButton FButton = Qt::NoButton;
+};
+
+// The adjustment slot: records each call; a colour return goes back to the previous
+// tool, as the dialogs' returns do.
+class RecordingAdjustments : public IAdjustmentManager {
+public:
+    void FlipHoriz() override { Calls << "FlipHoriz"; }
+    void FlipVert() override { Calls << "FlipVert"; }
+    void RotateLeft() override { Calls << "RotateLeft"; }
+    void RotateRight() override { Calls << "RotateRight"; }
+    void TransparentColorFromTool(uint32_t Color) override { Return("TransparentColor", Color); }
+    void ReplaceColorFromTool(uint32_t Color) override { Return("ReplaceColor", Color); }
+    void ReplaceColor2FromTool(uint32_t Color) override { Return("ReplaceColor2", Color); }
+    void ReplacePixelFromTool(uint32_t Color) override { Return("ReplacePixel", Color); }
+    void ReplacePixel2FromTool(uint32_t Color) override { Return("ReplacePixel2", Color); }
+    QStringList Calls;
+
+private:
+    void Return(const char* Form, uint32_t Color);
+};
+
+// The Palette panel: records the colours it is asked to highlight.
+class RecordingPalette : public IPalettePanel {
+public:
+    void SelectColor(uint32_t Color) override { Selected.push_back(Color); }
+    std::vector<uint32_t> Selected;
 };
 
 // A tool that records its calls and whose flags the test sets.

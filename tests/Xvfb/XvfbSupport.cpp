@@ -37,6 +37,13 @@ bool ReleasePointer(int button)
     return test::RunTool("xdotool", {"mouseup", QString::number(button)}) == 0;
 }
 
+bool DragPointer(const QPoint& from, const QPoint& to, int button)
+{
+    auto move = [](const QPoint& p) { return MovePointer(p.x(), p.y()); };
+    return move(from) && PressPointer(button) && move((from * 3 + to) / 4) && move((from + to) / 2) && move(to) &&
+           ReleasePointer(button);
+}
+
 QString SaveScreenshot(const QString& name)
 {
     const QString folder = qEnvironmentVariable("VELTO_SHOT_DIR", QDir::tempPath());

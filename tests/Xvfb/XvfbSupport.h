@@ -15,6 +15,8 @@ bool DoubleClickPointer(int button = 1);
 // Holds a button down, and lets it go, where the pointer is.
 bool PressPointer(int button = 1);
 bool ReleasePointer(int button = 1);
+// Presses a button at one screen position, moves in steps to another and releases there.
+bool DragPointer(const QPoint& from, const QPoint& to, int button = 1);
 
 // The whole screen as the server shows it, saved as a PNG in the harness's shots folder
 // of the build tree under the name given. Returns the saved path, empty on failure.
