@@ -3,6 +3,7 @@
 #include "Services/Widgets/ClassicImages.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
+#include "Workspace/ToolSeam.h"
 #include "Workspace/WindowManager.h"
 
 #include <QApplication>
@@ -136,14 +137,7 @@ QCursor TCusrsorMngr::GetCursor(int Number) const
 {
     if (Number >= 1 && Number <= CursorCount)
         return FCursors[size_t(Number - 1)];
-    switch (Number) {
-    case crCross:
-        return QCursor(Qt::CrossCursor);
-    case crHourGlass:
-        return QCursor(Qt::WaitCursor);
-    default:
-        return QCursor(Qt::ArrowCursor);
-    }
+    return ScreenCursor(Number);
 }
 
 void TCusrsorMngr::SetCursorOnImages(int Number) const

@@ -10,9 +10,9 @@
 namespace velto {
 
 // The program's screen cursors and the busy cursor. Slots 1 to 29 hold the tool cursors,
-// loaded by name when the manager is made; 0 is the default cursor, -3 the cross of the
-// brush and pencil, -11 the hourglass. Busy and Normal count, and the wait cursor shows
-// over the whole program while the count is above zero.
+// loaded by name when the manager is made; 0 and below are the system cursors of
+// ScreenCursor (-3 the cross of the brush and pencil, -11 the hourglass). Busy and Normal
+// count, and the wait cursor shows over the whole program while the count is above zero.
 class TCusrsorMngr : public ICursorManager {
 public:
     static constexpr int CursorCount = 29;

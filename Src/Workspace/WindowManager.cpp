@@ -219,8 +219,6 @@ bool TWindowManager::New(const QString& Name)
                 this, [this] { SetMaximized(true); }, Qt::QueuedConnection);
         });
         wnd->AttachSubWindow();
-        if (IToolManager* tools = Tools(); tools && tools->Tool() && AppContext->CursorMngr)
-            wnd->imgCanvas->Image()->setCursor(AppContext->CursorMngr->GetCursor(tools->Tool()->Cursor()));
         if (FParent)
             FParent->addSubWindow(sub);
         WindowList.push_back(wnd);
@@ -230,7 +228,9 @@ bool TWindowManager::New(const QString& Name)
         SetPosition(wnd);
         if (IToolManager* tools = Tools())
             if (ITool* tool = tools->Tool())
-                wnd->imgCanvas->Image()->setCursor(ScreenCursor(tool->Cursor()));
+                wnd->imgCanvas->Image()->setCursor(AppContext->CursorMngr
+                                                       ? AppContext->CursorMngr->GetCursor(tool->Cursor())
+                                                       : ScreenCursor(tool->Cursor()));
         if (FMaximized) {
             MaximizeWindow(wnd);
             CreateTabs();
