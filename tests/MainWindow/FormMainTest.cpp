@@ -69,7 +69,11 @@ TEST_F(MainWindowTest, TheWindowHasItsBarsDocksAndWorkSpace)
         EXPECT_EQ(dock->objectName(), name);
         EXPECT_EQ(dock->widget(), static_cast<QWidget*>(FWindow->PanelForm(name))) << name;
         EXPECT_FALSE(dock->widget()->isWindow()) << name;
-        EXPECT_EQ(dock->windowTitle(), TfrmMain::PanelCaption(name));
+        // The Tools panel shows its caption only while two columns of buttons fit.
+        if (QLatin1String(name) == QLatin1String("pnlTools"))
+            EXPECT_EQ(dock->windowTitle(), FWindow->PanelForm(name)->windowTitle());
+        else
+            EXPECT_EQ(dock->windowTitle(), TfrmMain::PanelCaption(name));
     }
     EXPECT_EQ(TfrmMain::PanelCaption("pnlHistogram"), "Histogram");
     EXPECT_TRUE(FWindow->isVisible());
