@@ -130,6 +130,9 @@ void TfrmHistory::FormCreate()
     small.setPointSize(1);
     ActionToolBar->setFont(small);
     ActionToolBar->setFixedHeight(20);
+    // Icon-only buttons without padding, so that every command fits a narrow panel.
+    ActionToolBar->setIconSize(QSize(16, 16));
+    ActionToolBar->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
     FSetting = std::make_unique<TFrmHistorySetting>();
     ActionToolBar->setVisible(FSetting->ShowToolbar);
     THistoryFolder::SetPath(FSetting->GetPath());

@@ -782,6 +782,20 @@ TEST_F(FormLayersTest, ACursorWindowEmptiesAndDisablesThePanelAndTheLayeredOneRe
     EXPECT_EQ(List().GetSelectedItem(0), List().GetItem(0));
 }
 
+TEST_F(FormLayersTest, EveryToolBarCommandFitsANarrowPanel)
+{
+    // The width the main window gives its right-hand panels at the first start.
+    Panel->resize(220, 360);
+    QCoreApplication::processEvents();
+    for (QAction* a : Panel->ActionToolBar1->actions()) {
+        if (a->isSeparator())
+            continue;
+        QWidget* button = Panel->ActionToolBar1->widgetForAction(a);
+        ASSERT_NE(button, nullptr) << a->objectName().toStdString();
+        EXPECT_TRUE(button->isVisible()) << a->objectName().toStdString();
+    }
+}
+
 TEST_F(FormLayersTest, SettingsAreAppliedAndWrittenBack)
 {
     Panel->actNoThumb->trigger();
