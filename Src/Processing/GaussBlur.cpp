@@ -2,6 +2,7 @@
 
 #include "Model/BlendModes.h"
 #include "Platform/ParallelRows.h"
+#include "Platform/VectorClones.h"
 #include "Services/Core/Settings.h"
 
 #include <algorithm>
@@ -132,9 +133,9 @@ constexpr int PhaseBoxMinRadius = 24;
 
 // The blur sums of rows [firstRow, lastRow).
 template <typename Sink>
-void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& weights,
-              const std::vector<uint8_t>& fractional, const std::vector<int64_t>& rowW, int firstRow, int lastRow,
-              Sink& sink)
+VELTO_VECTOR_CLONES void BlurBand(const TBitmapReadView& src, int radius, const std::vector<int>& weights,
+                                  const std::vector<uint8_t>& fractional, const std::vector<int64_t>& rowW,
+                                  int firstRow, int lastRow, Sink& sink)
 {
     const int width = src.Width(), height = src.Height();
     const size_t n = size_t(width);

@@ -1,0 +1,10 @@
+#pragma once
+
+// A hot loop marked VELTO_VECTOR_CLONES is compiled twice, for AVX2 and for the
+// baseline x86-64, and the program picks the one the processor runs when it starts.
+// Only for integer work, whose results cannot depend on the vector width.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELTO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELTO_VECTOR_CLONES
+#endif
