@@ -1,8 +1,10 @@
 #include "Model/Convert.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace velto {
 
@@ -169,6 +171,24 @@ bool HSBToRGBExact(int H, int S, int B, int& R, int& G, int& Bl)
     return true;
 }
 
+// Exact n / a and n % a for 0 <= n < 2^24 and 1 <= a <= 255 without a divide: with
+// m = ceil(2^32 / a) the error m a - 2^32 is below a, so n m / 2^32 stays under the
+// next integer while n a < 2^32.
+constexpr std::array<uint64_t, 256> MakeReciprocals()
+{
+    std::array<uint64_t, 256> table{};
+    for (uint64_t a = 1; a < 256; ++a)
+        table[a] = ((uint64_t(1) << 32) + a - 1) / a;
+    return table;
+}
+constexpr std::array<uint64_t, 256> Reciprocals = MakeReciprocals();
+
+inline void DivideSmall(int n, int a, int& quotient, int& rest)
+{
+    quotient = int((uint64_t(n) * Reciprocals[size_t(a)]) >> 32);
+    rest = n - quotient * a;
+}
+
 // Hue is 60 n / delta degrees for n sixths of the colour wheel, saturation
 // 100 delta / max and brightness 100 max / 255, which has an odd denominator and so
 // never lies at a half.
@@ -191,8 +211,11 @@ bool RGBToHSBExact(int R, int G, int B, int& H, int& S, int& Br)
     int n = sextant == 0 ? G - B : sextant == 1 ? B - R + 2 * delta : R - G + 4 * delta;
     if (n < 0)
         n += 6 * delta;
-    const int hue = 60 * n / delta, hueRest = 2 * (60 * n % delta);
-    const int sat = 100 * delta / max, satRest = 2 * (100 * delta % max);
+    int hue = 0, hueRest = 0, sat = 0, satRest = 0;
+    DivideSmall(60 * n, delta, hue, hueRest);
+    DivideSmall(100 * delta, max, sat, satRest);
+    hueRest *= 2;
+    satRest *= 2;
     if (hueRest == delta || satRest == max)
         return false;
     H = (hue + (hueRest > delta)) % 360;
