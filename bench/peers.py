@@ -94,7 +94,7 @@ def cases():
                lambda w=work, b=base: peer(magick(w, 1), magick(b, 1)))
         yield ("blend %s 1024², all cores" % op, lambda m=mode: velto("BlendBench", "BM_LayerBlend/%d" % m, True),
                lambda w=work, b=base: peer(magick(w, 0), magick(b, 0), wall=True))
-    for radius in (10, 50):
+    for radius in (10, 50, 100):
         work = [below, "-gaussian-blur", "0x%d" % radius, "null:"]
         yield ("gaussian blur r=%d 1024²" % radius,
                lambda r=radius: velto("GaussBlurBench", "BM_GBlur/Opaque/%d" % r),
@@ -155,6 +155,29 @@ def cases():
     velto("ImportBench", "ImportJpegFittedTo256")
     yield ("JPEG 4000x3000 fitted to 256²", lambda: velto("ImportBench", "ImportJpegFittedTo256"),
            lambda: peer(magick([jpeg, "-resize", "256x256", "null:"], 1), magick(["xc:", "null:"], 1)))
+
+
+    # The list fillers by the wall clock, every core on both sides: the resource filler
+    # to its last thumbnail beside wrestool and icotool writing every group's icon and
+    # images; the explorer filler to its end beside mogrify making the thumbnails of the
+    # same pictures.
+    filler = os.path.join(TMP, "velto-filler-bench")
+    velto("ListFillerBench", "BM_ResourceFiller/180/iterations:3/manual_time", True)
+    groups = os.path.join(WORK, "groups")
+    images = os.path.join(WORK, "group-images")
+    unpack = ("rm -rf {g} {i} && mkdir -p {g} {i} && wrestool -x --type=14 -o {g} {lib} && icotool -x -o {i} {g}/*"
+              .format(g=groups, i=images, lib=os.path.join(filler, "library180.dll")))
+    yield ("resource filler, 180 groups, to the last picture",
+           lambda: velto("ListFillerBench", "BM_ResourceFiller/180/iterations:3/manual_time", True),
+           lambda: peer(["sh", "-c", unpack], ["true"], wall=True))
+    velto("ListFillerBench", "BM_ExplorerFiller/0/iterations:2/manual_time", True)
+    explorer = os.path.join(filler, "explorer")
+    pictures = sorted(os.path.join(explorer, f) for f in os.listdir(explorer) if f.startswith("picture"))
+    thumbs = os.path.join(WORK, "thumbs")
+    os.makedirs(thumbs, exist_ok=True)
+    yield ("explorer filler, 2,300 files, to the end",
+           lambda: velto("ListFillerBench", "BM_ExplorerFiller/0/iterations:2/manual_time", True),
+           lambda: peer(["mogrify", "-path", thumbs, "-thumbnail", "75x75"] + pictures, ["true"], wall=True))
 
 
 def main():

@@ -19,4 +19,4 @@ ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" --timeout
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_TESTS=ON -DVELTO_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" --timeout 900 -L '^(Platform|Model|Formats|Processing|Batch|Services/.*|Workspace|xvfb|PreviewLibrary)$'
+  ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs" --timeout 900 -L '^(Platform|Model|Formats|Processing|Batch|Batch/Widgets|Services/.*|Workspace|xvfb|PreviewLibrary)$'
