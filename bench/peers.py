@@ -2,7 +2,7 @@
 """Runs each Velto benchmark beside the peer command that does the same work on the
 same pixels and prints the ratio (above 1: Velto is faster).
 
-    bench/peers.py [build folder, default build-release] [rounds, default 5]
+    bench/peers.py [build folder, default build-release] [rounds, default 5] [rows containing this text]
 
 The benchmarks must be built (Release, -DVELTO_BENCH=ON). Single-thread rows run
 Velto's benchmark with its row bands held to one thread (VELTO_BENCH_THREADS=1) and
@@ -26,6 +26,7 @@ import time
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build-release"
 ROUNDS = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+ONLY = sys.argv[3] if len(sys.argv) > 3 else ""
 WORK = os.path.join(tempfile.gettempdir(), "velto-peers")
 TMP = tempfile.gettempdir()
 
@@ -62,6 +63,11 @@ def peer(command, baseline, wall=False, env=None):
     return max(process_time(command, wall, env) - process_time(baseline, wall, env), 1e-6)
 
 
+def blur_geometry(radius):
+    """The window of the tent of this radius and the standard deviation of its weights."""
+    return "%dx%.3f" % (radius, (radius + 1) / 6 ** 0.5)
+
+
 def magick(arguments, threads):
     limit = ["-limit", "thread", str(threads)] if threads else []
     return ["convert"] + limit + arguments
@@ -95,7 +101,8 @@ def cases():
         yield ("blend %s 1024², all cores" % op, lambda m=mode: velto("BlendBench", "BM_LayerBlend/%d" % m, True),
                lambda w=work, b=base: peer(magick(w, 0), magick(b, 0), wall=True))
     for radius in (10, 50, 100):
-        work = [below, "-gaussian-blur", "0x%d" % radius, "null:"]
+        # ImageMagick's separable Gaussian over the same window, of the tent's spread.
+        work = [below, "-blur", blur_geometry(radius), "null:"]
         yield ("gaussian blur r=%d 1024²" % radius,
                lambda r=radius: velto("GaussBlurBench", "BM_GBlur/Opaque/%d" % r),
                lambda w=work: peer(magick(w, 1), magick([below, "null:"], 1)))
@@ -104,7 +111,7 @@ def cases():
                lambda w=work: peer(magick(w, 0), magick([below, "null:"], 0), wall=True))
         yield ("gaussian blur r=%d translucent 1024²" % radius,
                lambda r=radius: velto("GaussBlurBench", "BM_GBlur/AnyAlpha/%d" % r),
-               lambda w=[layer, "-gaussian-blur", "0x%d" % radius, "null:"]: peer(magick(w, 1),
+               lambda w=[layer, "-blur", blur_geometry(radius), "null:"]: peer(magick(w, 1),
                                                                                   magick([layer, "null:"], 1)))
     kernel = [below, "-morphology", "Convolve", "5x5:" + ",".join(["1"] * 25), "null:"]
     yield ("5x5 kernel 1024²", lambda: velto("FilterBench", "BM_Kernel5x5/SceneOpaque"),
@@ -184,6 +191,8 @@ def main():
     print("load average %.1f %.1f %.1f on %d cores, %d rounds" % (os.getloadavg() + (os.cpu_count(), ROUNDS)))
     print("%-44s %10s %10s %7s" % ("work", "velto ms", "peer ms", "ratio"))
     for name, ours, theirs in cases():
+        if ONLY not in name:
+            continue
         v, p = [], []
         try:
             for _ in range(ROUNDS):
