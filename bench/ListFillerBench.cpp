@@ -219,6 +219,7 @@ void BM_ExplorerFiller(benchmark::State& state)
             GapWatch watch;
             TExplorerListFiller filler;
             filler.FPath = folder;
+            filler.ShowDir = false;
             filler.ThreadCount = int(state.range(0));
             filler.OnFillEnded = [&](QObject*) { ended = true; };
             filler.Fill(list.get());
