@@ -39,6 +39,7 @@ public:
     void ExecuteAction(const QString&) override {}
     void SetCaption(const QString&) override {}
     QMdiArea* WorkSpace() const override { return FArea; }
+    QWidget* ToolProperties() const override { return nullptr; }
     bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return false; }
     void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override {}
     std::vector<IDockSite*> DockSites() const override { return {}; }

@@ -8,6 +8,7 @@
 #include "Services/Widgets/ComponentRegistry.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/SelectionManager.h"
 #include "Workspace/WindowManager.h"
 
 #include <QDragEnterEvent>
@@ -242,6 +243,8 @@ void TFileCommands::Connect(TCommandCatalogue& Catalogue)
     Catalogue.Connect(QStringLiteral("actExtract"), [this] { Extract(); });
     Catalogue.Connect(QStringLiteral("actSave"), [this] { Save(); });
     Catalogue.Connect(QStringLiteral("actSaveAs"), [this] { SaveAs(); });
+    Catalogue.Connect(QStringLiteral("actLoadSelection"), [this] { LoadSelection(); });
+    Catalogue.Connect(QStringLiteral("actSaveSelection"), [this] { SaveSelection(); });
 }
 
 void TFileCommands::SetDropTarget(bool Active)
@@ -285,6 +288,19 @@ TFileRequest TFileCommands::SaveRequest() const
     request.Title = Title(dSave);
     request.Filters = FileFilters(TFileList::flSave);
     request.Kind = TFileDialogKind::fkSave;
+    return request;
+}
+
+TFileRequest TFileCommands::SelectionRequest(bool Save) const
+{
+    TFileRequest request;
+    request.Title = Title(Save ? dSave : dOpen);
+    request.Filters = {{Lang.ReadMessage(QString::fromLatin1(Png.Key), QString::fromLatin1(Png.English)),
+                        {QString::fromLatin1(Png.Patterns)}}};
+    request.DefaultSuffix = QStringLiteral("png");
+    request.Kind = Save ? TFileDialogKind::fkSave : TFileDialogKind::fkOpen;
+    if (Save)
+        request.FileName = Lang.ReadMessage(QStringLiteral("msgUntitled"), QStringLiteral("Untitled"));
     return request;
 }
 
@@ -349,6 +365,26 @@ void TFileCommands::SaveAs()
         return;
     FMain.repaint();
     IOMngr->SaveAs(SaveAsFileName(answer->FileNames.first(), answer->FilterIndex));
+}
+
+void TFileCommands::LoadSelection()
+{
+    IDialogService* dialogs = DialogService();
+    if (!dialogs || !SelMngr)
+        return;
+    const std::optional<TFileAnswer> answer = dialogs->AskFile(SelectionRequest(false));
+    if (answer && !answer->FileNames.isEmpty())
+        SelMngr->LoadSelection(answer->FileNames.first());
+}
+
+void TFileCommands::SaveSelection()
+{
+    IDialogService* dialogs = DialogService();
+    if (!dialogs || !SelMngr)
+        return;
+    const std::optional<TFileAnswer> answer = dialogs->AskFile(SelectionRequest(true));
+    if (answer && !answer->FileNames.isEmpty())
+        SelMngr->SaveSelection(answer->FileNames.first());
 }
 
 void TFileCommands::DropFiles(const QStringList& FileNames)

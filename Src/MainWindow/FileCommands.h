@@ -46,7 +46,7 @@ TSaveAsStart SaveAsStartOf(const QString& CaptionHint);
 QStringList DroppedFiles(const QList<QUrl>& Urls);
 
 // The main window's ways of bringing files in and writing documents out: Open, Extract,
-// Save and Save As through file dialogs whose titles translate
+// Save, Save As, Load and Save Selection through file dialogs whose titles translate
 // with the window, and files dropped on the window from other programs.
 class TFileCommands : public QObject {
 public:
@@ -63,6 +63,9 @@ public:
     // In place when the window has a file path, otherwise as Save As.
     void Save();
     void SaveAs();
+    // The selection mask from or to a PNG picture.
+    void LoadSelection();
+    void SaveSelection();
     // Opens the dropped files in order up to the first that fails.
     void DropFiles(const QStringList& FileNames);
 
@@ -71,6 +74,7 @@ public:
     TFileRequest ExtractRequest() const;
     TFileRequest ImportRequest() const;
     TFileRequest SaveRequest() const;
+    TFileRequest SelectionRequest(bool Save) const;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -62,12 +62,9 @@ public:
     IWorkspaceManager* WorkspaceMngr = nullptr;
     IExplorerPanel* Explorer = nullptr;
     IHistogramPanel* Histogram = nullptr;
-<<<<<<< HEAD
     IInfoPanel* Info = nullptr;
-=======
     IAdjustmentManager* AdjustMngr = nullptr;
     IPalettePanel* Palette = nullptr;
->>>>>>> 9c92e4e (Tools get their base: the canvas events reach the active tool with exact points, Shift constrains, Escape cancels, a finished gesture records one step; the tool and cursor managers and the Tools panel)
 
 private:
     IMainWindow& FMainWindow;

@@ -2,12 +2,14 @@
 #include "Formats/MultiImageIO.h"
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/MainWindowFixture.h"
+#include "Model/Selection.h"
 #include "Model/VTIcon.h"
 #include "Services/Core/Language.h"
 #include "Services/Widgets/MessageDialog.h"
 #include "Support/TestSupport.h"
 #include "Tools/CursorManager.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/SelectionManager.h"
 #include "Workspace/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,49 @@ TEST_F(FileCommandsInTheMainWindow, ARealSaveDialogWritesTheIconIcotoolLists)
     EXPECT_TRUE(listing.contains("--width=32 --height=32")) << listing.toStdString();
     EXPECT_TRUE(listing.contains("--width=16 --height=16")) << listing.toStdString();
     EXPECT_EQ(WinMngr->Selected()->GetCaptionHint(), written);
+}
+
+TEST_F(FileCommandsInTheMainWindow, ASelectionSavedAndLoadedThroughTheMenuComesBackEqual)
+{
+    RegisterDocumentFormats();
+    Start();
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(WinMngr->New(folder + "/masked.ico"));
+    auto icon = std::make_unique<TVTIcon>();
+    icon->AddNewImage(24, 24, bc32Bits);
+    WinMngr->Selected()->SetImage(std::move(icon));
+    TSelection& selection = *WinMngr->Selected()->GetImage()->FSelection;
+    // A grey mask: opaque grey levels, as the selection keeps them.
+    TGPBitmap mask(24, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            mask.ScanLine(y)[x] = 0xFF000000u | uint32_t((x * 37 + y * 11) & 0xFF) * 0x010101u;
+    selection.SetMask(mask);
+    const TGPBitmap saved = selection.FMask;
+    QCoreApplication::processEvents();
+
+    const QString file = folder + "/mask.png";
+    FDialogs.AnswerFile(TFileAnswer{{file}, 1});
+    ASSERT_TRUE(FWindow->Action("actSaveSelection")->isEnabled());
+    FWindow->Action("actSaveSelection")->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    SelMngr->Deselect();
+    ASSERT_FALSE(selection.HasMask());
+    QCoreApplication::processEvents();
+    FDialogs.AnswerFile(TFileAnswer{{file}, 1});
+    FWindow->Action("actLoadSelection")->trigger();
+    ASSERT_TRUE(selection.HasMask());
+    EXPECT_TRUE(test::SameArgb(selection.FMask, saved));
+
+    ASSERT_EQ(FDialogs.FileRequests.size(), 2u);
+    for (const TFileRequest& request : FDialogs.FileRequests) {
+        ASSERT_EQ(request.Filters.size(), 1u);
+        EXPECT_EQ(TMessageBoxDialogService::FilterText(request.Filters[0]), "Portable Network Graphic (*.png)");
+        EXPECT_EQ(request.DefaultSuffix, "png");
+    }
+    EXPECT_EQ(FDialogs.FileRequests[0].Title, "Save As");
+    EXPECT_EQ(FDialogs.FileRequests[0].FileName, "Untitled");
+    EXPECT_EQ(FDialogs.FileRequests[1].Title, "Open");
 }
 
 TEST_F(FileCommandsInTheMainWindow, TheOpenDialogListsNamesWithoutRegardToCase)
