@@ -1,3 +1,4 @@
+#include "BenchWorkspace.h"
 #include "Formats/MultiImageIO.h"
 #include "Formats/PaletteIO.h"
 #include "Model/VTIcon.h"
@@ -9,15 +10,12 @@
 #include "Workspace/FormCanvas.h"
 #include "Workspace/FormPalette.h"
 #include "Workspace/GDIList.h"
-#include "Workspace/MainWindowSeam.h"
 #include "Workspace/SwatchesManager.h"
 #include "Workspace/WindowManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -26,32 +24,6 @@
 namespace velto {
 
 namespace {
-
-class BenchMainWindow : public IMainWindow {
-public:
-    BenchMainWindow() : FArea(new QMdiArea(&FForm))
-    {
-        FForm.setCentralWidget(FArea);
-        FForm.resize(1400, 900);
-        FForm.show();
-    }
-    QWidget* Form() const override { return const_cast<QMainWindow*>(&FForm); }
-    void ExecuteAction(const QString&) override {}
-    void SetCaption(const QString&) override {}
-    QMdiArea* WorkSpace() const override { return FArea; }
-    QWidget* ToolProperties() const override { return nullptr; }
-    bool WorkSpaceDragOver(QObject*, Qt::KeyboardModifiers) override { return false; }
-    void WorkSpaceDragDrop(QObject*, Qt::KeyboardModifiers) override {}
-    std::vector<IDockSite*> DockSites() const override { return {}; }
-    void SetVisible(bool) override {}
-    QRect DesktopBounds() const override { return {0, 0, 1920, 1080}; }
-    bool IsOnlyInstance() const override { return true; }
-    void ShowPreferences(const QString&) override {}
-
-private:
-    QMainWindow FForm;
-    QMdiArea* FArea;
-};
 
 // The application context over an offscreen main window and its own settings.
 class Workbench {

@@ -115,29 +115,6 @@ QString Join(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-bool IsPictureType(TFileTypes type)
-{
-    switch (type) {
-    case ftIco:
-    case ftCur:
-    case ftAni:
-    case ftBmp:
-    case ftJpg:
-    case ftPng:
-    case ftGif:
-    case ftMacIcon:
-    case ftJpg2000:
-    case ftJpg2000CS:
-    case ftVel:
-    case ftTiff:
-    case ftXpm:
-    case ftApng:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsBinaryType(TFileTypes type)
 {
     switch (type) {

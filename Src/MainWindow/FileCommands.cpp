@@ -82,27 +82,11 @@ const std::vector<TEntry>& Entries(TFileList List)
 const char* const SaveExtensions[] = {"",     ".vel", ".ico", ".icns", ".cur", ".ani", ".bmp",
                                       ".jpg", ".png", ".gif", ".xpm",  ".jp2", ".tif", ".apng"};
 
-bool IsWritableType(TFileTypes Type)
+// An entry in the current language.
+TFileFilter Filter(const TEntry& Entry)
 {
-    switch (Type) {
-    case ftIco:
-    case ftCur:
-    case ftAni:
-    case ftBmp:
-    case ftJpg:
-    case ftPng:
-    case ftGif:
-    case ftMacIcon:
-    case ftJpg2000:
-    case ftJpg2000CS:
-    case ftVel:
-    case ftTiff:
-    case ftXpm:
-    case ftApng:
-        return true;
-    default:
-        return false;
-    }
+    return {Lang.ReadMessage(QString::fromLatin1(Entry.Key), QString::fromLatin1(Entry.English)),
+            QString::fromLatin1(Entry.Patterns).split(QLatin1Char(' '))};
 }
 
 enum TDialog { dOpen, dSave, dExtract, dImport };
@@ -120,8 +104,7 @@ std::vector<TFileFilter> FileFilters(TFileList List)
 {
     std::vector<TFileFilter> filters;
     for (const TEntry& entry : Entries(List))
-        filters.push_back({Lang.ReadMessage(QString::fromLatin1(entry.Key), QString::fromLatin1(entry.English)),
-                           QString::fromLatin1(entry.Patterns).split(QLatin1Char(' '))});
+        filters.push_back(Filter(entry));
     return filters;
 }
 
@@ -168,7 +151,7 @@ int SaveAsFilterIndex(TDocumentKind Kind, TFileTypes Preferred)
 QString SaveAsFileName(const QString& Chosen, int FilterIndex)
 {
     const QString suffix = QFileInfo(Chosen).suffix();
-    if (!suffix.isEmpty() && IsWritableType(TypeFromExtension(QLatin1Char('.') + suffix.toLower())))
+    if (!suffix.isEmpty() && IsPictureType(TypeFromExtension(QLatin1Char('.') + suffix.toLower())))
         return Chosen;
     if (FilterIndex < 1 || FilterIndex >= int(std::size(SaveExtensions)))
         return Chosen;
@@ -256,47 +239,40 @@ void TFileCommands::SetDropTarget(bool Active)
         FMain.removeEventFilter(this);
 }
 
-TFileRequest TFileCommands::OpenRequest() const
+TFileRequest TFileCommands::Request(int Dialog, TFileList List, TFileDialogKind Kind) const
 {
     TFileRequest request;
-    request.Title = Title(dOpen);
-    request.Filters = FileFilters(TFileList::flOpen);
-    request.Kind = TFileDialogKind::fkOpenMultiple;
+    request.Title = Title(Dialog);
+    request.Filters = FileFilters(List);
+    request.Kind = Kind;
     return request;
+}
+
+TFileRequest TFileCommands::OpenRequest() const
+{
+    return Request(dOpen, TFileList::flOpen, TFileDialogKind::fkOpenMultiple);
 }
 
 TFileRequest TFileCommands::ExtractRequest() const
 {
-    TFileRequest request;
-    request.Title = Title(dExtract);
-    request.Filters = FileFilters(TFileList::flExtract);
-    return request;
+    return Request(dExtract, TFileList::flExtract, TFileDialogKind::fkOpen);
 }
 
 TFileRequest TFileCommands::ImportRequest() const
 {
-    TFileRequest request;
-    request.Title = Title(dImport);
-    request.Filters = FileFilters(TFileList::flImport);
-    request.Kind = TFileDialogKind::fkOpenMultiple;
-    return request;
+    return Request(dImport, TFileList::flImport, TFileDialogKind::fkOpenMultiple);
 }
 
 TFileRequest TFileCommands::SaveRequest() const
 {
-    TFileRequest request;
-    request.Title = Title(dSave);
-    request.Filters = FileFilters(TFileList::flSave);
-    request.Kind = TFileDialogKind::fkSave;
-    return request;
+    return Request(dSave, TFileList::flSave, TFileDialogKind::fkSave);
 }
 
 TFileRequest TFileCommands::SelectionRequest(bool Save) const
 {
     TFileRequest request;
     request.Title = Title(Save ? dSave : dOpen);
-    request.Filters = {{Lang.ReadMessage(QString::fromLatin1(Png.Key), QString::fromLatin1(Png.English)),
-                        {QString::fromLatin1(Png.Patterns)}}};
+    request.Filters = {Filter(Png)};
     request.DefaultSuffix = QStringLiteral("png");
     request.Kind = Save ? TFileDialogKind::fkSave : TFileDialogKind::fkOpen;
     if (Save)

@@ -83,6 +83,7 @@ private:
     class TDialogTitle;
 
     QString Title(int Dialog) const;
+    TFileRequest Request(int Dialog, TFileList List, TFileDialogKind Kind) const;
 
     TfrmMain& FMain;
     std::vector<TDialogTitle*> FTitles;

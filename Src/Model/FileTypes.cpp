@@ -260,4 +260,27 @@ QString ExtensionFromType(int Type)
     }
 }
 
+bool IsPictureType(TFileTypes Type)
+{
+    switch (Type) {
+    case ftIco:
+    case ftCur:
+    case ftAni:
+    case ftBmp:
+    case ftJpg:
+    case ftPng:
+    case ftGif:
+    case ftMacIcon:
+    case ftJpg2000:
+    case ftJpg2000CS:
+    case ftVel:
+    case ftTiff:
+    case ftXpm:
+    case ftApng:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace velto

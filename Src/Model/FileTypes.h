@@ -49,6 +49,8 @@ TFileActions GetFileAction(int Type);
 QString GetTypeName(int Type);
 // Exact comparison: callers pass the extension with its dot, in lower case.
 TFileTypes TypeFromExtension(const QString& Ext);
+// The single-picture and icon formats the program both reads and writes.
+bool IsPictureType(TFileTypes Type);
 QString ExtensionFromType(int Type);
 
 } // namespace velto
