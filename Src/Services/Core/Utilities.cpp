@@ -139,6 +139,12 @@ QString TPathUtilities::GetApplicationDataPath()
 
 QString TPathUtilities::GetCommonApplicationDataPath()
 {
+    // The presets of the program's own prefix belong to its version, so they come first:
+    // <prefix>/bin/Velto2 reads <prefix>/share wherever the prefix is, a build tree's too.
+    const QDir program(GetApplicationFolder());
+    const QString beside = Clean(program.absolutePath() + "/../share");
+    if (program.dirName() == QLatin1String("bin") && QFileInfo(beside + "/" + DataFolderName + "/Presets").isDir())
+        return beside;
     QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dirs.isEmpty())
         dirs = QStringLiteral("/usr/local/share:/usr/share");

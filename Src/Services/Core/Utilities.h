@@ -36,8 +36,8 @@ public:
 
     // Created when missing.
     static QString GetApplicationDataPath();
-    // The first folder of $XDG_DATA_DIRS that holds "Velto2X/Presets", else the first
-    // folder listed.
+    // For a program in a "bin" folder its prefix's "share" when that holds "Velto2X/Presets",
+    // else the first folder of $XDG_DATA_DIRS that holds it, else the first folder listed.
     static QString GetCommonApplicationDataPath();
     static QString GetDataFolder();
     static QString GetConfigFilePath();

@@ -135,6 +135,22 @@ TEST(PathUtilities, ApplicationAndCommonDataFolders)
         ScopedEnv dirs("XDG_DATA_DIRS", root + "/a:" + root + "/c");
         EXPECT_EQ(TPathUtilities::GetCommonApplicationDataPath(), root + "/a");
     }
+    // An installation's or build tree's own share folder wins over the listed ones.
+    QDir().mkpath(root + "/prefix/bin");
+    QDir().mkpath(root + "/prefix/share/Velto2X/Presets");
+    TPathUtilities::SetApplicationFolder(root + "/prefix/bin");
+    {
+        ScopedEnv dirs("XDG_DATA_DIRS", root + "/b");
+        EXPECT_EQ(TPathUtilities::GetCommonApplicationDataPath(), root + "/prefix/share");
+    }
+    // Only a "bin" folder has a prefix: a program elsewhere reads the listed folders.
+    QDir().mkpath(root + "/prefix/tests");
+    TPathUtilities::SetApplicationFolder(root + "/prefix/tests");
+    {
+        ScopedEnv dirs("XDG_DATA_DIRS", root + "/b");
+        EXPECT_EQ(TPathUtilities::GetCommonApplicationDataPath(), root + "/b");
+    }
+    TPathUtilities::SetApplicationFolder(QString());
 }
 
 TEST(PathUtilities, UniqueFilesAndFolders)
