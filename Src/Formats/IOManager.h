@@ -144,6 +144,11 @@ public:
     using TCtrlDown = std::function<bool()>;
     static void SetCtrlDown(TCtrlDown Hook);
 
+    // The document dialogs, installed by the dialog layer once it exists; without them
+    // every dialog counts as cancelled.
+    void SetDocumentDialogs(IDocumentDialogs* Dialogs) { FSeams.DocumentDialogs = Dialogs; }
+    IDocumentDialogs* DocumentDialogs() const { return FSeams.DocumentDialogs; }
+
     // After the document changed as a whole: the current window composes it again,
     // zooms to fit when Zoom is set, and the window and image subjects are told.
     void RefreshWindow(bool Zoom);

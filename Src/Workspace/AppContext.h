@@ -9,6 +9,7 @@ class ICursorManager;
 class IDragManager;
 class IExplorerPanel;
 class IHistogramPanel;
+class IImageManager;
 class IInfoPanel;
 class ILayerManager;
 class IMainWindow;
@@ -65,6 +66,7 @@ public:
     IInfoPanel* Info = nullptr;
     IAdjustmentManager* AdjustMngr = nullptr;
     IPalettePanel* Palette = nullptr;
+    IImageManager* ImageMngr = nullptr;
 
 private:
     IMainWindow& FMainWindow;

@@ -119,6 +119,15 @@ public:
     virtual QObject* FileList() const = 0;
 };
 
+// The image manager as the hot-spot tool reaches it with the point clicked on the
+// canvas, in frame pixels: the previous tool becomes current again and the hot-spot
+// dialog opens with that point.
+class IImageManager {
+public:
+    virtual ~IImageManager() = default;
+    virtual void SetHotSpotFromTool(int HotX, int HotY) = 0;
+};
+
 // The Histogram panel.
 class IHistogramPanel {
 public:
