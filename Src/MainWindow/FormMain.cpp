@@ -1,5 +1,8 @@
 #include "MainWindow/FormMain.h"
 
+#include "Formats/IOManager.h"
+#include "MainWindow/DocumentDialogs.h"
+
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/DynamicMenu.h"
 #include "MainWindow/FileCommands.h"

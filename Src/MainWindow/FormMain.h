@@ -27,6 +27,7 @@ class TCommandCatalogue;
 struct TMainMenus;
 class TFileCommands;
 class TCusrsorMngr;
+class TDocumentDialogs;
 class TDockManager;
 class TFormSetting;
 class TInstanceHandler;
@@ -176,6 +177,8 @@ private:
     std::array<QDockWidget*, PanelCount> FDocks{};
     std::array<TfrmBaseDockable*, PanelCount> FPanels{};
     TInstanceHandler* FInstanceHandler = nullptr;
+    // Outlives the context, whose file road asks it.
+    std::unique_ptr<TDocumentDialogs> FDocumentDialogs;
     std::unique_ptr<TApplicationContext> FContext;
     std::unique_ptr<TCusrsorMngr> FCursorMngr;
     std::unique_ptr<TToolManager> FToolMngr;

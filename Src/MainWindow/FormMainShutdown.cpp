@@ -1,5 +1,8 @@
 #include "MainWindow/FormMain.h"
 
+#include "Formats/IOManager.h"
+#include "MainWindow/DocumentDialogs.h"
+
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/DynamicMenu.h"
 #include "MainWindow/FileCommands.h"
@@ -111,7 +114,10 @@ void TfrmMain::Deinitialize()
         FStatusBarMngr.reset();
         WorkspaceMngr = nullptr;
         FWorkspaceMngr.reset();
+        if (FContext)
+            FContext->IOManager().SetDocumentDialogs(nullptr);
         FContext.reset();
+        FDocumentDialogs.reset();
     } catch (...) {
     }
     FSizeSetting.reset();

@@ -3,6 +3,7 @@
 #include "Formats/IOManager.h"
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/CommandForwards.h"
+#include "MainWindow/DocumentDialogs.h"
 #include "MainWindow/DynamicMenu.h"
 #include "MainWindow/FileCommands.h"
 #include "MainWindow/MainMenus.h"
@@ -118,6 +119,8 @@ void TfrmMain::FormCreate()
             FirstStart();
     }
     FContext = std::make_unique<TApplicationContext>(*this);
+    FDocumentDialogs = std::make_unique<TDocumentDialogs>();
+    FContext->IOManager().SetDocumentDialogs(FDocumentDialogs.get());
     FCursorMngr = std::make_unique<TCusrsorMngr>();
     FContext->CursorMngr = FCursorMngr.get();
     FWorkspaceMngr =
@@ -154,6 +157,7 @@ void TfrmMain::ConnectCommands()
     ConnectViewCommands(*FCatalogue);
     ConnectHelpCommands(*FCatalogue);
     ConnectWorkspaceCommands(*FCatalogue, *this);
+    ConnectDocumentCommands(*FCatalogue);
 }
 
 void TfrmMain::CreateMenuLists()
