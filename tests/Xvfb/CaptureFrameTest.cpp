@@ -68,8 +68,11 @@ TEST(CaptureFrame, AClickConfirmsTheAreaUnderTheFrame)
         ASSERT_TRUE(xvfb::MovePointer(300, 200));
         EXPECT_TRUE(WaitFor([&] { return frame.isActiveWindow() && frame.geometry().topLeft() == QPoint(251, 161); }));
         Xdotool({"click", "1"});
-        // The run ends on the click; a stray second one would be ignored.
-        QTimer::singleShot(2000, [&] { frame.close(); });
+        // Ends a run that the click did not end; gone with the frame.
+        QTimer::singleShot(2000, &frame, [&] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&frame, &escape);
+        });
     });
     EXPECT_EQ(frame.ShowModal(), mrOk);
     EXPECT_EQ(frame.FrameRect(), QRect(251, 161, 50, 40));
