@@ -7,9 +7,12 @@
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
 #include "Tools/FormTools.h"
+#include "Tools/ToolEllipse.h"
 #include "Tools/ToolFill.h"
 #include "Tools/ToolPan.h"
 #include "Tools/ToolPick.h"
+#include "Tools/ToolRect.h"
+#include "Tools/ToolRoundedRect.h"
 #include "Tools/ToolZoom.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
@@ -82,6 +85,9 @@ TToolManager::TToolManager()
     FFactories[size_t(TToolClass::tcPickForForm)] = [] { return std::make_unique<TToolPickForForm>(); };
     FFactories[size_t(TToolClass::tcZoom)] = [] { return std::make_unique<TToolZoom>(); };
     FFactories[size_t(TToolClass::tcPan)] = [] { return std::make_unique<TToolPan>(); };
+    FFactories[size_t(TToolClass::tcRect)] = [] { return std::make_unique<TToolRect>(); };
+    FFactories[size_t(TToolClass::tcEllipse)] = [] { return std::make_unique<TToolEllipse>(); };
+    FFactories[size_t(TToolClass::tcRoundedRect)] = [] { return std::make_unique<TToolRoundedRect>(); };
     for (TSubject* subject : ObservedSubjects())
         if (subject)
             subject->Attach(this);

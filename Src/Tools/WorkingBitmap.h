@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/GPBitmap.h"
+
+namespace velto {
+
+class TBlend;
+class TGPGraphics;
+class TfrmCanvas;
+
+// The frame-sized picture a drawing tool paints its shape into: shown over the canvas
+// while the gesture lasts and laid into the frame, or into the selection mask in
+// quick-mask mode, when it ends.
+class TWorkingBitmap {
+public:
+    TWorkingBitmap() = delete;
+
+    // Draws the picture over the canvas exactly where and how large the canvas shows
+    // the frame, so every picture pixel covers the screen pixels of its frame pixel.
+    static void DrawOverCanvas(TfrmCanvas& Window, TGPGraphics& Canvas, const TGPBitmap& Bitmap);
+
+    // In quick-mask mode the picture goes into the selection mask (made empty first when
+    // there is none) with the normal blend at the opacity, turned to grey first when
+    // Grey is set, and the mask's overlay is rebuilt. Otherwise it goes into the
+    // selected frame with the blend and opacity, through the selection mask when the
+    // mask has the frame's size; the window is rendered (repainted when Flush is set)
+    // and the image change is announced. False when there is no frame to draw on.
+    static bool Commit(TfrmCanvas& Window, TGPBitmap& Bitmap, const TBlend& Blend, int Opacity, bool Grey, bool Flush);
+};
+
+} // namespace velto
