@@ -396,6 +396,8 @@ TEST_F(ToolRectTest, ThePreviewCoversExactlyTheFramesScreenPixelsAtOddZooms)
 
 TEST_F(ToolRectTest, ThePanelsSectionRoundTripsAndClampsWhatItReads)
 {
+    EXPECT_EQ(SelectRect()->Panel()->pos(), QPoint(4, 0)) << "the panel stays where the bar holds it";
+    EXPECT_TRUE(SelectRect()->Panel()->isVisible());
     {
         TToolRect* tool = Select(Fixture.Palette->actRoundRect);
         TfrmToolRect& panel = *tool->Panel();

@@ -142,7 +142,12 @@ void TfrmBaseDockable::SetPopupMenu(QMenu* Menu)
     emit PopupMenuChanged(Menu);
 }
 
-TfrmTransparent::TfrmTransparent(const QString& name, QWidget* parent) : TfrmBase(name, parent) {}
+TfrmTransparent::TfrmTransparent(const QString& name, QWidget* parent) : TfrmBase(name, parent)
+{
+    // The panels sit inside the main window's tool-properties bar where the tool puts
+    // them.
+    FCentreOnMainForm = false;
+}
 
 void TfrmTransparent::FormCreate()
 {
