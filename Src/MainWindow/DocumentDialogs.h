@@ -24,6 +24,14 @@ public:
     std::optional<TNewImageChoice> NewImage() override;
     std::optional<TNewToolbarChoice> NewToolbar() override;
     std::optional<QRect> Capture(int Width, int Height) override;
+    std::optional<TNewIconImageChoice> NewIconImage(const TVTMultiImage& Doc, bool Mac) override;
+    std::optional<TNewCursorImageChoice> NewCursorImage(const TVTMultiImage& Doc, int MaxSide) override;
+    std::optional<TNewIconChoice> NewIconFormat(bool Mac) override;
+    std::optional<TNewCursorChoice> NewCursorFormat(int MaxSide) override;
+    std::optional<std::vector<int>> DeleteImages(const TVTMultiImage& Doc) override;
+    std::optional<QPoint> HotSpot(QPoint Current, QPoint Max) override;
+    std::optional<TAuthorChoice> Author(const TAuthorChoice& Current) override;
+    std::optional<std::vector<double>> FrameRates(const TVTMultiImage& Ani, int StartFrame) override;
 
 private:
     std::unique_ptr<TfrmCapture> FCapture;
