@@ -12,6 +12,7 @@
 #include "MainWindow/FormNewIcon.h"
 #include "MainWindow/FormNewImage.h"
 #include "MainWindow/FormNewToolbar.h"
+#include "MainWindow/FormToolbarTranspCol.h"
 #include "Services/Core/DialogService.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/NumericEdit.h"
@@ -179,6 +180,16 @@ std::optional<std::vector<double>> TDocumentDialogs::FrameRates(const TVTMultiIm
     if (form->ShowModal() != mrOk)
         return std::nullopt;
     return form->Frames;
+}
+
+std::optional<uint32_t> TDocumentDialogs::ToolbarTransparentColor(const TVTImage& Frame, uint32_t Color)
+{
+    auto form = MakeForm<TfrmToobarTranspCol>();
+    form->SetFrame(Frame);
+    form->SetSelectedColor(Color | 0xFF000000u);
+    if (form->ShowModal() != mrOk)
+        return std::nullopt;
+    return form->GetSelectedColor();
 }
 
 void ConnectDocumentCommands(TCommandCatalogue& Catalogue)

@@ -32,6 +32,7 @@ public:
     std::optional<QPoint> HotSpot(QPoint Current, QPoint Max) override;
     std::optional<TAuthorChoice> Author(const TAuthorChoice& Current) override;
     std::optional<std::vector<double>> FrameRates(const TVTMultiImage& Ani, int StartFrame) override;
+    std::optional<uint32_t> ToolbarTransparentColor(const TVTImage& Frame, uint32_t Color) override;
 
 private:
     std::unique_ptr<TfrmCapture> FCapture;
