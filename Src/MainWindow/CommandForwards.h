@@ -17,7 +17,8 @@ void ConnectHelpCommands(TCommandCatalogue& Catalogue);
 // Bars, panels and workspaces, through the workspace manager.
 void ConnectWorkspaceCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
 // The commands that start new documents through the document dialogs: New Icon, New
-// Cursor, New Image, New Toolbar Image Strip, Create Cursor From Image and Capture.
+// Cursor, New Image, New Toolbar Image Strip, Create Cursor From Image, Capture and the
+// document's Properties.
 void ConnectDocumentCommands(TCommandCatalogue& Catalogue);
 
 } // namespace velto

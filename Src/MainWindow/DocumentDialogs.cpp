@@ -12,6 +12,7 @@
 #include "MainWindow/FormNewIcon.h"
 #include "MainWindow/FormNewImage.h"
 #include "MainWindow/FormNewToolbar.h"
+#include "MainWindow/FormProperties.h"
 #include "MainWindow/FormToolbarTranspCol.h"
 #include "Services/Core/DialogService.h"
 #include "Workspace/FormCanvas.h"
@@ -204,6 +205,11 @@ void ConnectDocumentCommands(TCommandCatalogue& Catalogue)
             if (IOMngr)
                 (IOMngr->*create)();
         });
+    // Properties frees itself when it closes.
+    Catalogue.Connect(QStringLiteral("actProperties"), [] {
+        if (!frmProperties)
+            CreateForm<TfrmProperties>()->ShowModal();
+    });
     Catalogue.Connect(QStringLiteral("actCreateCur"), [] {
         if (!IOMngr || !WinMngr || !WinMngr->Selected() || !WinMngr->Selected()->GetImage())
             return;
