@@ -1,6 +1,6 @@
 #include "MainWindow/FormProperties.h"
-#include "MainWindow/MainMenus.h"
 #include "Formats/MultiImageIO.h"
+#include "MainWindow/MainMenus.h"
 #include "MainWindowFixture.h"
 #include "Model/VTIcon.h"
 #include "Workspace/FormCanvas.h"

@@ -89,7 +89,8 @@ TEST_F(TransparentColorDialog, AChartPressPicksThePixelUnderItAtAnySize)
             QTest::mouseClick(form->imgColors, Qt::LeftButton, {}, at);
             const int x = std::min(199, at.x() * 200 / w);
             const int y = std::min(199, at.y() * 200 / h);
-            EXPECT_EQ(form->GetSelectedColor(), TColorChart::ColorAt(x, y)) << w << "x" << h << " at " << at.x() << "," << at.y();
+            EXPECT_EQ(form->GetSelectedColor(), TColorChart::ColorAt(x, y))
+                << w << "x" << h << " at " << at.x() << "," << at.y();
         }
     }
     const uint32_t before = form->GetSelectedColor();
