@@ -14,6 +14,9 @@ void ConnectHistoryCommands(TCommandCatalogue& Catalogue);
 void ConnectSelectionCommands(TCommandCatalogue& Catalogue);
 void ConnectViewCommands(TCommandCatalogue& Catalogue);
 void ConnectHelpCommands(TCommandCatalogue& Catalogue);
+// The Effects, Colors, filter and Rotate/Flip commands, through the effect and
+// adjustment managers.
+void ConnectEffectCommands(TCommandCatalogue& Catalogue);
 // Bars, panels and workspaces, through the workspace manager.
 void ConnectWorkspaceCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
 // The commands that start new documents through the document dialogs: New Icon, New

@@ -6,6 +6,7 @@
 #include "Model/VTIcon.h"
 #include "Model/VTLayeredImage.h"
 #include "Model/VTToolbar.h"
+#include "Processing/Widgets/EffectManager.h"
 #include "Services/Core/Settings.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
@@ -86,6 +87,7 @@ TCommandState TakeCommandState(const QMainWindow& Main)
     if (AppContext && AppContext->ToolMngr)
         if (const ITool* tool = AppContext->ToolMngr->Tool())
             S.MoveToolActive = tool->IsMovePixTool();
+    S.HasLastEffect = EffectMngr && EffectMngr->HasLastEffect();
     if (HistoryMngr) {
         S.HasUndo = HistoryMngr->HasUndo();
         S.HasRedo = HistoryMngr->HasRedo();

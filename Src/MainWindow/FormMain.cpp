@@ -5,9 +5,11 @@
 
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/DynamicMenu.h"
+#include "MainWindow/EffectCommands.h"
 #include "MainWindow/FileCommands.h"
 #include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
+#include "Processing/Widgets/EffectManager.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
 #include "Services/Widgets/InstanceHandler.h"
@@ -35,6 +37,12 @@
 namespace velto {
 
 TfrmMain* frmMain = nullptr;
+
+void TfrmMain::OnLanguageChanged()
+{
+    if (EffectMngr)
+        EffectMngr->SetLastActionCaption();
+}
 
 namespace {
 

@@ -28,6 +28,7 @@ struct TMainMenus;
 class TFileCommands;
 class TCusrsorMngr;
 class TDocumentDialogs;
+class TEffectCommands;
 class TDockManager;
 class TFormSetting;
 class TInstanceHandler;
@@ -54,7 +55,7 @@ struct TStartParams {
 // twelve dock panels around the work space, and the status bar. Creating it runs
 // FormCreate; CreatePanels then makes the panel forms and FirstActivation starts the
 // program; closing runs the ordered shut-down once.
-class TfrmMain : public QMainWindow, public IMainWindow {
+class TfrmMain : public QMainWindow, public IMainWindow, public ILanguageChanged {
     Q_OBJECT
 public:
     static constexpr int PanelCount = 12;
@@ -142,6 +143,9 @@ public:
     bool IsOnlyInstance() const override;
     void ShowPreferences(const QString&) override {}
 
+    // Texts built in code follow a new language: the last-effect caption.
+    void OnLanguageChanged() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -186,6 +190,7 @@ private:
     TDockManager* LMDDockManager1 = nullptr;
     mutable std::vector<std::unique_ptr<IDockSite>> FDockSites;
     std::unique_ptr<TStatusBarManager> FStatusBarMngr;
+    std::unique_ptr<TEffectCommands> FEffectCommands;
     std::unique_ptr<TFormSetting> FSizeSetting;
     QObject* frmUpdate = nullptr;
     std::function<QObject*()> FCreateUpdate;

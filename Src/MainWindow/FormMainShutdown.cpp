@@ -5,6 +5,7 @@
 
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/DynamicMenu.h"
+#include "MainWindow/EffectCommands.h"
 #include "MainWindow/FileCommands.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Services/Core/Settings.h"
@@ -112,6 +113,7 @@ void TfrmMain::Deinitialize()
     // placement follows.
     try {
         FStatusBarMngr.reset();
+        FEffectCommands.reset();
         WorkspaceMngr = nullptr;
         FWorkspaceMngr.reset();
         if (FContext)

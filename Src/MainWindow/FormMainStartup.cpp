@@ -5,6 +5,7 @@
 #include "MainWindow/CommandForwards.h"
 #include "MainWindow/DocumentDialogs.h"
 #include "MainWindow/DynamicMenu.h"
+#include "MainWindow/EffectCommands.h"
 #include "MainWindow/FileCommands.h"
 #include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
@@ -132,6 +133,7 @@ void TfrmMain::FormCreate()
     FStatusBarMngr = std::make_unique<TStatusBarManager>();
     FStatusBarMngr->SetImages(&BuiltInSmallToolbar());
     FStatusBarMngr->SetBar(FStatusBar);
+    FEffectCommands = std::make_unique<TEffectCommands>(*FCatalogue, *FContext);
     ConnectCommands();
     CreateMenuLists();
     FFileCommands->SetDropTarget(true);
@@ -158,6 +160,7 @@ void TfrmMain::ConnectCommands()
     ConnectHelpCommands(*FCatalogue);
     ConnectWorkspaceCommands(*FCatalogue, *this);
     ConnectDocumentCommands(*FCatalogue);
+    ConnectEffectCommands(*FCatalogue);
 }
 
 void TfrmMain::CreateMenuLists()

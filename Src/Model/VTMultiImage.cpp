@@ -400,7 +400,7 @@ bool TVTMultiImage::BitCount(TBitCount Bits, TPaletteMode PaletteMode)
 bool TVTMultiImage::Resize(int Width, int Height, bool ResizeImage)
 {
     TVTImage* frame = Selected();
-    if (!frame || !CanInsertImage(Width, Height, frame->FDataType) || !TGPBitmap::IsValidSize(Width, Height))
+    if (!frame || !CanBecome(*frame, Width, Height) || !TGPBitmap::IsValidSize(Width, Height))
         return false;
     FSelection->Deselect();
     frame->Resize(Width, Height, ResizeImage);
@@ -410,7 +410,7 @@ bool TVTMultiImage::Resize(int Width, int Height, bool ResizeImage)
 bool TVTMultiImage::Expand(int X, int Y, int Width, int Height)
 {
     TVTImage* frame = Selected();
-    if (!frame || !CanInsertImage(Width, Height, frame->FDataType) || !TGPBitmap::IsValidSize(Width, Height))
+    if (!frame || !CanBecome(*frame, Width, Height) || !TGPBitmap::IsValidSize(Width, Height))
         return false;
     FSelection->Deselect();
     frame->Expand(X, Y, Width, Height);
@@ -420,9 +420,14 @@ bool TVTMultiImage::Expand(int X, int Y, int Width, int Height)
 bool TVTMultiImage::Crop(const TRect& Rect)
 {
     TVTImage* frame = Selected();
-    if (!frame || Rect.IsEmpty() || !CanInsertImage(Rect.Width(), Rect.Height(), frame->FDataType))
+    if (!frame || Rect.IsEmpty() || !CanBecome(*frame, Rect.Width(), Rect.Height()))
         return false;
     return TGDIBitmap::Crop(frame->FBitmap, ToGPRect(Rect));
+}
+
+bool TVTMultiImage::CanBecome(const TVTImage& Frame, int W, int H) const
+{
+    return (Frame.GetWidth() == W && Frame.GetHeight() == H) || CanInsertImage(W, H, Frame.FDataType);
 }
 
 bool TVTMultiImage::CanRotate(const TVTImage& Frame) const

@@ -136,6 +136,9 @@ protected:
     virtual bool IsImageType(const TVTImage& Frame) const;
     // Drops the selection the way the selection manager does.
     void DeselectAll();
+    // The frame-rule test for a geometry change of one frame to W x H at its depth: the
+    // frame itself does not count against its own new size.
+    bool CanBecome(const TVTImage& Frame, int W, int H) const;
     // The frame-rule test for a quarter turn of one frame.
     bool CanRotate(const TVTImage& Frame) const;
     // The target's back buffer, resized first to Frame's size when it differs; none

@@ -1,6 +1,7 @@
 #include "Processing/Preview.h"
 
 #include "Model/GDIUtils.h"
+#include "Model/Selection.h"
 #include "Model/VTLayeredImage.h"
 #include "Model/VTMultiImage.h"
 
@@ -16,6 +17,28 @@ void CopyPixels(const TGPBitmap& From, TGPBitmap& To)
 }
 
 } // namespace
+
+bool TargetsAllFrames(const TVTMultiImage& Document, bool AdjustAll, bool Preview)
+{
+    return AdjustAll && (!Preview || Document.FHasLayers);
+}
+
+void ForEachTarget(TVTMultiImage& Document, bool AdjustAll, bool Preview,
+                   const std::function<void(TVTImage& Frame, const TGPBitmap* Mask)>& Operation)
+{
+    const TSelection* selection = Document.FSelection.get();
+    const TGPBitmap* mask = selection && selection->HasMask() ? &selection->FMask : nullptr;
+    const auto visit = [&](TVTImage& frame) {
+        const bool fits = mask && mask->GetWidth() == frame.GetWidth() && mask->GetHeight() == frame.GetHeight();
+        Operation(frame, fits ? mask : nullptr);
+    };
+    if (TargetsAllFrames(Document, AdjustAll, Preview)) {
+        for (int i = 0; i < Document.GetImageCount(); ++i)
+            visit(*Document.GetImage(i));
+    } else if (TVTImage* frame = Document.Selected()) {
+        visit(*frame);
+    }
+}
 
 TPreviewSingleImage::TPreviewSingleImage(TVTMultiImage& Document) : TPreview(Document)
 {

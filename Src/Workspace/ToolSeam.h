@@ -66,6 +66,21 @@ public:
     virtual void Reset() = 0;
 };
 
+// The move tool's transforms of the selected pixels, each lifting the selection first and
+// recording its own undo step. Commands reach them through the active tool once the
+// move tool is current.
+class IMoveTransforms {
+public:
+    virtual ~IMoveTransforms() = default;
+    virtual void FlipHorizontal() = 0;
+    virtual void FlipVertical() = 0;
+    virtual void Rotate180() = 0;
+    virtual void RotateLeft() = 0;
+    virtual void RotateRight() = 0;
+    // Angle in degrees, to the left (counter-clockwise) when Left.
+    virtual void Rotate(int Angle, bool Left) = 0;
+};
+
 // The tool manager as the workspace reaches it.
 class IToolManager {
 public:

@@ -1,0 +1,103 @@
+#include "MainWindow/EffectCommands.h"
+
+#include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/CommandForwards.h"
+#include "Processing/Widgets/AdjustmentManager.h"
+#include "Processing/Widgets/EffectManager.h"
+#include "Workspace/AppContext.h"
+
+#include <QAction>
+
+namespace velto {
+
+TEffectCommands::TEffectCommands(TCommandCatalogue& Catalogue, TApplicationContext& Context)
+    : FContext(Context),
+      FEffects(std::make_unique<TEffectManager>(Catalogue.Action(QStringLiteral("actLast")),
+                                                Catalogue.Action(QStringLiteral("actCustomFilter")),
+                                                [&Catalogue](const QString& Name) { Catalogue.Execute(Name); })),
+      FAdjustments(std::make_unique<TAdjustmentManager>())
+{
+    EffectMngr = FEffects.get();
+    AdjustmentMngr = FAdjustments.get();
+    FContext.AdjustMngr = FAdjustments.get();
+}
+
+TEffectCommands::~TEffectCommands()
+{
+    if (FContext.AdjustMngr == FAdjustments.get())
+        FContext.AdjustMngr = nullptr;
+    AdjustmentMngr = nullptr;
+    EffectMngr = nullptr;
+}
+
+void ConnectEffectCommands(TCommandCatalogue& Catalogue)
+{
+    using TEffect = void (TEffectManager::*)(QAction*);
+    const std::pair<const char*, TEffect> effects[] = {
+        {"actAverage", &TEffectManager::Average},
+        {"actBlur", &TEffectManager::Blur},
+        {"actBlurSoft", &TEffectManager::BlurSoft},
+        {"actBlurMore", &TEffectManager::BlurMore},
+        {"actMotionBlur", &TEffectManager::MotionBlur},
+        {"actSharpen", &TEffectManager::Sharpen},
+        {"actSharpenLess", &TEffectManager::SharpenLess},
+        {"actSharpenMore", &TEffectManager::SharpenMore},
+        {"actSharpenDir", &TEffectManager::SharpenDirectional},
+        {"actFindEdgesVert", &TEffectManager::FindEdgesVert},
+        {"actFindEdgesHoriz", &TEffectManager::FindEdgesHoriz},
+        {"actEnhanceEdges", &TEffectManager::EnhanceEdges},
+        {"actDetectEdges", &TEffectManager::DetectEdges},
+        {"actEdgesStrong", &TEffectManager::EdgesStrong},
+        {"actEdgesWeak", &TEffectManager::EdgesWeak},
+        {"actContour", &TEffectManager::Contour},
+        {"actEmbossColor", &TEffectManager::EmbosColor},
+        {"actEmbossLight", &TEffectManager::EmbossLight},
+        {"actEmboss", &TEffectManager::Emboss},
+        {"actEmbossDark", &TEffectManager::EmbossDark},
+        {"actGlow", &TEffectManager::Glow},
+        {"actWaggle", &TEffectManager::Waggle},
+        {"actPattern", &TEffectManager::Pattern},
+        {"actPaintDark", &TEffectManager::PaintDark},
+        {"actPaintBright", &TEffectManager::PaintBright},
+        {"actShake", &TEffectManager::Shake},
+        {"actShakeLess", &TEffectManager::ShakeLess},
+        {"actPale", &TEffectManager::Pale},
+        {"actScene", &TEffectManager::Scene},
+        {"actDropShadow", &TEffectManager::DropShadow},
+        {"actGrayscale", &TEffectManager::Grayscale},
+        {"actInvert", &TEffectManager::Invert},
+        {"actRed", &TEffectManager::Red},
+        {"actGreen", &TEffectManager::Green},
+        {"actBlue", &TEffectManager::Blue},
+        {"actYellow", &TEffectManager::Yellow},
+        {"actCyan", &TEffectManager::Cyan},
+        {"actMagenta", &TEffectManager::Magenta},
+        {"actSwapRG", &TEffectManager::SwapRG},
+        {"actSwapRB", &TEffectManager::SwapRB},
+        {"actSwapGB", &TEffectManager::SwapGB},
+    };
+    for (const auto& [name, effect] : effects) {
+        QAction* action = Catalogue.Action(QString::fromLatin1(name));
+        Catalogue.Connect(QString::fromLatin1(name), [effect, action] {
+            if (EffectMngr)
+                (EffectMngr->*effect)(action);
+        });
+    }
+    Catalogue.Connect(QStringLiteral("actLast"), [] {
+        if (EffectMngr)
+            EffectMngr->LastEffect();
+    });
+
+    const std::pair<const char*, void (TAdjustmentManager::*)()> adjustments[] = {
+        {"actRotateLeft", &TAdjustmentManager::RotateLeft}, {"actRotateRight", &TAdjustmentManager::RotateRight},
+        {"actRotate180", &TAdjustmentManager::Rotate180},   {"actFlipHoriz", &TAdjustmentManager::FlipHoriz},
+        {"actFlipVert", &TAdjustmentManager::FlipVert},
+    };
+    for (const auto& [name, adjustment] : adjustments)
+        Catalogue.Connect(QString::fromLatin1(name), [adjustment] {
+            if (AdjustmentMngr)
+                (AdjustmentMngr->*adjustment)();
+        });
+}
+
+} // namespace velto
