@@ -64,6 +64,8 @@ void ConnectEffectCommands(TCommandCatalogue& Catalogue)
         {"actPale", &TEffectManager::Pale},
         {"actScene", &TEffectManager::Scene},
         {"actDropShadow", &TEffectManager::DropShadow},
+        {"actNoise", &TEffectManager::AddNoise},
+        {"actGaussBlur", &TEffectManager::GaussBlur},
         {"actGrayscale", &TEffectManager::Grayscale},
         {"actInvert", &TEffectManager::Invert},
         {"actRed", &TEffectManager::Red},
@@ -83,6 +85,10 @@ void ConnectEffectCommands(TCommandCatalogue& Catalogue)
                 (EffectMngr->*effect)(action);
         });
     }
+    Catalogue.Connect(QStringLiteral("actCustomFilter"), [] {
+        if (EffectMngr)
+            EffectMngr->CustomFilter();
+    });
     Catalogue.Connect(QStringLiteral("actLast"), [] {
         if (EffectMngr)
             EffectMngr->LastEffect();

@@ -4,13 +4,20 @@
 #include "Model/Selection.h"
 #include "Model/VTLayeredImage.h"
 #include "Processing/Adjustment.h"
+#include "Processing/GaussBlur.h"
 #include "Processing/PixelOPUnary.h"
 #include "Processing/Preview.h"
+#include "Processing/Widgets/FormFilter.h"
+#include "Processing/Widgets/FormGaussBlur.h"
+#include "Processing/Widgets/FormNoise.h"
 #include "Processing/Widgets/ImageCommand.h"
 #include "Services/Core/Language.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/GDITrackBarEdit.h"
 
 #include <QAction>
+
+#include <memory>
 
 namespace velto {
 
@@ -157,6 +164,45 @@ void TEffectManager::DropShadow(QAction* Act)
         });
     }
     all ? HandleAllImageChanged() : HandleImageChanged();
+}
+
+void TEffectManager::AddNoise(QAction* Act)
+{
+    const std::unique_ptr<TfrmNoise> dialog(CreateForm<TfrmNoise>());
+    if (dialog->exec() != QDialog::Accepted || !TImageCommand::Window())
+        return;
+    SetAction(Act);
+    dialog->Apply(false);
+    TImageCommand::AdjustAll() ? HandleAllImageChanged() : HandleImageChanged();
+}
+
+void TEffectManager::GaussBlur(QAction* Act)
+{
+    const std::unique_ptr<TfrmGaussBlur> dialog(CreateForm<TfrmGaussBlur>());
+    TfrmCanvas* window = nullptr;
+    if (dialog->exec() != QDialog::Accepted || !(window = TImageCommand::Window()))
+        return;
+    SetAction(Act);
+    TSelection& selection = *window->GetImage()->FSelection;
+    if (window->GetQuickMaskMode() && selection.HasMask()) {
+        GBlur(selection.FMask, dialog->Radius());
+        selection.CreateMaskOverlay(false);
+        window->Render(true);
+        HandleImageChanged();
+        return;
+    }
+    dialog->Apply(false);
+    TImageCommand::AdjustAll() ? HandleAllImageChanged() : HandleImageChanged();
+}
+
+void TEffectManager::CustomFilter()
+{
+    const std::unique_ptr<TfrmFilter> dialog(CreateForm<TfrmFilter>());
+    if (dialog->exec() != QDialog::Accepted || !TImageCommand::Window())
+        return;
+    FFilter.Data = dialog->Kernel();
+    SetAction(FCustomAction);
+    ApplyFilter();
 }
 
 QString TEffectManager::Key() const

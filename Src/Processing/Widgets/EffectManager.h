@@ -76,6 +76,11 @@ public:
 
     // A black shadow one pixel right and down, alpha lowered by 30 %, blurred by one.
     void DropShadow(QAction* Act);
+    // The dialog commands: nothing changes, the last effect neither, unless OK.
+    void AddNoise(QAction* Act);
+    void GaussBlur(QAction* Act);
+    // The dialog's kernel becomes the manager's and runs as a kernel command.
+    void CustomFilter();
 
     // Runs the last command again: the custom filter with the kernel it ran with, any
     // other through its action, which opens a dialog again where the command has one.
