@@ -130,6 +130,8 @@ protected:
     TPoint ControlToImage(int X, int Y) const;
     // Applies the Shift constraint to a pointer position.
     void ConstrainShift(int& X, int& Y) const;
+    // Keeps watching Escape after a release, for gestures that span several clicks.
+    void KeepDragTimer() { Timer.SetEnabled(true); }
 
     bool FIgnoreNextAfterPaint = false;
     bool FWasCanceled = false;

@@ -9,10 +9,14 @@
 #include "Tools/FormTools.h"
 #include "Tools/ToolEllipse.h"
 #include "Tools/ToolFill.h"
+#include "Tools/ToolMagicWand.h"
 #include "Tools/ToolPan.h"
 #include "Tools/ToolPick.h"
 #include "Tools/ToolRect.h"
 #include "Tools/ToolRoundedRect.h"
+#include "Tools/ToolSelEllipse.h"
+#include "Tools/ToolSelLasso.h"
+#include "Tools/ToolSelRect.h"
 #include "Tools/ToolZoom.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
@@ -80,6 +84,10 @@ std::array<TSubject*, 3> ObservedSubjects()
 
 TToolManager::TToolManager()
 {
+    FFactories[size_t(TToolClass::tcSelRect)] = [] { return std::make_unique<TToolSelRect>(); };
+    FFactories[size_t(TToolClass::tcSelEllipse)] = [] { return std::make_unique<TToolSelEllipse>(); };
+    FFactories[size_t(TToolClass::tcSelLasso)] = [] { return std::make_unique<TToolSelLasso>(); };
+    FFactories[size_t(TToolClass::tcMagicWand)] = [] { return std::make_unique<TToolMagicWand>(); };
     FFactories[size_t(TToolClass::tcFill)] = [] { return std::make_unique<TToolFill>(); };
     FFactories[size_t(TToolClass::tcPick)] = [] { return std::make_unique<TToolPick>(); };
     FFactories[size_t(TToolClass::tcPickForForm)] = [] { return std::make_unique<TToolPickForForm>(); };
