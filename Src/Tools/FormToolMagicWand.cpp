@@ -15,8 +15,8 @@ TfrmToolMagicWand::TfrmToolMagicWand(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(4);
-    for (QWidget* widget : std::initializer_list<QWidget*>{Modes.btnNewSel, Modes.btnAddSel, Modes.btnSubSel,
-                                                           Modes.btnDeselect})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Modes.btnNewSel, Modes.btnAddSel, Modes.btnSubSel, Modes.btnDeselect})
         layout->addWidget(widget);
     layout->addSpacing(8);
     lblTolerance = new QLabel(QStringLiteral("Tolerance"), this);

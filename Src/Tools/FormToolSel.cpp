@@ -144,12 +144,12 @@ TfrmToolSel::TfrmToolSel(QWidget* parent) : TfrmTransparent(QStringLiteral("frmT
     lblHeight = new QLabel(QStringLiteral("H"), this);
     lblHeight->setObjectName(QStringLiteral("lblHeight"));
     edtHeight = SizeBox(this, "edtHeight");
-    for (QWidget* widget : std::initializer_list<QWidget*>{Modes.btnNewSel, Modes.btnAddSel, Modes.btnSubSel,
-                                                           Modes.btnDeselect})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Modes.btnNewSel, Modes.btnAddSel, Modes.btnSubSel, Modes.btnDeselect})
         layout->addWidget(widget);
     layout->addSpacing(8);
-    for (QWidget* widget : std::initializer_list<QWidget*>{cbAntiAlias, Separator, cbFixed, lblWidth, edtWidth,
-                                                           lblHeight, edtHeight}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{cbAntiAlias, Separator, cbFixed, lblWidth, edtWidth, lblHeight, edtHeight}) {
         layout->addWidget(widget);
         Components().Add(widget);
     }
@@ -218,7 +218,8 @@ int TfrmToolSel::GetHeight() const
 
 void TfrmToolSel::HideFixedSelection()
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{Separator, cbFixed, lblWidth, edtWidth, lblHeight, edtHeight})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Separator, cbFixed, lblWidth, edtWidth, lblHeight, edtHeight})
         widget->hide();
     resize(sizeHint().width(), height());
 }

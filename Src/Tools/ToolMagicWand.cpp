@@ -197,7 +197,8 @@ void TToolMagicWand::RectToStatus()
     if (!selection)
         return;
     FHasWidth = FHasAnchor = true;
-    PublishStatus(StatusRect(selection->FBRect, selection->FSelOffset, {ImgStop.X - ImgStart.X, ImgStop.Y - ImgStart.Y}));
+    PublishStatus(
+        StatusRect(selection->FBRect, selection->FSelOffset, {ImgStop.X - ImgStart.X, ImgStop.Y - ImgStart.Y}));
     FHasWidth = FHasAnchor = false;
 }
 

@@ -84,7 +84,8 @@ TPoint TToolSelLasso::CanvasCentre(const TPoint& Pixel) const
 {
     const TfrmCanvas* window = GetLastWindow();
     const TPoint zoomed = GetCoordinate(Pixel.X, Pixel.Y);
-    return SnapToPixelCentre(GetRealCoordinate(zoomed.X, zoomed.Y), window ? window->imgCanvas->Image()->GetZoom() : 100);
+    return SnapToPixelCentre(GetRealCoordinate(zoomed.X, zoomed.Y),
+                             window ? window->imgCanvas->Image()->GetZoom() : 100);
 }
 
 void TToolSelLasso::UpdateEndZone()
@@ -296,7 +297,8 @@ void TToolSelLasso::RectToStatus()
     if (!selection)
         return;
     FHasWidth = true;
-    PublishStatus(StatusRect(selection->FBRect, selection->FSelOffset, {ImgStop.X - ImgStart.X, ImgStop.Y - ImgStart.Y}));
+    PublishStatus(
+        StatusRect(selection->FBRect, selection->FSelOffset, {ImgStop.X - ImgStart.X, ImgStop.Y - ImgStart.Y}));
     FHasWidth = false;
 }
 

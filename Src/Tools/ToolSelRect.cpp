@@ -300,7 +300,8 @@ void TToolSelRect::RectToStatus()
     const TSelection* selection = SelectionOf(GetLastWindow());
     if (!selection)
         return;
-    PublishStatus(StatusRect(selection->FBRect, selection->FSelOffset, {ImgStop.X - ImgStart.X, ImgStop.Y - ImgStart.Y}));
+    PublishStatus(
+        StatusRect(selection->FBRect, selection->FSelOffset, {ImgStop.X - ImgStart.X, ImgStop.Y - ImgStart.Y}));
 }
 
 } // namespace velto

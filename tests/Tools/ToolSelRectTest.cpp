@@ -269,7 +269,8 @@ TEST_F(ToolSelRectTest, TheEllipseIsSymmetricInsideItsRectangleAndOfTheRightArea
                 }
                 // Anti-aliased coverage may round one level apart across an axis.
                 const int slack = antialias ? 1 : 0;
-                EXPECT_NEAR(level, int((mask.GetPixel(4 + 43 - x, y) >> 16) & 0xFF), slack) << "mirror " << x << "," << y;
+                EXPECT_NEAR(level, int((mask.GetPixel(4 + 43 - x, y) >> 16) & 0xFF), slack)
+                    << "mirror " << x << "," << y;
                 EXPECT_NEAR(level, int((mask.GetPixel(x, 5 + 34 - y) >> 16) & 0xFF), slack) << "flip " << x << "," << y;
                 // Well inside or well outside the true ellipse the mask is whole.
                 const double cx = 23.5, cy = 19.5;
