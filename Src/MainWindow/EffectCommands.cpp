@@ -8,6 +8,8 @@
 
 #include <QAction>
 
+#include <functional>
+
 namespace velto {
 
 TEffectCommands::TEffectCommands(TCommandCatalogue& Catalogue, TApplicationContext& Context)
@@ -97,13 +99,37 @@ void ConnectEffectCommands(TCommandCatalogue& Catalogue)
     const std::pair<const char*, void (TAdjustmentManager::*)()> adjustments[] = {
         {"actRotateLeft", &TAdjustmentManager::RotateLeft}, {"actRotateRight", &TAdjustmentManager::RotateRight},
         {"actRotate180", &TAdjustmentManager::Rotate180},   {"actFlipHoriz", &TAdjustmentManager::FlipHoriz},
-        {"actFlipVert", &TAdjustmentManager::FlipVert},
+        {"actFlipVert", &TAdjustmentManager::FlipVert},     {"actTrim", &TAdjustmentManager::Trim},
+        {"actRotate", &TAdjustmentManager::Rotate},
     };
     for (const auto& [name, adjustment] : adjustments)
         Catalogue.Connect(QString::fromLatin1(name), [adjustment] {
             if (AdjustmentMngr)
                 (AdjustmentMngr->*adjustment)();
         });
+
+    // A refused size shows its dialog again until it is accepted or cancelled.
+    const std::pair<const char*, std::function<bool()>> sizes[] = {
+        {"actSize", [] { return AdjustmentMngr->Resize(true); }},
+        {"actCanvasSize", [] { return AdjustmentMngr->Resize(false); }},
+        {"actExpand", [] { return AdjustmentMngr->Expand(); }},
+    };
+    for (const auto& [name, command] : sizes)
+        Catalogue.Connect(QString::fromLatin1(name), [command] {
+            while (AdjustmentMngr && !command()) {
+            }
+        });
+
+    // The adjustment dialogs connect once their dialog exists.
+    if (AdjustmentMngr)
+        for (const auto& command : TAdjustmentManager::AdjustmentCommands()) {
+            const QString key = QString::fromLatin1(command.Key);
+            if (AdjustmentMngr->HasDialog(key))
+                Catalogue.Connect(key, [key] {
+                    if (AdjustmentMngr)
+                        AdjustmentMngr->RunAdjustment(key);
+                });
+        }
 }
 
 } // namespace velto

@@ -5,10 +5,19 @@
 #include "Model/Selection.h"
 #include "Model/VTLayeredImage.h"
 #include "Processing/Adjustment.h"
+#include "Processing/Widgets/FormExpandCanvas.h"
+#include "Processing/Widgets/FormPreviewBase.h"
+#include "Processing/Widgets/FormResize.h"
+#include "Processing/Widgets/FormRotate.h"
+#include "Processing/Widgets/FormTrim.h"
 #include "Processing/Widgets/ImageCommand.h"
+#include "Services/Core/Language.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/ToolSeam.h"
+
+#include <QCheckBox>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -183,29 +192,231 @@ void TAdjustmentManager::ReturnToPreviousTool()
         AppContext->ToolMngr->SelectPreviousTool();
 }
 
-void TAdjustmentManager::TransparentColorFromTool(uint32_t)
+const std::vector<TAdjustmentManager::TAdjustmentCommand>& TAdjustmentManager::AdjustmentCommands()
 {
-    ReturnToPreviousTool();
+    static const std::vector<TAdjustmentCommand> commands = {
+        {"Bevel", "actBevel"},          {"ColorBalance", "actColBalance"},
+        {"Contrast", "actContrast"},    {"Curves", "actCurves"},
+        {"Fadeout", "actFade"},         {"Hue", "actHue"},
+        {"Levels", "actLevels"},        {"Opacity", "actOpacity"},
+        {"ReplaceColor", "actReplace"}, {"ReplacePixels", "actReplacePixels"},
+        {"Shadow", "actShadow"},        {"TransparentColor", "actTransp"}};
+    return commands;
 }
 
-void TAdjustmentManager::ReplaceColorFromTool(uint32_t)
+void TAdjustmentManager::SetDialogMaker(const QString& Key, TDialogMaker Maker)
 {
-    ReturnToPreviousTool();
+    if (Maker)
+        FMakers.insert(Key, std::move(Maker));
+    else
+        FMakers.remove(Key);
 }
 
-void TAdjustmentManager::ReplaceColor2FromTool(uint32_t)
+void TAdjustmentManager::RunAdjustment(const QString& Key, const std::function<void(TfrmPreviewBase&)>& Seed)
 {
-    ReturnToPreviousTool();
+    const TDialogMaker maker = FMakers.value(Key);
+    if (!maker || !TImageCommand::Window())
+        return;
+    TImageCommand::DropSelection();
+    const std::unique_ptr<TfrmPreviewBase> dialog(maker());
+    if (!dialog)
+        return;
+    if (Seed)
+        Seed(*dialog);
+    dialog->FormCreate();
+    if (dialog->exec() != QDialog::Accepted || !TImageCommand::Window())
+        return;
+    dialog->Apply(false);
+    HandleImageChange(Key, false, false);
 }
 
-void TAdjustmentManager::ReplacePixelFromTool(uint32_t)
+void TAdjustmentManager::PickedColor(const QString& Key, TPickerForm Picker, uint32_t Color, bool Drop)
 {
     ReturnToPreviousTool();
+    if (Drop)
+        TImageCommand::DropSelection();
+    // The picker is replaced inside its own release: the dialog opens once that release
+    // has finished, never in a modal loop under the tool's handler.
+    QTimer::singleShot(0, [this, Key, Picker, Color] {
+        RunAdjustment(Key, [Picker, Color](TfrmPreviewBase& dialog) { dialog.SeedPickedColor(Picker, Color); });
+    });
 }
 
-void TAdjustmentManager::ReplacePixel2FromTool(uint32_t)
+void TAdjustmentManager::TransparentColorFromTool(uint32_t Color)
 {
-    ReturnToPreviousTool();
+    PickedColor(QStringLiteral("actTransp"), pfTransparentColor, Color, false);
+}
+
+void TAdjustmentManager::ReplaceColorFromTool(uint32_t Color)
+{
+    PickedColor(QStringLiteral("actReplace"), pfReplaceColor1, Color, false);
+}
+
+void TAdjustmentManager::ReplaceColor2FromTool(uint32_t Color)
+{
+    PickedColor(QStringLiteral("actReplace"), pfReplaceColor2, Color, false);
+}
+
+void TAdjustmentManager::ReplacePixelFromTool(uint32_t Color)
+{
+    PickedColor(QStringLiteral("actReplacePixels"), pfReplacePixel1, Color, true);
+}
+
+void TAdjustmentManager::ReplacePixel2FromTool(uint32_t Color)
+{
+    PickedColor(QStringLiteral("actReplacePixels"), pfReplacePixel2, Color, true);
+}
+
+void TAdjustmentManager::SizeChanged(TfrmCanvas& Window, const QString& Key)
+{
+    if (DataTypeMngr)
+        DataTypeMngr->ProcessWindowImage(Window);
+    if (auto* layered = dynamic_cast<TVTLayeredImage*>(Window.GetImage()))
+        layered->ResetRender();
+    Window.Render(true);
+    if (Window.GetAutoZoom())
+        Window.ZoomFit();
+    TImageCommand::Repaint(Window);
+    TImageCommand::NotifyImageChanged();
+    TImageCommand::NotifyAllLayersChanged();
+    Window.FillSidebar();
+    TImageCommand::Record(Key, TImageCommand::SameSize(*Window.GetImage()) ? htAllImages : htImage);
+}
+
+bool TAdjustmentManager::Resize(bool ResizeImage)
+{
+    TImageCommand::DropSelection();
+    TfrmCanvas* window = TImageCommand::Window();
+    if (!window)
+        return true;
+    const QString key = ResizeImage ? QStringLiteral("actSize") : QStringLiteral("actCanvasSize");
+    QString title =
+        Lang.Read(QStringLiteral("frmMain"), key + QStringLiteral(".Caption"),
+                  ResizeImage ? Lang.ReadMessage(QStringLiteral("msgImageSize"), QStringLiteral("Image Size"))
+                              : Lang.ReadMessage(QStringLiteral("msgCanvasSize"), QStringLiteral("Canvas Size")));
+    title.remove(QStringLiteral("..."));
+    int width = 0, height = 0;
+    {
+        const std::unique_ptr<TfrmResize> dialog(CreateForm<TfrmResize>());
+        dialog->setWindowTitle(title);
+        if (dialog->exec() != QDialog::Accepted)
+            return true;
+        width = dialog->ResultWidth();
+        height = dialog->ResultHeight();
+    }
+    window = TImageCommand::Window();
+    if (!window)
+        return true;
+    if (!window->GetImage()->Resize(width, height, ResizeImage)) {
+        TImageCommand::WarnNotUnique();
+        return false;
+    }
+    SizeChanged(*window, key);
+    return true;
+}
+
+bool TAdjustmentManager::Expand()
+{
+    TImageCommand::DropSelection();
+    TfrmCanvas* window = TImageCommand::Window();
+    if (!window)
+        return true;
+    const TVTImage& frame = *window->GetImage()->Selected();
+    int x = 0, y = 0, width = 0, height = 0;
+    {
+        const std::unique_ptr<TfrmExpandCanvas> dialog(CreateForm<TfrmExpandCanvas>());
+        dialog->SetOrigWidth(frame.GetWidth());
+        dialog->SetOrigHeight(frame.GetHeight());
+        if (dialog->exec() != QDialog::Accepted)
+            return true;
+        x = dialog->GetX();
+        y = dialog->GetY();
+        width = dialog->GetNewWidth();
+        height = dialog->GetNewHeight();
+    }
+    window = TImageCommand::Window();
+    if (!window)
+        return true;
+    if (!window->GetImage()->Expand(x, y, width, height)) {
+        TImageCommand::WarnNotUnique();
+        return false;
+    }
+    SizeChanged(*window, QStringLiteral("actExpand"));
+    return true;
+}
+
+void TAdjustmentManager::Trim()
+{
+    TTrimColor colour = tcTransparent;
+    bool top = true, left = true, bottom = true, right = true;
+    {
+        const std::unique_ptr<TfrmTrim> dialog(CreateForm<TfrmTrim>());
+        if (dialog->exec() != QDialog::Accepted)
+            return;
+        colour = dialog->TrimColor();
+        top = dialog->cbTop->isChecked();
+        left = dialog->cbLeft->isChecked();
+        bottom = dialog->cbBottom->isChecked();
+        right = dialog->cbRight->isChecked();
+    }
+    TImageCommand::DropSelection();
+    TfrmCanvas* window = TImageCommand::Window();
+    if (!window)
+        return;
+    window->Render(false);
+    const TGPBitmap* shown = window->BackBuffer();
+    if (!shown || shown->IsNull())
+        return;
+    TGPRect rect = TGDIBitmap::GetTrimRect(*shown, colour);
+    if (!top) {
+        rect.Height += rect.Y;
+        rect.Y = 0;
+    }
+    if (!left) {
+        rect.Width += rect.X;
+        rect.X = 0;
+    }
+    if (!bottom)
+        rect.Height = shown->GetHeight() - rect.Y;
+    if (!right)
+        rect.Width = shown->GetWidth() - rect.X;
+    TVTMultiImage& document = *window->GetImage();
+    if (!document.Crop(ToRect(rect))) {
+        TImageCommand::WarnNotUnique();
+        return;
+    }
+    HandleImageChange(QStringLiteral("actTrim"), true, TImageCommand::SameSize(document));
+    if (window->GetAutoZoom())
+        window->ZoomFit();
+    TImageCommand::Repaint(*window);
+}
+
+void TAdjustmentManager::Rotate()
+{
+    TfrmCanvas* window = TImageCommand::Window();
+    if (!window)
+        return;
+    const bool masked = window->GetImage()->FSelection->HasMask();
+    if (!masked)
+        TImageCommand::DropSelection();
+    const std::unique_ptr<TfrmRotate> dialog(new TfrmRotate);
+    const TVTImage& frame = *window->GetImage()->Selected();
+    dialog->SetCentreRange(frame.GetWidth(), frame.GetHeight());
+    // The selection turns in the move tool: no preview, no centre.
+    if (masked) {
+        dialog->DisablePreview();
+        dialog->HideCentre();
+    }
+    dialog->FormCreate();
+    if (dialog->exec() != QDialog::Accepted || !TImageCommand::Window())
+        return;
+    if (masked) {
+        if (IMoveTransforms* move = MoveTool())
+            move->Rotate(dialog->Angle(), dialog->Left());
+        return;
+    }
+    dialog->Apply(false);
+    HandleImageChange(QStringLiteral("actRotate"), false, false);
 }
 
 } // namespace velto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/CommonTypes.h"
 #include "Services/Widgets/BaseForm.h"
 
 #include <functional>
@@ -54,6 +55,14 @@ public:
     // The handling of every change of "Preview", the creation step's included.
     virtual void cbPreviewClick();
     bool HasPreview() const { return FPreview != nullptr; }
+
+    // A colour picked on the canvas for the field Picker names, given to the dialog that
+    // asked for it before it shows again; dialogs without such a field ignore it.
+    virtual void SeedPickedColor(TPickerForm Picker, uint32_t Color)
+    {
+        Q_UNUSED(Picker);
+        Q_UNUSED(Color);
+    }
 
     // Called by a command before the creation step: this dialog shows no live preview
     // and leaves the remembered option as it is.
