@@ -23,6 +23,7 @@ namespace velto {
 
 enum class TCrashFileKind;
 class TApplicationContext;
+class TApplicationEvents;
 class TCommandCatalogue;
 struct TMainMenus;
 class TFileCommands;
@@ -174,6 +175,7 @@ private:
     std::unique_ptr<TCommandCatalogue> FCatalogue;
     std::unique_ptr<TMainMenus> FMenus;
     std::unique_ptr<TFileCommands> FFileCommands;
+    std::unique_ptr<TApplicationEvents> FApplicationEvents;
     QMdiArea* pnlWorkSpace = nullptr;
     QToolBar* FToolBar = nullptr;
     QToolBar* FToolProperties = nullptr;

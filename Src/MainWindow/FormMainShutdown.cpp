@@ -1,9 +1,9 @@
 #include "MainWindow/FormMain.h"
 
 #include "Formats/IOManager.h"
-#include "MainWindow/DocumentDialogs.h"
-
+#include "MainWindow/ApplicationEvents.h"
 #include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/DocumentDialogs.h"
 #include "MainWindow/DynamicMenu.h"
 #include "MainWindow/EffectCommands.h"
 #include "MainWindow/FileCommands.h"
@@ -71,6 +71,7 @@ void TfrmMain::Deinitialize()
         return;
     Deinitialized = true;
     IsClosing = true;
+    FApplicationEvents.reset();
     if (FCatalogue)
         FCatalogue->SetClosing();
     try {

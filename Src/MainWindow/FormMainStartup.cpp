@@ -1,8 +1,10 @@
 #include "MainWindow/FormMain.h"
 
 #include "Formats/IOManager.h"
+#include "MainWindow/ApplicationEvents.h"
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/CommandForwards.h"
+#include "MainWindow/DefaultShortcuts.h"
 #include "MainWindow/DocumentDialogs.h"
 #include "MainWindow/DynamicMenu.h"
 #include "MainWindow/EffectCommands.h"
@@ -22,6 +24,7 @@
 #include "Services/Widgets/FormSetting.h"
 #include "Services/Widgets/InstanceHandler.h"
 #include "Services/Widgets/RecentFileManager.h"
+#include "Services/Widgets/ScreenForms.h"
 #include "Services/Widgets/TaskbarProgress.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
@@ -135,6 +138,9 @@ void TfrmMain::FormCreate()
     FStatusBarMngr->SetBar(FStatusBar);
     FEffectCommands = std::make_unique<TEffectCommands>(*FCatalogue, *FContext);
     ConnectCommands();
+    ApplyDefaultShortcuts(*FCatalogue);
+    ScreenForms().Add(this, &FComponents);
+    FApplicationEvents = std::make_unique<TApplicationEvents>(*this);
     CreateMenuLists();
     FFileCommands->SetDropTarget(true);
     if (!FOpenFile)

@@ -1,5 +1,7 @@
 #include "Services/Widgets/BaseForm.h"
 
+#include "Services/Widgets/ScreenForms.h"
+
 #include <QCloseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -52,10 +54,12 @@ TfrmBase::TfrmBase(const QString& name, QWidget* parent) : QDialog(parent), FLan
     designed.setStyleHint(QFont::SansSerif);
     setFont(designed);
     resize(426, 271);
+    ScreenForms().Add(this, &FComponents);
 }
 
 TfrmBase::~TfrmBase()
 {
+    ScreenForms().Remove(this);
     ApplicationComponents().RemoveForm(&FLanguageComponent);
 }
 
