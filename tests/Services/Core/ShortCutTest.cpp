@@ -109,11 +109,16 @@ TEST(ShortCutTest, KeysOutsideTheTableHaveNoValue)
 TEST(ShortCutTest, ValidShortcutsHoldCtrlOrAltOrAnFKey)
 {
     const std::pair<TShortCut, bool> cases[] = {
-        {ShortCutFromKey(Qt::Key_A, Shift), false}, {ShortCutFromKey(Qt::Key_A, {}), false},
-        {ShortCutFromKey(Qt::Key_Delete, {}), false}, {ShortCutFromKey(Qt::Key_F5, Shift), true},
-        {ShortCutFromKey(Qt::Key_X, Alt), true},      {ShortCutFromKey(Qt::Key_S, Ctrl), true},
-        {ShortCutFromKey(Qt::Key_F1, {}), true},      {ShortCutFromKey(Qt::Key_F24, {}), true},
-        {0, true},                                    {ShortCutFromKey(Qt::Key_1, Shift), false},
+        {ShortCutFromKey(Qt::Key_A, Shift), false},
+        {ShortCutFromKey(Qt::Key_A, {}), false},
+        {ShortCutFromKey(Qt::Key_Delete, {}), false},
+        {ShortCutFromKey(Qt::Key_F5, Shift), true},
+        {ShortCutFromKey(Qt::Key_X, Alt), true},
+        {ShortCutFromKey(Qt::Key_S, Ctrl), true},
+        {ShortCutFromKey(Qt::Key_F1, {}), true},
+        {ShortCutFromKey(Qt::Key_F24, {}), true},
+        {0, true},
+        {ShortCutFromKey(Qt::Key_1, Shift), false},
     };
     for (const auto& [value, valid] : cases)
         EXPECT_EQ(IsShortcutValid(value), valid) << value;
