@@ -639,6 +639,7 @@ void TfrmTools::SizeStep(bool Increase)
     if (next == position)
         return;
     bar->SetPosition(next);
+    panel->SizeChanged();
     if (TfrmCanvas* window = WinMngr ? WinMngr->Selected() : nullptr)
         window->imgCanvas->Image()->Repaint();
 }

@@ -34,6 +34,9 @@ class ISizeBarPanel {
 public:
     virtual ~ISizeBarPanel() = default;
     virtual TGDITrackBarEdit* SizeBar() const = 0;
+    // Runs after a size step moved the bar: a bar that has never been painted raises no
+    // change of its own.
+    virtual void SizeChanged() {}
 };
 
 // The base of every canvas tool. Exactly one exists at a time, owned by the tool

@@ -7,6 +7,7 @@
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
 #include "Tools/FormTools.h"
+#include "Tools/ToolBrush.h"
 #include "Tools/ToolEllipse.h"
 #include "Tools/ToolFill.h"
 #include "Tools/ToolMagicWand.h"
@@ -88,6 +89,7 @@ TToolManager::TToolManager()
     FFactories[size_t(TToolClass::tcSelEllipse)] = [] { return std::make_unique<TToolSelEllipse>(); };
     FFactories[size_t(TToolClass::tcSelLasso)] = [] { return std::make_unique<TToolSelLasso>(); };
     FFactories[size_t(TToolClass::tcMagicWand)] = [] { return std::make_unique<TToolMagicWand>(); };
+    FFactories[size_t(TToolClass::tcBrush)] = [] { return std::make_unique<TToolBrush>(); };
     FFactories[size_t(TToolClass::tcFill)] = [] { return std::make_unique<TToolFill>(); };
     FFactories[size_t(TToolClass::tcPick)] = [] { return std::make_unique<TToolPick>(); };
     FFactories[size_t(TToolClass::tcPickForForm)] = [] { return std::make_unique<TToolPickForForm>(); };

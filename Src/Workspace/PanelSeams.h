@@ -36,11 +36,14 @@ public:
     virtual void StopAnimation() = 0;
 };
 
-// The workspace manager: whether document windows show their local tool bar.
+// The workspace manager: whether document windows show their local tool bar; the
+// Brushes panel shown on request.
 class IWorkspaceManager {
 public:
     virtual ~IWorkspaceManager() = default;
     virtual bool LocalToolBarVisible() const = 0;
+    // Shows the Brushes panel when it is hidden; a shown panel stays.
+    virtual void ShowBrushesPanel() {}
 };
 
 // The selection manager as the document windows use it.

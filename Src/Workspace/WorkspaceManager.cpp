@@ -430,6 +430,13 @@ bool TWorkspaceMngr::ShowOrHideBrushesPanel()
 {
     return ShowOrHide("pnlBrushes");
 }
+void TWorkspaceMngr::ShowBrushesPanel()
+{
+    QDockWidget* panel = FDockManager.PanelById(QStringLiteral("frmMain.pnlBrushes"));
+    if (panel && !TDockManager::PanelVisible(panel))
+        ShowOrHideForm(panel);
+}
+
 bool TWorkspaceMngr::ShowOrHideColorsPanel()
 {
     return ShowOrHide("pnlColors");

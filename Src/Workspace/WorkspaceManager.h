@@ -95,6 +95,7 @@ public:
     // the panel's shown state afterwards.
     bool ShowOrHideForm(QDockWidget* Panel);
     bool ShowOrHideBrushesPanel();
+    void ShowBrushesPanel() override;
     bool ShowOrHideColorsPanel();
     bool ShowOrHideExplorerPanel();
     bool ShowOrHideGradientsPanel();
