@@ -7,11 +7,14 @@
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
 #include "Tools/FormTools.h"
+#include "Tools/ToolBlur.h"
 #include "Tools/ToolBrush.h"
 #include "Tools/ToolEllipse.h"
+#include "Tools/ToolEraser.h"
 #include "Tools/ToolFill.h"
 #include "Tools/ToolMagicWand.h"
 #include "Tools/ToolPan.h"
+#include "Tools/ToolPencil.h"
 #include "Tools/ToolPick.h"
 #include "Tools/ToolRect.h"
 #include "Tools/ToolRoundedRect.h"
@@ -90,6 +93,13 @@ TToolManager::TToolManager()
     FFactories[size_t(TToolClass::tcSelLasso)] = [] { return std::make_unique<TToolSelLasso>(); };
     FFactories[size_t(TToolClass::tcMagicWand)] = [] { return std::make_unique<TToolMagicWand>(); };
     FFactories[size_t(TToolClass::tcBrush)] = [] { return std::make_unique<TToolBrush>(); };
+    FFactories[size_t(TToolClass::tcPencil)] = [] { return std::make_unique<TToolPencil>(); };
+    FFactories[size_t(TToolClass::tcEraser)] = [] { return std::make_unique<TToolEraser>(); };
+    FFactories[size_t(TToolClass::tcColEraser)] = [] { return std::make_unique<TToolColEraser>(); };
+    FFactories[size_t(TToolClass::tcBrighten)] = [] { return std::make_unique<TToolBrighten>(); };
+    FFactories[size_t(TToolClass::tcDarken)] = [] { return std::make_unique<TToolDarken>(); };
+    FFactories[size_t(TToolClass::tcBlur)] = [] { return std::make_unique<TToolBlur>(); };
+    FFactories[size_t(TToolClass::tcSharpen)] = [] { return std::make_unique<TToolSharpen>(); };
     FFactories[size_t(TToolClass::tcFill)] = [] { return std::make_unique<TToolFill>(); };
     FFactories[size_t(TToolClass::tcPick)] = [] { return std::make_unique<TToolPick>(); };
     FFactories[size_t(TToolClass::tcPickForForm)] = [] { return std::make_unique<TToolPickForForm>(); };
