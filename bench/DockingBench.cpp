@@ -1,4 +1,6 @@
 #include "MainWindow/FormMain.h"
+
+#include "MainWindow/CommandCatalogue.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/SettingsBase.h"
 #include "Services/Core/Utilities.h"
@@ -59,6 +61,7 @@ public:
         start.WorkingFolder = FFolder;
         Window = std::make_unique<TfrmMain>(start);
         Window->CreatePanels();
+        Window->Catalogue().Connect("actSelectLanguage", [] {});
         Window->FirstActivation();
         Window->setWindowState(Qt::WindowNoState);
         Window->resize(1600, 1000);

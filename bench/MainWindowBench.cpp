@@ -151,6 +151,8 @@ void BM_StartAndShutDown(benchmark::State& state)
         start.WorkingFolder = appFolder;
         TfrmMain window(start);
         window.CreatePanels();
+        // The first run's language dialog waits for a person; it is not timed.
+        window.Catalogue().Connect("actSelectLanguage", [] {});
         window.FirstActivation();
         QApplication::processEvents();
         QApplication::processEvents();
@@ -255,6 +257,7 @@ public:
         start.WorkingFolder = FAppFolder;
         FWindow = std::make_unique<TfrmMain>(start);
         FWindow->CreatePanels();
+        FWindow->Catalogue().Connect("actSelectLanguage", [] {});
         FWindow->FirstActivation();
         QApplication::processEvents();
         for (int i = 0; i < 20 && FReady; ++i) {

@@ -4,6 +4,7 @@
 #include "MainWindow/FormMain.h"
 #include "Services/Core/Settings.h"
 #include "Services/Core/Utilities.h"
+#include "Services/Widgets/FormLanguageSelect.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/HistoryManager.h"
@@ -13,6 +14,8 @@
 
 #include <QAction>
 #include <QDockWidget>
+
+#include <memory>
 
 namespace velto {
 
@@ -162,6 +165,14 @@ void ConnectHelpCommands(TCommandCatalogue& Catalogue)
     Catalogue.Connect(QStringLiteral("actForum"), [] { TWebUtilities::GoToSite(Site("forum/")); });
     Catalogue.Connect(QStringLiteral("actHomePage"), [] { TWebUtilities::GoToSite(Site("")); });
     Catalogue.Connect(QStringLiteral("actObjectPacks"), [] { TWebUtilities::GoToSite(Site("objects/")); });
+}
+
+void ConnectLanguageCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
+{
+    Catalogue.Connect(QStringLiteral("actSelectLanguage"), [&Main] {
+        std::unique_ptr<TfrmLanguageSelect> dialog(CreateForm<TfrmLanguageSelect>(&Main));
+        dialog->exec();
+    });
 }
 
 } // namespace velto

@@ -17,6 +17,8 @@ void ConnectHelpCommands(TCommandCatalogue& Catalogue);
 // The Effects, Colors, filter and Rotate/Flip commands, through the effect and
 // adjustment managers.
 void ConnectEffectCommands(TCommandCatalogue& Catalogue);
+// Select Language...: the language dialog, modal.
+void ConnectLanguageCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
 // Bars, panels and workspaces, through the workspace manager.
 void ConnectWorkspaceCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
 // The commands that start new documents through the document dialogs: New Icon, New

@@ -148,4 +148,26 @@ void TWorkspaceListDynamicMenu::OnItemClick(QAction* Sender)
         FLoad(Sender->data().toString());
 }
 
+TLanguagesListDynamicMenu::TLanguagesListDynamicMenu(QMenu* MenuItem) : TDynamicMenu(MenuItem) {}
+
+void TLanguagesListDynamicMenu::Fill()
+{
+    Clear();
+    const QString current = Setting ? Setting->LanguageFile.Get() : QString();
+    const TLanguageEnumerator languages;
+    for (int i = 0; i < languages.Count(); ++i) {
+        const TLanguageInfo info = languages.GetLanguage(i);
+        QAction* action = Add(Literal(LanguageLineText(info)), info.FileName == current);
+        action->setData(info.FileName);
+        action->setToolTip(info.FileName);
+        action->setStatusTip(info.FileName);
+    }
+}
+
+void TLanguagesListDynamicMenu::OnItemClick(QAction* Sender)
+{
+    if (LanguageMngr)
+        LanguageMngr->ApplyLanguage(Sender->data().toString());
+}
+
 } // namespace velto

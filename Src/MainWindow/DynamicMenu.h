@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Widgets/LanguageManager.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Workspace/MainWindowSeam.h"
 #include "Workspace/WorkspaceManager.h"
@@ -92,6 +93,18 @@ protected:
 private:
     QString FFolder;
     TLoadEvent FLoad;
+};
+
+// The installed languages: "Localized (Name)" with the file name as hint and data, the
+// current language ticked; a click switches the program to that file.
+class TLanguagesListDynamicMenu : public TDynamicMenu, public ILanguageListMenu {
+public:
+    explicit TLanguagesListDynamicMenu(QMenu* MenuItem);
+
+    void Fill() override;
+
+protected:
+    void OnItemClick(QAction* Sender) override;
 };
 
 } // namespace velto

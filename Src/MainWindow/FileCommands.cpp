@@ -184,12 +184,13 @@ QStringList DroppedFiles(const QList<QUrl>& Urls)
 class TFileCommands::TDialogTitle : public TLanguageComponent {
 public:
     TDialogTitle(const char* Name, const char* Title)
-        : FName(QString::fromLatin1(Name)), FTitle(QString::fromLatin1(Title))
+        : FName(QString::fromLatin1(Name)), FDesigned(QString::fromLatin1(Title)), FTitle(FDesigned)
     {
     }
     QString Name() const override { return FName; }
     bool HasText(TTextProperty Property) const override { return Property == TTextProperty::tpTitle; }
     QString Text(TTextProperty) const override { return FTitle; }
+    QString DesignedText(TTextProperty) const override { return FDesigned; }
     void SetText(TTextProperty Property, const QString& Value) override
     {
         if (Property == TTextProperty::tpTitle)
@@ -198,6 +199,7 @@ public:
 
 private:
     QString FName;
+    QString FDesigned;
     QString FTitle;
 };
 

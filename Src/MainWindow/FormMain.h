@@ -33,6 +33,8 @@ class TEffectCommands;
 class TDockManager;
 class TFormSetting;
 class TInstanceHandler;
+class TLanguageManager;
+class TLanguagesListDynamicMenu;
 class TStartupLock;
 class TStatusBarManager;
 class TToolManager;
@@ -164,6 +166,9 @@ private:
     void PanelStartDock(QDockWidget* Panel);
     void PanelEndDock(QDockWidget* Panel);
     void InstanceHandler1InstanceDenied();
+    // After a language switch: the window's own texts, the untitled windows' captions,
+    // the tabs, the window list and the commands' captions.
+    void LanguageApplied();
     void Probe(const char* Step);
 
     TStartParams FStart;
@@ -187,6 +192,10 @@ private:
     std::unique_ptr<TDocumentDialogs> FDocumentDialogs;
     std::unique_ptr<TApplicationContext> FContext;
     std::unique_ptr<TCusrsorMngr> FCursorMngr;
+    std::unique_ptr<TLanguageManager> FLanguageMngr;
+    std::unique_ptr<TLanguagesListDynamicMenu> FLanguageMenu;
+    // The translation of "Untitled" the windows' captions were made with.
+    QString FUntitled;
     std::unique_ptr<TToolManager> FToolMngr;
     std::unique_ptr<TWorkspaceMngr> FWorkspaceMngr;
     TDockManager* LMDDockManager1 = nullptr;

@@ -12,6 +12,7 @@
 #include "Services/Core/Utilities.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
+#include "Services/Widgets/LanguageManager.h"
 #include "Tools/CursorManager.h"
 #include "Tools/ToolManager.h"
 #include "Workspace/AppContext.h"
@@ -119,6 +120,9 @@ void TfrmMain::Deinitialize()
         FWorkspaceMngr.reset();
         if (FContext)
             FContext->IOManager().SetDocumentDialogs(nullptr);
+        LanguageMngr = nullptr;
+        FLanguageMngr.reset();
+        FLanguageMenu.reset();
         FContext.reset();
         FDocumentDialogs.reset();
     } catch (...) {

@@ -23,6 +23,7 @@
 #include "Services/Widgets/DockManager.h"
 #include "Services/Widgets/FormSetting.h"
 #include "Services/Widgets/InstanceHandler.h"
+#include "Services/Widgets/LanguageManager.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Services/Widgets/ScreenForms.h"
 #include "Services/Widgets/TaskbarProgress.h"
@@ -30,6 +31,7 @@
 #include "Tools/CursorManager.h"
 #include "Tools/ToolManager.h"
 #include "Workspace/AppContext.h"
+#include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/WindowManager.h"
 #include "Workspace/WorkspaceManager.h"
@@ -127,6 +129,9 @@ void TfrmMain::FormCreate()
     FContext->IOManager().SetDocumentDialogs(FDocumentDialogs.get());
     FCursorMngr = std::make_unique<TCusrsorMngr>();
     FContext->CursorMngr = FCursorMngr.get();
+    FLanguageMngr = std::make_unique<TLanguageManager>();
+    FLanguageMngr->SetOnApplied([this] { LanguageApplied(); });
+    LanguageMngr = FLanguageMngr.get();
     FWorkspaceMngr =
         std::make_unique<TWorkspaceMngr>(*LMDDockManager1, TWorkspaceBars{FToolBar, FStatusBar, FToolProperties});
     WorkspaceMngr = FWorkspaceMngr.get();
@@ -164,6 +169,7 @@ void TfrmMain::ConnectCommands()
     ConnectSelectionCommands(*FCatalogue);
     ConnectViewCommands(*FCatalogue);
     ConnectHelpCommands(*FCatalogue);
+    ConnectLanguageCommands(*FCatalogue, *this);
     ConnectWorkspaceCommands(*FCatalogue, *this);
     ConnectDocumentCommands(*FCatalogue);
     ConnectEffectCommands(*FCatalogue);
@@ -178,6 +184,8 @@ void TfrmMain::CreateMenuLists()
     }
     if (WinMngr)
         WinMngr->SetMenu(std::make_unique<TWindowListDynamicMenu>(FMenus->Window));
+    FLanguageMenu = std::make_unique<TLanguagesListDynamicMenu>(FMenus->Languages);
+    FLanguageMngr->SetMenu(FLanguageMenu.get());
     // A workspace chosen from the list that cannot be read is reported.
     FWorkspaceMngr->SetWorkspaceMenu(std::make_unique<TWorkspaceListDynamicMenu>(
         FMenus->Workspaces, TPathUtilities::GetWorkspacePath(),
@@ -266,6 +274,12 @@ void TfrmMain::FinishActivation()
     try {
         if (ShowLangSelect) {
             ExecuteAction(QStringLiteral("actSelectLanguage"));
+            // The program may have been closed while the dialog was open.
+            if (IsClosing || Deinitialized) {
+                FStartFilesOpen = true;
+                release();
+                return;
+            }
         } else if (Setting && Setting->UpdateOnStartup && FCreateUpdate) {
             try {
                 frmUpdate = FCreateUpdate();
@@ -305,6 +319,8 @@ void TfrmMain::ApplySettings()
     }
     Lang.SetFileName(TPathUtilities::ResolveLanguageFile(Setting->LanguageFile));
     Lang.ApplyLanguageToForm(FLanguageComponent);
+    FUntitled = Lang.ReadMessage(QStringLiteral("msgUntitled"), QStringLiteral("Untitled"));
+    FLanguageMngr->RefreshLanguageMenu();
     ApplyDockStyle();
     if (FWorkspaceMngr) {
         // A workspace of only a shortcut file loads no layout; a layout file that is
@@ -323,6 +339,30 @@ void TfrmMain::ApplySettings()
     TGDIImage::SetCheckerAll(Setting->CheckColor1, Setting->CheckColor2, csMedium);
     ApplyTheme(TThemeManager::ChooseThemeFile(TPathUtilities::GetThemePath(), Setting->Theme,
                                               QApplication::palette().color(QPalette::Button)));
+}
+
+void TfrmMain::LanguageApplied()
+{
+    Lang.ApplyLanguageToForm(FLanguageComponent);
+    const QString untitled = Lang.ReadMessage(QStringLiteral("msgUntitled"), QStringLiteral("Untitled"));
+    if (WinMngr) {
+        // A window without a file is captioned "Untitled-n" in caption and hint alike; a
+        // file's window has its full path as hint, and its name is never retranslated.
+        for (int i = 0; i < WinMngr->GetCount(); ++i) {
+            TfrmCanvas* wnd = WinMngr->GetWindow(i);
+            const QString caption = wnd->windowTitle();
+            if (wnd->GetCaptionHint() != caption || !caption.startsWith(FUntitled + '-'))
+                continue;
+            const QString renamed = untitled + caption.mid(FUntitled.size());
+            wnd->setWindowTitle(renamed);
+            wnd->SetCaptionHint(renamed);
+        }
+        WinMngr->RefreshTabs();
+        WinMngr->RefreshWindowMenu();
+        WinMngr->RefreshCaption();
+    }
+    FUntitled = untitled;
+    FCatalogue->RequestUpdate();
 }
 
 void TfrmMain::ApplyTheme(const QString& FileName)

@@ -1,4 +1,6 @@
 #include "MainWindow/FormMain.h"
+
+#include "MainWindow/CommandCatalogue.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/IniFile.h"
 #include "Services/Core/Settings.h"
@@ -125,6 +127,8 @@ protected:
         start.WorkingFolder = FAppFolder;
         FWindow = std::make_unique<TfrmMain>(start);
         FWindow->CreatePanels();
+        // The first run's language dialog is not shown here.
+        FWindow->Catalogue().Connect("actSelectLanguage", [] {});
         AppContext->Explorer = &FExplorer;
         AppContext->Histogram = &FHistogram;
         AppContext->DragMngr = &FDrag;

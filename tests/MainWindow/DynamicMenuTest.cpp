@@ -3,6 +3,7 @@
 #include "MainWindow/MainWindowFixture.h"
 #include "Services/Core/RecentFilesSetting.h"
 #include "Services/Core/Settings.h"
+#include "Services/Widgets/LanguageManager.h"
 #include "Support/TestSupport.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/WindowManager.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 
@@ -161,6 +163,47 @@ TEST_F(MenuListsInTheMainWindow, TheWindowMenuListsTheDocumentsAndSelectsTheClic
     EXPECT_EQ(WinMngr->Selected(), WinMngr->GetWindow(1));
     QCoreApplication::processEvents();
     EXPECT_EQ(menu->actions().size(), fixed + 2);
+}
+
+TEST_F(MenuListsInTheMainWindow, TheLanguagesListSwitchesTheProgramAndItsUntitledCaptions)
+{
+    QDir().mkpath(TPathUtilities::GetLanguagePath());
+    ASSERT_TRUE(test::WriteAll(TPathUtilities::GetLanguagePath() + "/German.lng",
+                               "[General]\r\nLanguageName=German\r\nLocalizedLanguageName=Deutsch\r\n"
+                               "[MSG]\r\nmsgUntitled=Unbenannt\r\n"
+                               "[frmMain]\r\nactOpen.Caption=\xC3\x96\x66\x66nen...\r\n"));
+    ASSERT_TRUE(test::WriteAll(TPathUtilities::GetLanguagePath() + "/English.lng",
+                               "[General]\r\nLanguageName=English\r\nLocalizedLanguageName=English\r\n"));
+    Start();
+    ASSERT_NE(LanguageMngr, nullptr);
+    ASSERT_TRUE(WinMngr->New(QString()));
+    ASSERT_TRUE(WinMngr->New(QStringLiteral("/x/Untitled-9.ico")));
+    QMenu* menu = FWindow->Menus().Languages;
+    const QStringList fixed = Captions(*menu).mid(0, 2);
+    // In file-name order.
+    EXPECT_EQ(Captions(*menu).mid(2), (QStringList{"English (English)", "Deutsch (German)"}));
+    EXPECT_EQ(Ticked(*menu), QStringList{"English (English)"});
+    EXPECT_EQ(menu->actions().at(3)->toolTip(), "German.lng");
+
+    menu->actions().at(3)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Setting->LanguageFile.Get(), "German.lng");
+    EXPECT_EQ(FWindow->Action("actOpen")->text(), QString::fromUtf8("\xC3\x96\x66\x66nen..."));
+    EXPECT_EQ(Captions(*menu).mid(0, 2), fixed);
+    EXPECT_EQ(Ticked(*menu), QStringList{"Deutsch (German)"});
+    const QString untitled = WinMngr->GetWindow(0)->windowTitle();
+    EXPECT_TRUE(untitled.startsWith("Unbenannt-")) << untitled.toStdString();
+    EXPECT_EQ(WinMngr->GetWindow(0)->GetCaptionHint(), untitled);
+    // A file's own name is never the program's text.
+    EXPECT_EQ(WinMngr->GetWindow(1)->windowTitle(), "Untitled-9.ico");
+    QStringList windows = Captions(*FWindow->Menus().Window);
+    EXPECT_TRUE(windows.contains(untitled));
+
+    menu->actions().at(2)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FWindow->Action("actOpen")->text(), "Open...");
+    EXPECT_TRUE(WinMngr->GetWindow(0)->windowTitle().startsWith("Untitled-"));
+    EXPECT_EQ(Ticked(*menu), QStringList{"English (English)"});
 }
 
 } // namespace velto

@@ -152,6 +152,7 @@ TEST_F(MainWindowTest, NamedFilesOpenInOrderAndStopAtTheFirstFailure)
     start.WorkingFolder = folder;
     FWindow = std::make_unique<TfrmMain>(start);
     FWindow->CreatePanels();
+    FWindow->Catalogue().Connect("actSelectLanguage", [] {});
     int tip = 0;
     FWindow->Catalogue().Connect("actTip", [&tip] { ++tip; });
     int busyDuringOpen = 0;

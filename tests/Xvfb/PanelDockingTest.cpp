@@ -1,4 +1,6 @@
 #include "MainWindow/FormMain.h"
+
+#include "MainWindow/CommandCatalogue.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/IniFile.h"
 #include "Services/Core/Settings.h"
@@ -48,6 +50,8 @@ protected:
         start.WorkingFolder = FAppFolder;
         FWindow = std::make_unique<TfrmMain>(start);
         FWindow->CreatePanels();
+        // The first run's language dialog is not shown here.
+        FWindow->Catalogue().Connect("actSelectLanguage", [] {});
         FWindow->FirstActivation();
         FWindow->setWindowState(Qt::WindowNoState);
         FWindow->setGeometry(0, 0, 1200, 900);

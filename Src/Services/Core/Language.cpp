@@ -108,7 +108,7 @@ void TLanguage::ApplyLanguageToForm(TLanguageComponent& form, const QString& sec
     const QString formSection = section.isEmpty() ? form.Name() : section;
     if (form.HasText(TTextProperty::tpCaption)) {
         const QString caption = Read(formSection, form.Name() + PropertySuffix(TTextProperty::tpCaption),
-                                     form.Text(TTextProperty::tpCaption));
+                                     form.DesignedText(TTextProperty::tpCaption));
         if (!caption.isEmpty())
             form.SetText(TTextProperty::tpCaption, caption);
     }
@@ -148,21 +148,21 @@ void TLanguage::TranslateComponent(const QString& section, TLanguageComponent& c
     const QString name = component.Name();
     switch (component.Kind()) {
     case TComponentKind::ckColorBox: {
-        QStringList items = component.Items();
+        QStringList items = component.DesignedItems();
         for (qsizetype i = 0; i < items.size(); ++i)
             items[i] = ReadMessage(QStringLiteral("msgColor.Item") + QString::number(i), items[i]);
         component.SetItems(items);
         break;
     }
     case TComponentKind::ckItemList: {
-        QStringList items = component.Items();
+        QStringList items = component.DesignedItems();
         for (qsizetype i = 0; i < items.size(); ++i)
             items[i] = Read(section, name + QStringLiteral(".Item") + QString::number(i), items[i]);
         component.SetItems(items);
         break;
     }
     case TComponentKind::ckColorSlider: {
-        QStringList items = component.Items();
+        QStringList items = component.DesignedItems();
         for (qsizetype i = 0; i < items.size() && i < 3; ++i)
             items[i] = Read(section, name + QStringLiteral(".Item") + QString::number(i + 1), items[i]);
         component.SetItems(items);
@@ -176,10 +176,10 @@ void TLanguage::TranslateComponent(const QString& section, TLanguageComponent& c
     for (TTextProperty property : {TTextProperty::tpCaption, TTextProperty::tpHint, TTextProperty::tpTitle}) {
         if (!component.HasText(property))
             continue;
-        const QString current = component.Text(property);
-        if (current.isEmpty())
+        const QString designed = component.DesignedText(property);
+        if (designed.isEmpty())
             continue;
-        const QString text = Read(section, name + PropertySuffix(property), current);
+        const QString text = Read(section, name + PropertySuffix(property), designed);
         if (!text.isEmpty())
             component.SetText(property, text);
     }
@@ -206,7 +206,7 @@ void TLanguage::TranslateItemList(const std::vector<TLanguageMenuItem*>& items)
             continue;
         const QString key =
             QString::number(FRecursiveLevel) + QLatin1Char('-') + QString::number(i) + QStringLiteral(".Menu");
-        const QString caption = Read(MenuSection, key, item->Caption());
+        const QString caption = Read(MenuSection, key, item->DesignedCaption());
         if (!caption.isEmpty())
             item->SetCaption(caption);
         TranslateItemList(subItems);

@@ -36,6 +36,8 @@ class TLanguageMenuItem {
 public:
     virtual ~TLanguageMenuItem() = default;
     virtual QString Caption() const = 0;
+    // The caption the program itself gave the item: what a file without its key shows.
+    virtual QString DesignedCaption() const { return Caption(); }
     virtual void SetCaption(const QString& caption) = 0;
     virtual std::vector<TLanguageMenuItem*> SubItems() const = 0;
 };
@@ -50,9 +52,13 @@ public:
     virtual TComponentKind Kind() const { return TComponentKind::ckOther; }
     virtual bool HasText(TTextProperty) const { return false; }
     virtual QString Text(TTextProperty) const { return {}; }
+    // The program's own text, before any language changed it: the walk's fallback, so a
+    // file without a key shows the built-in text whichever language was shown before.
+    virtual QString DesignedText(TTextProperty property) const { return Text(property); }
     // Translated texts are always plain text.
     virtual void SetText(TTextProperty, const QString&) {}
     virtual QStringList Items() const { return {}; }
+    virtual QStringList DesignedItems() const { return Items(); }
     // Keeps the selected index.
     virtual void SetItems(const QStringList&) {}
     virtual std::vector<TLanguageComponent*> Components() const { return {}; }

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -42,6 +43,34 @@ QString PlainToolTip(const QObject* object, const QString& toolTip)
     return toolTip;
 }
 
+// A text the language walk replaces keeps its built-in version beside it, the walk's
+// fallback for a language file without its key.
+const char* DesignedProperty(TTextProperty property)
+{
+    switch (property) {
+    case TTextProperty::tpCaption:
+        return "veltoDesignedCaption";
+    case TTextProperty::tpHint:
+        return "veltoDesignedHint";
+    case TTextProperty::tpTitle:
+        break;
+    }
+    return "veltoDesignedTitle";
+}
+const char* const DesignedItemsProperty = "veltoDesignedItems";
+
+QString DesignedOr(const QObject* object, const char* property, const QString& current)
+{
+    const QVariant designed = object ? object->property(property) : QVariant();
+    return designed.isValid() ? designed.toString() : current;
+}
+
+void KeepDesigned(QObject* object, const char* property, const QString& current)
+{
+    if (object && !object->property(property).isValid())
+        object->setProperty(property, current);
+}
+
 // Caption is the visible text (a group box's title), Hint the tool tip. Components with
 // a Title come through AddComponent.
 class TObjectComponent : public TLanguageComponent {
@@ -72,6 +101,10 @@ public:
         }
         return false;
     }
+    QString DesignedText(TTextProperty property) const override
+    {
+        return DesignedOr(FObject, DesignedProperty(property), Text(property));
+    }
     QString Text(TTextProperty property) const override
     {
         switch (property) {
@@ -98,6 +131,7 @@ public:
     }
     void SetText(TTextProperty property, const QString& text) override
     {
+        KeepDesigned(FObject, DesignedProperty(property), Text(property));
         switch (property) {
         case TTextProperty::tpCaption:
             if (auto* label = qobject_cast<QLabel*>(FObject)) {
@@ -121,6 +155,15 @@ public:
             break;
         }
     }
+    QStringList DesignedItems() const override
+    {
+        const QVariant designed = FObject ? FObject->property(DesignedItemsProperty) : QVariant();
+        const QStringList current = Items();
+        // A list that changed its length since holds other items now.
+        if (designed.isValid() && designed.toStringList().size() == current.size())
+            return designed.toStringList();
+        return current;
+    }
     QStringList Items() const override
     {
         QStringList items;
@@ -134,6 +177,9 @@ public:
     }
     void SetItems(const QStringList& items) override
     {
+        const QStringList current = Items();
+        if (FObject && FObject->property(DesignedItemsProperty).toStringList().size() != current.size())
+            FObject->setProperty(DesignedItemsProperty, current);
         if (auto* combo = qobject_cast<QComboBox*>(FObject)) {
             for (int i = 0; i < combo->count() && i < items.size(); ++i)
                 combo->setItemText(i, items[i]);
@@ -158,10 +204,16 @@ class TActionItem : public TLanguageMenuItem {
 public:
     explicit TActionItem(QAction* action) : FAction(action) {}
     QString Caption() const override { return FAction ? FAction->text() : QString(); }
+    QString DesignedCaption() const override
+    {
+        return FAction ? DesignedOr(FAction, DesignedProperty(TTextProperty::tpCaption), FAction->text()) : QString();
+    }
     void SetCaption(const QString& caption) override
     {
-        if (FAction)
-            FAction->setText(caption);
+        if (!FAction)
+            return;
+        KeepDesigned(FAction, DesignedProperty(TTextProperty::tpCaption), FAction->text());
+        FAction->setText(caption);
     }
     std::vector<TLanguageMenuItem*> SubItems() const override
     {
@@ -275,10 +327,17 @@ QString TFormComponent::Text(TTextProperty property) const
     return FForm && property == TTextProperty::tpCaption ? FForm->windowTitle() : QString();
 }
 
+QString TFormComponent::DesignedText(TTextProperty property) const
+{
+    return FForm ? DesignedOr(FForm, DesignedProperty(property), Text(property)) : QString();
+}
+
 void TFormComponent::SetText(TTextProperty property, const QString& text)
 {
-    if (FForm && property == TTextProperty::tpCaption)
-        FForm->setWindowTitle(text);
+    if (!FForm || property != TTextProperty::tpCaption)
+        return;
+    KeepDesigned(FForm, DesignedProperty(property), FForm->windowTitle());
+    FForm->setWindowTitle(text);
 }
 
 std::vector<TLanguageComponent*> TFormComponent::Components() const

@@ -53,6 +53,7 @@ public:
     TComponentKind Kind() const override { return TComponentKind::ckForm; }
     bool HasText(TTextProperty property) const override;
     QString Text(TTextProperty property) const override;
+    QString DesignedText(TTextProperty property) const override;
     void SetText(TTextProperty property, const QString& text) override;
     std::vector<TLanguageComponent*> Components() const override;
     ILanguageChanged* LanguageChanged() const override;

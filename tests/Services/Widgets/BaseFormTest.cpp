@@ -132,6 +132,36 @@ TEST_F(BaseForm, FixtureLanguageFileTranslatesByComponentName)
     EXPECT_EQ(form->LanguageComponent().Components()[1]->Text(TTextProperty::tpHint), "<i>Annehmen</i>");
 }
 
+TEST_F(BaseForm, AFileWithoutKeysBringsBackTheBuiltInTexts)
+{
+    const QString folder = test::NewTempFolder();
+    ASSERT_TRUE(test::WriteAll(folder + "/Deutsch.lng",
+                               "[frmTest]\r\nfrmTest.Caption=Pr\xC3\xBC"
+                               "fung\r\nbtnOK.Caption=Gut\r\nbtnOK.Hint=Annehmen\r\ncbMode.Item0=Eins\r\n"
+                               "actOpen.Caption=Laden\r\n[MSG]\r\nmsgColor.Item0=Schwarz\r\n"
+                               "[Menu]\r\n1-0.Menu=Datei\r\n"));
+    ASSERT_TRUE(test::WriteAll(folder + "/Empty.lng", "[General]\r\nLanguageName=Empty\r\n"));
+    Lang.SetFileName(folder + "/Deutsch.lng");
+    std::unique_ptr<TfrmTest> form(CreateForm<TfrmTest>());
+    ASSERT_EQ(form->btnOK->text(), "Gut");
+    const QString hint = form->btnOK->toolTip();
+    Lang.SetFileName(folder + "/Empty.lng");
+    Lang.ApplyLanguageToForm(form->LanguageComponent());
+    EXPECT_EQ(form->windowTitle(), "Test");
+    EXPECT_EQ(form->btnOK->text(), "OK");
+    EXPECT_NE(form->btnOK->toolTip(), hint);
+    EXPECT_EQ(form->btnOK->toolTip(), "Accept");
+    EXPECT_EQ(form->cbMode->itemText(0), "One");
+    EXPECT_EQ(form->cbColor->itemText(0), "Black");
+    EXPECT_EQ(form->actOpen->text(), "Open");
+    EXPECT_EQ(form->menuBar->actions().at(0)->text(), "File");
+    // And the translation again on the way back.
+    Lang.SetFileName(folder + "/Deutsch.lng");
+    Lang.ApplyLanguageToForm(form->LanguageComponent());
+    EXPECT_EQ(form->btnOK->text(), "Gut");
+    EXPECT_EQ(form->menuBar->actions().at(0)->text(), "Datei");
+}
+
 TEST_F(BaseForm, ApplicationWalkFollowsFormCreationOrder)
 {
     const QString path = test::NewTempFolder() + "/Deutsch.lng";

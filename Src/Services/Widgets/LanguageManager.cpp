@@ -1,0 +1,152 @@
+#include "Services/Widgets/LanguageManager.h"
+
+#include "Services/Core/IniFile.h"
+#include "Services/Core/Language.h"
+#include "Services/Core/Settings.h"
+#include "Services/Core/Utilities.h"
+#include "Services/Widgets/ComponentRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace velto {
+
+TLanguageManager* LanguageMngr = nullptr;
+
+namespace {
+
+const QString LanguageExtension = QStringLiteral(".lng");
+
+TLanguageInfo ReadInfo(const QFileInfo& File)
+{
+    TLanguageInfo info;
+    info.FileName = File.fileName();
+    info.FileNameAndPath = File.absoluteFilePath();
+    info.Name = TLanguageEnumerator::ReadGeneral(info.FileNameAndPath, QStringLiteral("LanguageName"));
+    info.LocalizedName =
+        TLanguageEnumerator::ReadGeneral(info.FileNameAndPath, QStringLiteral("LocalizedLanguageName"));
+    const QString flag = File.absolutePath() + "/" + File.completeBaseName() + ".jpg";
+    if (QFileInfo(flag).isFile())
+        info.FlagNameAndPath = flag;
+    return info;
+}
+
+double VersionOf(const QString& FileNameAndPath)
+{
+    return TIniFile::ParseFloat(TLanguageEnumerator::ReadGeneral(FileNameAndPath, QStringLiteral("Version")))
+        .value_or(0.0);
+}
+
+} // namespace
+
+TLanguageEnumerator::TLanguageEnumerator()
+{
+    Refresh();
+}
+
+void TLanguageEnumerator::Refresh()
+{
+    // The user's folder comes first, so its copy of a name is the one kept.
+    std::vector<QFileInfo> files;
+    for (const QString& folder : {TPathUtilities::GetUserLanguagePath(), TPathUtilities::GetLanguagePath()}) {
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList({"*" + LanguageExtension}, QDir::Files | QDir::Readable | QDir::Hidden);
+        for (const QFileInfo& entry : entries)
+            if (std::none_of(files.begin(), files.end(),
+                             [&](const QFileInfo& known) { return known.fileName() == entry.fileName(); }))
+                files.push_back(entry);
+    }
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return QString::compare(a.fileName(), b.fileName(), Qt::CaseInsensitive) < 0;
+    });
+    if (files.size() > size_t(MaxLanguages))
+        files.resize(MaxLanguages);
+    FLanguages.clear();
+    for (const QFileInfo& file : files)
+        FLanguages.push_back(ReadInfo(file));
+}
+
+TLanguageInfo TLanguageEnumerator::GetLanguage(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        return {};
+    return FLanguages[size_t(Index)];
+}
+
+QString TLanguageEnumerator::ReadGeneral(const QString& FileNameAndPath, const QString& Key)
+{
+    QFile file(FileNameAndPath);
+    if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.read(MaxFileSize + 1);
+    if (data.size() > MaxFileSize)
+        return {};
+    TIniFile ini;
+    ini.LoadFromData(data);
+    return ini.ReadString(QStringLiteral("General"), Key, QString());
+}
+
+void TLanguageManager::ApplyLanguage(const QString& FileName)
+{
+    if (Setting)
+        Setting->LanguageFile = FileName;
+    Lang.SetFileName(TPathUtilities::ResolveLanguageFile(FileName));
+    Lang.ApplyLanguage(ApplicationComponents());
+    if (FOnApplied)
+        FOnApplied();
+    RefreshLanguageMenu();
+}
+
+void TLanguageManager::SetMenu(ILanguageListMenu* Menu)
+{
+    FLanguageMenu = Menu;
+    RefreshLanguageMenu();
+}
+
+void TLanguageManager::RefreshLanguageMenu()
+{
+    if (FLanguageMenu)
+        FLanguageMenu->Fill();
+}
+
+bool TLanguageManager::IsNewer(const QString& ExistingNameAndPath, const QString& NewNameAndPath)
+{
+    return VersionOf(NewNameAndPath) > VersionOf(ExistingNameAndPath);
+}
+
+QString LanguageLineText(const TLanguageInfo& Info)
+{
+    return Info.LocalizedName + " (" + Info.Name + ")";
+}
+
+QImage LoadLanguageFlag(const TLanguageInfo& Info)
+{
+    constexpr qint64 MaxFlagBytes = 64 * 1024;
+    constexpr int MaxFlagSide = 256;
+    if (Info.FlagNameAndPath.isEmpty() || QFileInfo(Info.FlagNameAndPath).size() > MaxFlagBytes)
+        return {};
+    QImageReader reader(Info.FlagNameAndPath, "jpeg");
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > MaxFlagSide || size.height() > MaxFlagSide)
+        return {};
+    return reader.read();
+}
+
+void DrawLanguageLine(QPainter& Painter, const QRect& Rect, const QImage& Flag, const QString& Text)
+{
+    if (!Flag.isNull())
+        Painter.drawImage(Rect.left() + 2, Rect.top() + 2, Flag);
+    const QFontMetrics metrics(Painter.font());
+    const int top = Rect.top() + (Rect.height() - metrics.height()) / 2;
+    Painter.drawText(QRect(Rect.left() + 24, top, std::max(0, Rect.width() - 24), metrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Text);
+}
+
+} // namespace velto
