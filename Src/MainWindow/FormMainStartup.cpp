@@ -273,6 +273,9 @@ void TfrmMain::FinishActivation()
     };
     try {
         if (ShowLangSelect) {
+            // The dialog waits for a person: later starts hand their files over meanwhile,
+            // and they open after this start's own.
+            release();
             ExecuteAction(QStringLiteral("actSelectLanguage"));
             // The program may have been closed while the dialog was open.
             if (IsClosing || Deinitialized) {
