@@ -365,16 +365,17 @@ TEST_F(FileCommandsInTheMainWindow, TheOpenDialogListsNamesWithoutRegardToCase)
     ASSERT_NE(list, nullptr);
     const auto names = [&] {
         QStringList shown;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, 2000));
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
             shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
         shown.sort();
         return shown;
     };
-    EXPECT_EQ(names(), (QStringList{"A.ICO", "b.ico"}));
+    // The dialog lists the folder in the background.
+    const QStringList icons{"A.ICO", "b.ico"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names() == icons; }, 10000)) << names().join(' ').toStdString();
     dialog->selectNameFilter(TMessageBoxDialogService::FilterText(request.Filters[15]));
-    QTest::qWait(50);
-    EXPECT_EQ(names(), QStringList{"._d"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names() == QStringList{"._d"}; }, 10000))
+        << names().join(' ').toStdString();
 }
 
 } // namespace velto
