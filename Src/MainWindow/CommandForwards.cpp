@@ -7,6 +7,7 @@
 #include "Services/Widgets/FormLanguageSelect.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/FormPreview.h"
 #include "Workspace/HistoryManager.h"
 #include "Workspace/SelectionManager.h"
 #include "Workspace/WindowManager.h"
@@ -132,6 +133,16 @@ void ConnectSelectionCommands(TCommandCatalogue& Catalogue)
 
 void ConnectViewCommands(TCommandCatalogue& Catalogue)
 {
+    // The zoom commands act through the Preview panel's zoom object.
+    const std::pair<const char*, void (TfrmPreview::*)()> zooms[] = {{"actZoomIn", &TfrmPreview::ZoomIn},
+                                                                     {"actZoomOut", &TfrmPreview::ZoomOut},
+                                                                     {"actFitScreen", &TfrmPreview::FitScreen},
+                                                                     {"actActualPixels", &TfrmPreview::ActualPixel}};
+    for (const auto& [name, operation] : zooms)
+        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+            if (frmPreview)
+                (frmPreview->*operation)();
+        });
     ConnectViewSwitch(Catalogue, "actGrid", &TGlobalSetting::ShowGrid, &TfrmCanvas::ShowGrid);
     ConnectViewSwitch(Catalogue, "actSideBar", &TGlobalSetting::ShowSidebar, &TfrmCanvas::ShowSidebar);
     ConnectViewSwitch(Catalogue, "actAutoZoom", &TGlobalSetting::AutoZoom, &TfrmCanvas::SetAutoZoom);

@@ -22,6 +22,7 @@
 #include "Workspace/FormHistory.h"
 #include "Workspace/FormLayers.h"
 #include "Workspace/FormPalette.h"
+#include "Workspace/FormPreview.h"
 #include "Workspace/FormSwatches.h"
 #include "Workspace/WorkspaceManager.h"
 
@@ -81,6 +82,8 @@ TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, 
         return CreateForm<TfrmPalette>(Parent);
     if (Panel == QLatin1String("pnlTools"))
         return CreateForm<TfrmTools>(Parent);
+    if (Panel == QLatin1String("pnlPreview"))
+        return CreateForm<TfrmPreview>(Parent);
     return CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + Panel.mid(3), Caption, Parent);
 }
 
