@@ -35,6 +35,7 @@ public:
     QRect DesktopBounds() const override { return {0, 0, 1920, 1080}; }
     bool IsOnlyInstance() const override { return true; }
     void ShowPreferences(const QString&) override {}
+    bool HistogramVisible() const override { return true; }
 
 private:
     QMainWindow FForm;

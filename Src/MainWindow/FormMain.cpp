@@ -11,6 +11,7 @@
 #include "MainWindow/StatusBarManager.h"
 #include "Processing/Widgets/EffectManager.h"
 #include "Services/Widgets/BaseForm.h"
+#include "Services/Widgets/DockManager.h"
 #include "Services/Widgets/FormSetting.h"
 #include "Services/Widgets/InstanceHandler.h"
 #include "Services/Widgets/ThemeManager.h"
@@ -19,7 +20,9 @@
 #include "Tools/ToolManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormColors.h"
+#include "Workspace/FormHistogram.h"
 #include "Workspace/FormHistory.h"
+#include "Workspace/FormInfo.h"
 #include "Workspace/FormLayers.h"
 #include "Workspace/FormPalette.h"
 #include "Workspace/FormPreview.h"
@@ -84,6 +87,10 @@ TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, 
         return CreateForm<TfrmTools>(Parent);
     if (Panel == QLatin1String("pnlPreview"))
         return CreateForm<TfrmPreview>(Parent);
+    if (Panel == QLatin1String("pnlInfo"))
+        return CreateForm<TfrmInfo>(Parent);
+    if (Panel == QLatin1String("pnlHistogram"))
+        return CreateForm<TfrmHistogram>(Parent);
     return CreateForm<TfrmEmptyPanel>(QStringLiteral("frm") + Panel.mid(3), Caption, Parent);
 }
 
@@ -230,6 +237,11 @@ QRect TfrmMain::DesktopBounds() const
     for (const QScreen* screen : QGuiApplication::screens())
         bounds = bounds.united(screen->geometry());
     return bounds;
+}
+
+bool TfrmMain::HistogramVisible() const
+{
+    return TDockManager::PanelVisible(DockPanel(QStringLiteral("pnlHistogram")));
 }
 
 bool TfrmMain::IsOnlyInstance() const

@@ -145,6 +145,7 @@ public:
     QRect DesktopBounds() const override;
     bool IsOnlyInstance() const override;
     void ShowPreferences(const QString&) override {}
+    bool HistogramVisible() const override;
 
     // Texts built in code follow a new language: the last-effect caption.
     void OnLanguageChanged() override;

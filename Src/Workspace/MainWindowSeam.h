@@ -61,6 +61,8 @@ public:
     virtual QRect DesktopBounds() const = 0;
     virtual bool IsOnlyInstance() const = 0;
     virtual void ShowPreferences(const QString& Category) = 0;
+    // Whether the Histogram's dock panel shows.
+    virtual bool HistogramVisible() const = 0;
 };
 
 } // namespace velto

@@ -111,6 +111,7 @@ public:
     QRect DesktopBounds() const override { return Desktop; }
     bool IsOnlyInstance() const override { return OnlyInstance; }
     void ShowPreferences(const QString& Category) override { Actions.push_back("Preferences " + Category); }
+    bool HistogramVisible() const override { return HistogramShown; }
 
     QStringList Actions;
     // Run for an action, when set.
@@ -119,6 +120,7 @@ public:
     QRect Desktop{-1280, 0, 2560, 1024};
     bool Shown = true;
     bool OnlyInstance = true;
+    bool HistogramShown = true;
 
 private:
     std::unique_ptr<QMainWindow> FForm;
