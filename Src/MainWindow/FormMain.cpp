@@ -10,6 +10,7 @@
 #include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Processing/Widgets/EffectManager.h"
+#include "Processing/Widgets/FormGradients.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/DockManager.h"
 #include "Services/Widgets/FormSetting.h"
@@ -87,6 +88,8 @@ TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, 
         return CreateForm<TfrmTools>(Parent);
     if (Panel == QLatin1String("pnlPreview"))
         return CreateForm<TfrmPreview>(Parent);
+    if (Panel == QLatin1String("pnlGradients"))
+        return CreateForm<TfrmGradients>(Parent);
     if (Panel == QLatin1String("pnlInfo"))
         return CreateForm<TfrmInfo>(Parent);
     if (Panel == QLatin1String("pnlHistogram"))

@@ -686,8 +686,8 @@ TEST_F(DockingTest, TheMenuButtonFollowsTheFormsPopupMenu)
         ASSERT_NE(header, nullptr);
         const QMenu* own = FWindow->PanelForm(name)->PopupMenu();
         EXPECT_EQ(header->MenuButton()->isVisibleTo(header), own != nullptr) << name.toStdString();
-        EXPECT_EQ(own != nullptr,
-                  name == "pnlPalette" || name == "pnlSwatches" || name == "pnlPreview" || name == "pnlHistogram")
+        EXPECT_EQ(own != nullptr, name == "pnlPalette" || name == "pnlSwatches" || name == "pnlPreview" ||
+                                      name == "pnlHistogram" || name == "pnlGradients")
             << name.toStdString();
         EXPECT_TRUE(header->CloseButton()->isVisibleTo(header)) << name.toStdString();
     }
