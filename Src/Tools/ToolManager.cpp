@@ -12,6 +12,7 @@
 #include "Tools/ToolEllipse.h"
 #include "Tools/ToolEraser.h"
 #include "Tools/ToolFill.h"
+#include "Tools/ToolGradient.h"
 #include "Tools/ToolMagicWand.h"
 #include "Tools/ToolPan.h"
 #include "Tools/ToolPencil.h"
@@ -100,6 +101,7 @@ TToolManager::TToolManager()
     FFactories[size_t(TToolClass::tcDarken)] = [] { return std::make_unique<TToolDarken>(); };
     FFactories[size_t(TToolClass::tcBlur)] = [] { return std::make_unique<TToolBlur>(); };
     FFactories[size_t(TToolClass::tcSharpen)] = [] { return std::make_unique<TToolSharpen>(); };
+    FFactories[size_t(TToolClass::tcGradient)] = [] { return std::make_unique<TToolGradient>(); };
     FFactories[size_t(TToolClass::tcFill)] = [] { return std::make_unique<TToolFill>(); };
     FFactories[size_t(TToolClass::tcPick)] = [] { return std::make_unique<TToolPick>(); };
     FFactories[size_t(TToolClass::tcPickForForm)] = [] { return std::make_unique<TToolPickForForm>(); };
