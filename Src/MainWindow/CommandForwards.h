@@ -19,6 +19,10 @@ void ConnectHelpCommands(TCommandCatalogue& Catalogue);
 void ConnectEffectCommands(TCommandCatalogue& Catalogue);
 // Select Language...: the language dialog, modal.
 void ConnectLanguageCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
+// Copy, cut and the paste commands, through the clipboard manager.
+void ConnectClipboardCommands(TCommandCatalogue& Catalogue);
+// The frame, depth and document-property commands, through the image manager.
+void ConnectImageCommands(TCommandCatalogue& Catalogue);
 // Bars, panels and workspaces, through the workspace manager.
 void ConnectWorkspaceCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
 // The commands that start new documents through the document dialogs: New Icon, New

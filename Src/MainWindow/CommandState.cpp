@@ -9,8 +9,10 @@
 #include "Processing/Widgets/EffectManager.h"
 #include "Services/Core/Settings.h"
 #include "Workspace/AppContext.h"
+#include "Workspace/ClipboardManager.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/HistoryManager.h"
+#include "Workspace/ImageManager.h"
 #include "Workspace/PanelSeams.h"
 #include "Workspace/ToolSeam.h"
 #include "Workspace/WindowManager.h"
@@ -88,6 +90,11 @@ TCommandState TakeCommandState(const QMainWindow& Main)
         if (const ITool* tool = AppContext->ToolMngr->Tool())
             S.MoveToolActive = tool->IsMovePixTool();
     S.HasLastEffect = EffectMngr && EffectMngr->HasLastEffect();
+    if (S.HasWindow && ImageMngr) {
+        S.HasNextImage = ImageMngr->HasNextImage();
+        S.HasPrevImage = ImageMngr->HasPrevImage();
+    }
+    S.ClipboardHasPicture = TClipboardManager::HasPicture();
     if (HistoryMngr) {
         S.HasUndo = HistoryMngr->HasUndo();
         S.HasRedo = HistoryMngr->HasRedo();

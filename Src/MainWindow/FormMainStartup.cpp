@@ -173,6 +173,8 @@ void TfrmMain::ConnectCommands()
     ConnectWorkspaceCommands(*FCatalogue, *this);
     ConnectDocumentCommands(*FCatalogue);
     ConnectEffectCommands(*FCatalogue);
+    ConnectClipboardCommands(*FCatalogue);
+    ConnectImageCommands(*FCatalogue);
 }
 
 void TfrmMain::CreateMenuLists()

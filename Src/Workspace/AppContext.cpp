@@ -9,8 +9,10 @@
 #include "Services/Widgets/FormQuestion.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Services/Widgets/ThemeManager.h"
+#include "Workspace/ClipboardManager.h"
 #include "Workspace/ColorManager.h"
 #include "Workspace/FileRoadSeams.h"
+#include "Workspace/ImageManager.h"
 #include "Workspace/MainWindowSeam.h"
 #include "Workspace/MarchingAnts.h"
 #include "Workspace/SelectionManager.h"
@@ -56,6 +58,11 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     velto::SelMngr = FSelections.get();
     SelMngr = FSelections.get();
     Ants = velto::Ants;
+    FImages = std::make_unique<TImageManager>();
+    velto::ImageMngr = FImages.get();
+    ImageMngr = FImages.get();
+    FClipboard = std::make_unique<TClipboardManager>();
+    ClipboardMngr = FClipboard.get();
     FThemes = std::make_unique<TThemeManager>();
     ThemeMngr = FThemes.get();
 }
@@ -65,6 +72,11 @@ TApplicationContext::~TApplicationContext()
     FWindowManager->DestroyAll();
     ThemeMngr = nullptr;
     FThemes.reset();
+    ClipboardMngr = nullptr;
+    FClipboard.reset();
+    ImageMngr = nullptr;
+    velto::ImageMngr = nullptr;
+    FImages.reset();
     Ants = nullptr;
     SelMngr = nullptr;
     velto::SelMngr = nullptr;

@@ -20,8 +20,10 @@ class IToolManager;
 class IWindowSelectionManager;
 class IExtraction;
 class IWorkspaceManager;
+class TClipboardManager;
 class TColorMngr;
 class TDataType;
+class TImageManager;
 class TIOManager;
 class TRecentFileManager;
 class TSelectionManger;
@@ -36,8 +38,8 @@ class TWorkspaceFileRoad;
 // manager, the subjects, the colour manager (installed as the exporters' background
 // colour), the window manager (over the main window's work space), the document list
 // of recent files (a chosen entry opens through the file road), the file road (with the
-// registered extraction), the selection manager and the theme manager, and sets their
-// globals. The marching ants are made before it, at program start, and it uses them
+// registered extraction), the selection manager, the image and clipboard managers and the
+// theme manager, and sets their globals. The marching ants are made before it, at program start, and it uses them
 // while they exist. Managers of the layers above the workspace fill their slots when
 // they exist; every slot may be empty. Freeing it closes the windows still open without
 // asking, then frees the managers in reverse order, each global cleared before its
@@ -80,6 +82,8 @@ private:
     std::unique_ptr<IExtraction> FExtraction;
     std::unique_ptr<TIOManager> FIOManager;
     std::unique_ptr<TSelectionManger> FSelections;
+    std::unique_ptr<TImageManager> FImages;
+    std::unique_ptr<TClipboardManager> FClipboard;
     std::unique_ptr<TThemeManager> FThemes;
 };
 

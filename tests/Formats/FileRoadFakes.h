@@ -161,6 +161,77 @@ public:
         return Next(FAreas);
     }
 
+    // The frame commands' dialogs; each call is logged with what it was shown.
+    std::optional<TNewIconImageChoice> NewIconImage(const TVTMultiImage& Doc, bool Mac) override
+    {
+        FShown.push_back(QStringLiteral("NewIconImage %1 %2").arg(Doc.GetImageCount()).arg(Mac));
+        return Next(FIconImages);
+    }
+    std::optional<TNewCursorImageChoice> NewCursorImage(const TVTMultiImage& Doc, int MaxSide) override
+    {
+        FShown.push_back(QStringLiteral("NewCursorImage %1 %2").arg(Doc.GetImageCount()).arg(MaxSide));
+        return Next(FCursorImages);
+    }
+    std::optional<TNewIconChoice> NewIconFormat(bool Mac) override
+    {
+        FShown.push_back(QStringLiteral("NewIconFormat %1").arg(Mac));
+        return Next(FIcons);
+    }
+    std::optional<TNewCursorChoice> NewCursorFormat(int MaxSide) override
+    {
+        FShown.push_back(QStringLiteral("NewCursorFormat %1").arg(MaxSide));
+        return Next(FCursors);
+    }
+    std::optional<std::vector<int>> DeleteImages(const TVTMultiImage& Doc) override
+    {
+        FShown.push_back(QStringLiteral("DeleteImages %1").arg(Doc.GetImageCount()));
+        return Next(FDeletes);
+    }
+    std::optional<QPoint> HotSpot(QPoint Current, QPoint Max) override
+    {
+        FShown.push_back(
+            QStringLiteral("HotSpot %1 %2 %3 %4").arg(Current.x()).arg(Current.y()).arg(Max.x()).arg(Max.y()));
+        return Next(FHotSpots);
+    }
+    std::optional<TAuthorChoice> Author(const TAuthorChoice& Current) override
+    {
+        FShown.push_back(QStringLiteral("Author %1 %2").arg(Current.Name, Current.Author));
+        return Next(FAuthors);
+    }
+    std::optional<std::vector<double>> FrameRates(const TVTMultiImage& Ani, int StartFrame) override
+    {
+        FShown.push_back(QStringLiteral("FrameRates %1 %2").arg(Ani.GetImageCount()).arg(StartFrame));
+        if (FOnFrameRates)
+            FOnFrameRates();
+        return Next(FRates);
+    }
+    std::optional<uint32_t> ToolbarTransparentColor(const TVTImage& Frame, uint32_t Color) override
+    {
+        FShown.push_back(
+            QStringLiteral("TransparentColor %1 %2").arg(Frame.GetWidth()).arg(Color, 8, 16, QLatin1Char('0')));
+        return Next(FColors);
+    }
+    void Snapshot() override { FShown.push_back(QStringLiteral("Snapshot")); }
+    void CursorTest(const QString& FileName) override
+    {
+        FShown.push_back(QStringLiteral("CursorTest"));
+        FTestFiles.push_back(FileName);
+        if (FOnCursorTest)
+            FOnCursorTest(FileName);
+    }
+
+    std::deque<std::optional<TNewIconImageChoice>> FIconImages;
+    std::deque<std::optional<TNewCursorImageChoice>> FCursorImages;
+    std::deque<std::optional<std::vector<int>>> FDeletes;
+    std::deque<std::optional<QPoint>> FHotSpots;
+    std::deque<std::optional<TAuthorChoice>> FAuthors;
+    std::deque<std::optional<std::vector<double>>> FRates;
+    std::deque<std::optional<uint32_t>> FColors;
+    QStringList FShown;
+    QStringList FTestFiles;
+    std::function<void()> FOnFrameRates;
+    std::function<void(const QString&)> FOnCursorTest;
+
     std::deque<std::optional<TNewIconChoice>> FIcons;
     std::deque<std::optional<TNewCursorChoice>> FCursors;
     std::deque<std::optional<TNewImageChoice>> FImages;
