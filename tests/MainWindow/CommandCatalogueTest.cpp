@@ -647,8 +647,9 @@ TEST_F(CommandsInTheMainWindow, DocumentCommandsFollowTheOpenWindowsByTheTimer)
     WinMngr->Selected()->SetImage(std::move(doc));
     QCoreApplication::processEvents();
     EXPECT_TRUE(close->isEnabled());
-    // Frame moves and the other commands without a road stay disabled.
-    EXPECT_FALSE(FWindow->Action("actFrameDown")->isEnabled());
+    // The frame moves follow the selected frame: the first of three moves down only.
+    EXPECT_TRUE(FWindow->Action("actFrameDown")->isEnabled());
+    EXPECT_FALSE(FWindow->Action("actFrameUp")->isEnabled());
     WinMngr->Selected()->SetModified(false);
     FWindow->Action("actClose")->trigger();
     QCoreApplication::processEvents();
