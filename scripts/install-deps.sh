@@ -12,7 +12,7 @@ if [[ "${1:-}" == "--test" ]]; then
              icoutils icnsutils imagemagick python3-pil python3-cairo libopenjp2-tools
              libtiff-tools giflib-tools apngdis pngcheck xpmutils
              mingw-w64 binutils-mingw-w64 nsis nsis-common dbus-daemon
-             xvfb openbox xdotool x11-utils wmctrl hyperfine
+             xvfb openbox xdotool x11-utils wmctrl hyperfine xclip
              xdg-utils desktop-file-utils shared-mime-info libglib2.0-bin python3-gi libxml2-utils e2fsprogs
              bubblewrap gir1.2-gnomedesktop-3.0 gir1.2-gtk-3.0 libgdk-pixbuf2.0-bin)
 fi
