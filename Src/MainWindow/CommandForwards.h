@@ -1,9 +1,14 @@
 #pragma once
 
+#include <vector>
+
+class QWidget;
+
 namespace velto {
 
 class TCommandCatalogue;
 class TfrmMain;
+struct TShortcutSources;
 
 // Each function binds the commands of one target to it. The handlers find their
 // target when they run, so a target made later (the History panel's manager) serves
@@ -25,6 +30,12 @@ void ConnectClipboardCommands(TCommandCatalogue& Catalogue);
 void ConnectImageCommands(TCommandCatalogue& Catalogue);
 // Bars, panels and workspaces, through the workspace manager.
 void ConnectWorkspaceCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
+// The Keyboard Shortcuts editor and the shortcut files of workspaces and of the last run.
+void ConnectShortcutCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
+// What shortcut files cover: the main window and its panels in creation order.
+std::vector<QWidget*> ShortcutForms(const TfrmMain& Main);
+// What the editor and the summary list: the menu bar, the panels and the tool palette.
+TShortcutSources ShortcutSources(const TfrmMain& Main);
 // The commands that start new documents through the document dialogs: New Icon, New
 // Cursor, New Image, New Toolbar Image Strip, Create Cursor From Image, Capture and the
 // document's Properties.

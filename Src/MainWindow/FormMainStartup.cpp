@@ -26,6 +26,7 @@
 #include "Services/Widgets/LanguageManager.h"
 #include "Services/Widgets/RecentFileManager.h"
 #include "Services/Widgets/ScreenForms.h"
+#include "Services/Widgets/ShortcutIO.h"
 #include "Services/Widgets/TaskbarProgress.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
@@ -171,6 +172,7 @@ void TfrmMain::ConnectCommands()
     ConnectHelpCommands(*FCatalogue);
     ConnectLanguageCommands(*FCatalogue, *this);
     ConnectWorkspaceCommands(*FCatalogue, *this);
+    ConnectShortcutCommands(*FCatalogue, *this);
     ConnectDocumentCommands(*FCatalogue);
     ConnectEffectCommands(*FCatalogue);
     ConnectClipboardCommands(*FCatalogue);
@@ -208,7 +210,9 @@ void TfrmMain::UpdateShortcuts()
 
 bool TfrmMain::UpdateShortcuts(const QString& LastFile, const QString& DefaultFile)
 {
-    if (!QFileInfo(LastFile).isFile() || !QFileInfo(DefaultFile).isFile())
+    // A last file the shortcut reader refuses stays as it is.
+    if (!QFileInfo(LastFile).isFile() || !QFileInfo(DefaultFile).isFile() ||
+        QFileInfo(LastFile).size() > TShortcutIO::MaxFileSize)
         return false;
     TIniFile last(LastFile);
     TIniFile defaults(DefaultFile);

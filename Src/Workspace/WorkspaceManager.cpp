@@ -191,10 +191,12 @@ void TWorkspaceMngr::LoadDefaultWorkspace()
 
 void TWorkspaceMngr::LoadShortcut(const QString& Name, const QString& Path)
 {
+    // Only a missing file gives way to the default one: anything else under the name is
+    // the reader's to refuse.
     QString fileName = QDir(Folder(Path)).filePath(Name + ".key");
-    if (!IsPlainName(Name) || !QFileInfo(fileName).isFile())
+    if (!IsPlainName(Name) || !QFileInfo::exists(fileName))
         fileName = TPathUtilities::GetWorkspacePath() + "/Default/Default.key";
-    if (QFileInfo(fileName).isFile() && OnLoadShortcuts)
+    if (QFileInfo::exists(fileName) && OnLoadShortcuts)
         OnLoadShortcuts(fileName);
 }
 

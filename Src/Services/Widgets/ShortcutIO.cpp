@@ -1,8 +1,15 @@
 #include "Services/Widgets/ShortcutIO.h"
 
+#include "Services/Core/IniFile.h"
+#include "Services/Widgets/ComponentRegistry.h"
+#include "Services/Widgets/ScreenForms.h"
+
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QKeySequence>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -87,6 +94,100 @@ void SetActionShortCut(QAction* Action, TShortCut ShortCut)
 const std::vector<QAction*>& ActionsWithShortCut(TShortCut ShortCut)
 {
     return ShortCuts().With(ShortCut);
+}
+
+TShortcutIO::TShortcutIO(const QString& FileName, std::vector<QWidget*> Forms)
+    : FileName(FileName), FForms(std::move(Forms))
+{
+}
+
+std::optional<TShortCut> TShortcutIO::ParseValue(const QString& Text)
+{
+    const QString digits = Text.trimmed();
+    if (digits.isEmpty() || digits.size() > 5)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    if (value > 0xFFFF)
+        return std::nullopt;
+    const auto shortCut = TShortCut(value);
+    if (shortCut != scNone && (!IsKnownShortCutKey(shortCut) || !IsShortcutValid(shortCut)))
+        return std::nullopt;
+    return shortCut;
+}
+
+std::vector<QAction*> TShortcutIO::FormActions(QWidget* Form)
+{
+    std::vector<QAction*> actions;
+    if (TComponentRegistry* components = ScreenForms().ComponentsOf(Form))
+        for (QObject* component : components->Objects())
+            if (auto* action = qobject_cast<QAction*>(component))
+                actions.push_back(action);
+    return actions;
+}
+
+bool TShortcutIO::Read()
+{
+    QFile file(FileName);
+    if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+        return false;
+    const QByteArray data = file.read(MaxFileSize + 1);
+    if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError)
+        return false;
+    INIFile->LoadFromData(data);
+    return true;
+}
+
+bool TShortcutIO::Load()
+{
+    TIniFile ini;
+    INIFile = &ini;
+    const bool read = Read();
+    if (read)
+        for (QWidget* form : FForms)
+            LoadActionShortcuts(form);
+    INIFile = nullptr;
+    return read;
+}
+
+bool TShortcutIO::Save()
+{
+    TIniFile ini;
+    INIFile = &ini;
+    // What else the file holds stays; a file that is there but cannot be read is kept.
+    const QFileInfo info(FileName);
+    bool ok = !info.exists() || Read();
+    if (ok) {
+        for (QWidget* form : FForms)
+            SaveActionShortcuts(form);
+        ok = ini.SaveToFile(FileName);
+    }
+    INIFile = nullptr;
+    return ok;
+}
+
+void TShortcutIO::LoadActionShortcuts(QWidget* Form)
+{
+    if (!INIFile || !Form)
+        return;
+    const QString section = Form->objectName();
+    for (QAction* action : FormActions(Form)) {
+        const std::optional<QString> text = INIFile->Value(section, action->objectName());
+        SetActionShortCut(action, text ? ParseValue(*text).value_or(scNone) : scNone);
+    }
+}
+
+void TShortcutIO::SaveActionShortcuts(QWidget* Form)
+{
+    if (!INIFile || !Form)
+        return;
+    const QString section = Form->objectName();
+    for (QAction* action : FormActions(Form))
+        INIFile->WriteInteger(section, action->objectName(), ActionShortCut(action));
 }
 
 } // namespace velto

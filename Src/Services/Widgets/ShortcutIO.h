@@ -2,9 +2,13 @@
 
 #include "Services/Core/ShortCut.h"
 
+#include <QString>
+
+#include <optional>
 #include <vector>
 
 class QAction;
+class QWidget;
 
 namespace velto {
 
@@ -15,5 +19,41 @@ TShortCut ActionShortCut(const QAction* Action);
 void SetActionShortCut(QAction* Action, TShortCut ShortCut);
 // The actions holding a value, in the order they got it.
 const std::vector<QAction*>& ActionsWithShortCut(TShortCut ShortCut);
+
+class TIniFile;
+
+// A shortcut file: section = a form's name, key = the name of one of its actions, value
+// = the action's shortcut as a decimal number, 0 for none. It covers the given forms'
+// actions in their creation order; keys of other actions and other sections stay.
+class TShortcutIO {
+public:
+    // Larger files are refused: a shortcut file of the program's actions is a few kB.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
+    TShortcutIO(const QString& FileName, std::vector<QWidget*> Forms);
+
+    // Gives every action the value the file holds for it, none where the file has no
+    // usable value. False, with no action changed, when the file is missing, not a
+    // regular file, unreadable or too large.
+    bool Load();
+    // Writes the actions' values through a temporary file, keeping what else the file
+    // holds; false, with the file as it was, when it cannot be read or written.
+    bool Save();
+    void LoadActionShortcuts(QWidget* Form);
+    void SaveActionShortcuts(QWidget* Form);
+
+    // The value a file's text stands for: a decimal number of 0 to 65535 whose key the
+    // table knows and that a user may assign; none otherwise.
+    static std::optional<TShortCut> ParseValue(const QString& Text);
+    // The forms' actions, in creation order.
+    static std::vector<QAction*> FormActions(QWidget* Form);
+
+private:
+    bool Read();
+
+    QString FileName;
+    std::vector<QWidget*> FForms;
+    TIniFile* INIFile = nullptr;
+};
 
 } // namespace velto
