@@ -11,6 +11,7 @@
 #include "MainWindow/StatusBarManager.h"
 #include "Processing/Widgets/EffectManager.h"
 #include "Processing/Widgets/FormGradients.h"
+#include "Services/Core/Language.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/DockManager.h"
 #include "Services/Widgets/FormSetting.h"
@@ -28,6 +29,7 @@
 #include "Workspace/FormPalette.h"
 #include "Workspace/FormPreview.h"
 #include "Workspace/FormSwatches.h"
+#include "Workspace/WindowManager.h"
 #include "Workspace/WorkspaceManager.h"
 
 #include <QAction>
@@ -45,8 +47,20 @@ TfrmMain* frmMain = nullptr;
 
 void TfrmMain::OnLanguageChanged()
 {
+    if (WinMngr)
+        WinMngr->RefreshCaption();
     if (EffectMngr)
         EffectMngr->SetLastActionCaption();
+    // The file dialogs build their type lists from the language at each use. The dock
+    // panels take "<form>.Caption" of their form's section, keeping theirs without one.
+    for (const char* panel : {"pnlBrushes", "pnlColors", "pnlExplorer", "pnlGradients", "pnlHistory", "pnlInfo",
+                              "pnlLayers", "pnlPalette", "pnlPreview", "pnlSwatches", "pnlTools", "pnlHistogram"}) {
+        QDockWidget* dock = DockPanel(QString::fromLatin1(panel));
+        const TfrmBaseDockable* form = PanelForm(QString::fromLatin1(panel));
+        if (dock && form)
+            dock->setWindowTitle(
+                Lang.Read(form->objectName(), form->objectName() + QStringLiteral(".Caption"), dock->windowTitle()));
+    }
 }
 
 namespace {
