@@ -17,22 +17,23 @@ namespace velto {
 
 namespace {
 
-// Every action's value and, for the dispatch, the actions of every value.
+// Every action's value and, for the dispatch, the actions of every value. Actions are
+// known by their address: a destroyed one is forgotten when it is no longer an action.
 class TActionShortCuts {
 public:
-    TShortCut Of(const QAction* Action) const { return FValues.value(Action, scNone); }
+    TShortCut Of(const QAction* Action) const { return FValues.value(Address(Action), scNone); }
 
     void Set(QAction* Action, TShortCut ShortCut)
     {
-        const auto old = FValues.find(Action);
+        const auto old = FValues.find(Address(Action));
         if (old != FValues.end()) {
             if (*old == ShortCut)
                 return;
-            Unlist(Action, *old);
+            Unlist(Address(Action), *old);
         } else {
             QObject::connect(Action, &QObject::destroyed, [this](QObject* gone) { Forget(gone); });
         }
-        FValues.insert(Action, ShortCut);
+        FValues.insert(Address(Action), ShortCut);
         if (ShortCut != scNone)
             FActions[ShortCut].push_back(Action);
     }
@@ -45,26 +46,28 @@ public:
     }
 
 private:
-    void Unlist(const QObject* Action, TShortCut ShortCut)
+    static const void* Address(const void* Object) { return Object; }
+
+    void Unlist(const void* Action, TShortCut ShortCut)
     {
         const auto list = FActions.find(ShortCut);
         if (list == FActions.end())
             return;
-        std::erase(*list, Action);
+        std::erase_if(*list, [Action](QAction* listed) { return Address(listed) == Action; });
         if (list->empty())
             FActions.erase(list);
     }
 
-    void Forget(QObject* Action)
+    void Forget(const QObject* Action)
     {
-        const auto found = FValues.find(static_cast<QAction*>(Action));
+        const auto found = FValues.find(Address(Action));
         if (found == FValues.end())
             return;
-        Unlist(Action, *found);
+        Unlist(Address(Action), *found);
         FValues.erase(found);
     }
 
-    QHash<const QAction*, TShortCut> FValues;
+    QHash<const void*, TShortCut> FValues;
     QHash<TShortCut, std::vector<QAction*>> FActions;
 };
 
