@@ -172,7 +172,10 @@ TEST_F(EffectCommands, EveryKernelAndColourCommandEqualsTheEngineAndUndoesExactl
     Start();
     OpenIcon({{32, bc32Bits}});
     for (const bool onAlpha : {true, false}) {
-        Setting->FilterOnAlpha = onAlpha;
+        // The tool bar's filter-on-alpha toggle.
+        if (Setting->FilterOnAlpha != onAlpha)
+            Run("actFilterAlpha");
+        ASSERT_EQ(Setting->FilterOnAlpha.Get(), onAlpha);
         for (const TEffectRow& row : EffectRows()) {
             SCOPED_TRACE(testing::Message() << row.Name << " on alpha " << onAlpha);
             const TGPBitmap before = Frame().FBitmap.Clone();
@@ -236,7 +239,8 @@ TEST_F(EffectCommands, MasksLimitOnlyFramesOfTheirSizeAndAllFramesUndoTogether)
     std::vector<TGPBitmap> before;
     for (int i = 0; i < 3; ++i)
         before.push_back(document.GetImage(i)->FBitmap.Clone());
-    Setting->AdjustAll = true;
+    Run("actAdjustAll");
+    ASSERT_TRUE(Setting->AdjustAll.Get());
     for (const char* name : {"actEmboss", "actInvert"}) {
         SCOPED_TRACE(name);
         // Undo brings back the opened state, which had no selection.
