@@ -10,6 +10,7 @@
 #include "MainWindow/MainMenus.h"
 #include "MainWindow/StatusBarManager.h"
 #include "Processing/Widgets/EffectManager.h"
+#include "Processing/Widgets/FormBrushes.h"
 #include "Processing/Widgets/FormGradients.h"
 #include "Services/Core/Language.h"
 #include "Services/Widgets/BaseForm.h"
@@ -98,6 +99,8 @@ TfrmBaseDockable* CreatePanelForm(const QString& Panel, const QString& Caption, 
         return CreateForm<TfrmSwatches>(Parent);
     if (Panel == QLatin1String("pnlPalette"))
         return CreateForm<TfrmPalette>(Parent);
+    if (Panel == QLatin1String("pnlBrushes"))
+        return CreateForm<TfrmBrushes>(Parent);
     if (Panel == QLatin1String("pnlTools"))
         return CreateForm<TfrmTools>(Parent);
     if (Panel == QLatin1String("pnlPreview"))

@@ -1,6 +1,7 @@
 #include "Tools/BrushPanels.h"
 
 #include "Platform/GPGraphics.h"
+#include "Processing/Widgets/BrushManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/PanelSeams.h"
@@ -11,7 +12,22 @@ namespace velto::BrushPanels {
 
 const TBrush* SelectedPreset()
 {
-    return nullptr;
+    return BrushMngr ? BrushMngr->GetSelectedBrush() : nullptr;
+}
+
+TSubject* Attach(IObserver* Panel)
+{
+    if (!BrushMngr)
+        return nullptr;
+    BrushMngr->Attach(Panel);
+    return BrushMngr;
+}
+
+void Detach(IObserver* Panel, TSubject* Presets)
+{
+    // A library that went before the panel has no observers left to drop.
+    if (Presets && Presets == BrushMngr)
+        BrushMngr->Detach(Panel);
 }
 
 void ShowDab(TGDIImage& Preview, const TGPBitmap& Dab)

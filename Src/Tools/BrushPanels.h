@@ -4,7 +4,9 @@
 
 namespace velto {
 
+class IObserver;
 class TGDIImage;
+class TSubject;
 
 // What the option panels of the brush-driven tools share.
 namespace BrushPanels {
@@ -12,6 +14,10 @@ namespace BrushPanels {
 // The Brushes panel's selected preset; none while there is no library or it is empty,
 // and the panels keep painting with the brush they have.
 const TBrush* SelectedPreset();
+// A panel follows the preset choice while the library exists; Attach hands back the
+// library it follows, for Detach.
+TSubject* Attach(IObserver* Panel);
+void Detach(IObserver* Panel, TSubject* Presets);
 // The dab drawn into the largest rectangle of its aspect centred in the preview, over
 // a transparent back buffer.
 void ShowDab(TGDIImage& Preview, const TGPBitmap& Dab);

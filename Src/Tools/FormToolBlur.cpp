@@ -56,6 +56,7 @@ void TfrmToolBlur::FormCreate()
     TfrmTransparent::FormCreate();
     FIsBrushReady = false;
     FBrush = std::make_unique<TBrush>();
+    FPresets = BrushPanels::Attach(this);
     Setting = std::make_unique<TfrmToolBlurSetting>();
     barLevel->SetPosition(Setting->Level.Get());
     barSize->SetPosition(Setting->BrushSize.Get());
@@ -77,6 +78,8 @@ void TfrmToolBlur::FormDestroy()
     Setting->BrushSize.Set(barSize->GetPosition());
     Setting->Save();
     Setting.reset();
+    BrushPanels::Detach(this, FPresets);
+    FPresets = nullptr;
     FIsBrushReady = false;
 }
 

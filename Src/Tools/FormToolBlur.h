@@ -60,6 +60,8 @@ public:
 
 private:
     std::unique_ptr<TBrush> FBrush;
+    // The brush library followed, none while there is none.
+    TSubject* FPresets = nullptr;
     bool FIsBrushReady = false;
     std::unique_ptr<TfrmToolBlurSetting> Setting;
 };

@@ -78,6 +78,7 @@ void TfrmToolBrush::FormCreate()
     TBlendUtility::FillBlendCombo(*cmbBlendModes);
     CreateBlendMode();
     FBrush = std::make_unique<TBrush>();
+    FPresets = BrushPanels::Attach(this);
     if (ColorMngr)
         ColorMngr->Attach(this);
     GetBrush(false);
@@ -107,6 +108,8 @@ void TfrmToolBrush::FormDestroy()
     Setting->Airbrush.Set(btnAirBrush->isChecked());
     Setting->Save();
     Setting.reset();
+    BrushPanels::Detach(this, FPresets);
+    FPresets = nullptr;
     if (ColorMngr)
         ColorMngr->Detach(this);
     Timer1.SetEnabled(false);

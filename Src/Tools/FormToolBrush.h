@@ -80,6 +80,8 @@ public:
 
 private:
     std::unique_ptr<TBrush> FBrush;
+    // The brush library followed, none while there is none.
+    TSubject* FPresets = nullptr;
     std::unique_ptr<TBlend> FBlendMode;
     TErasePixel FBlendModeErase;
     bool FEraserMode = false;

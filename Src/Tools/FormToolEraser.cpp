@@ -73,6 +73,7 @@ void TfrmToolEraser::FormCreate()
     TfrmTransparent::FormCreate();
     FIsBrushReady = false;
     FBrush = std::make_unique<TBrush>();
+    FPresets = BrushPanels::Attach(this);
     FBlendMode = std::make_unique<TErasePixel>();
     if (ColorMngr)
         ColorMngr->Attach(this);
@@ -103,6 +104,8 @@ void TfrmToolEraser::FormDestroy()
     Setting->Tolerancy.Set(barTolerance->GetPosition());
     Setting->Save();
     Setting.reset();
+    BrushPanels::Detach(this, FPresets);
+    FPresets = nullptr;
     if (ColorMngr)
         ColorMngr->Detach(this);
     FIsBrushReady = false;

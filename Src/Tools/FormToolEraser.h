@@ -82,6 +82,8 @@ public:
 
 private:
     std::unique_ptr<TBrush> FBrush;
+    // The brush library followed, none while there is none.
+    TSubject* FPresets = nullptr;
     std::unique_ptr<TBlend> FBlendMode;
     TColErasePixel FColBlendMode;
     bool FIsBrushReady = false;
