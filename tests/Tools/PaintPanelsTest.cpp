@@ -1,6 +1,9 @@
 #include "Model/VTLayeredImage.h"
 #include "Model/VTPalette.h"
 #include "PaintTestSupport.h"
+#include "Processing/Widgets/BrushManager.h"
+#include "Processing/Widgets/FormBrushes.h"
+#include "Services/Core/Utilities.h"
 #include "Tools/FormToolBlur.h"
 #include "Tools/FormToolBrush.h"
 #include "Tools/FormToolEraser.h"
@@ -17,6 +20,7 @@
 #include "Workspace/PanelSeams.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -226,6 +230,42 @@ TEST_F(PaintPanelsTest, EveryPaintingStrokeIsOneStepThatUndoAndRedoReplay)
             window->SetModified(false);
             window->close();
         }
+}
+
+} // namespace velto
+
+namespace velto {
+
+TEST_F(PaintPanelsTest, ChoosingAPresetSetsThePanelsBrushAndSize)
+{
+    std::vector<std::unique_ptr<TBrush>> presets;
+    for (const int size : {7, 23, 61}) {
+        presets.push_back(std::make_unique<TBrush>());
+        presets.back()->SetName(QStringLiteral("P%1").arg(size));
+        presets.back()->SetSize(size);
+    }
+    presets[1]->SetSpacing(80);
+    QDir().mkpath(TPathUtilities::GetConfigFilePath());
+    ASSERT_TRUE(TBrushFile::Save(TBrushMngr::LastFileName(), {presets[0].get(), presets[1].get(), presets[2].get()}));
+    const std::unique_ptr<TfrmBrushes> library(CreateForm<TfrmBrushes>());
+    ASSERT_EQ(library->lstBrushes->GetCount(), 3);
+    TfrmTools& palette = *Fixture.Palette;
+    auto* brush = Select<TToolBrush>(palette.actBrush);
+    library->lstBrushes->HandleSelection(1);
+    BrushMngr->ItemClicked(library->lstBrushes, 1, Qt::LeftButton);
+    EXPECT_EQ(brush->Panel()->Brush().Size(), 23);
+    EXPECT_EQ(brush->Panel()->barSize->GetPosition(), 23);
+    EXPECT_EQ(brush->Panel()->Brush().Spacing(), 80);
+    auto* eraser = Select<TToolEraser>(palette.actEraser);
+    EXPECT_EQ(eraser->Panel()->Brush().Spacing(), 80) << "a new panel copies the selected preset";
+    library->lstBrushes->HandleSelection(2);
+    BrushMngr->ItemClicked(library->lstBrushes, 2, Qt::LeftButton);
+    EXPECT_EQ(eraser->Panel()->Brush().Size(), 61);
+    auto* blur = Select<TToolBlur>(palette.actBlur);
+    library->lstBrushes->HandleSelection(0);
+    BrushMngr->ItemClicked(library->lstBrushes, 0, Qt::LeftButton);
+    EXPECT_EQ(blur->Panel()->barSize->GetPosition(), 7);
+    Leave();
 }
 
 } // namespace velto
