@@ -504,7 +504,7 @@ TEST_F(DockingTest, ARefusedDefaultWorkspaceIsWrittenAnewWithAWarning)
     Start([] {
         // Installed, with the brushes in place, so the start copies no presets.
         TVersionUtilities::FirstRunFolderInitialization();
-        WriteFile(TPathUtilities::GetBrushesPath() + "/Default/Default.brs", "");
+        WriteFile(TPathUtilities::GetBrushesPath() + "/Default/Default.brs", QByteArray("VTBR\0\0\0\0", 8));
         test::WriteAll(DefaultFile(), "<sitelist");
     });
     EXPECT_EQ(test::ReadAll(DefaultFile()), TWorkspaceMngr::DefaultWorkspaceText());
@@ -687,7 +687,7 @@ TEST_F(DockingTest, TheMenuButtonFollowsTheFormsPopupMenu)
         const QMenu* own = FWindow->PanelForm(name)->PopupMenu();
         EXPECT_EQ(header->MenuButton()->isVisibleTo(header), own != nullptr) << name.toStdString();
         EXPECT_EQ(own != nullptr, name == "pnlPalette" || name == "pnlSwatches" || name == "pnlPreview" ||
-                                      name == "pnlHistogram" || name == "pnlGradients")
+                                      name == "pnlHistogram" || name == "pnlGradients" || name == "pnlBrushes")
             << name.toStdString();
         EXPECT_TRUE(header->CloseButton()->isVisibleTo(header)) << name.toStdString();
     }
