@@ -9,16 +9,20 @@
 #include "Tools/FormTools.h"
 #include "Tools/ToolBlur.h"
 #include "Tools/ToolBrush.h"
+#include "Tools/ToolCrop.h"
 #include "Tools/ToolEllipse.h"
 #include "Tools/ToolEraser.h"
 #include "Tools/ToolFill.h"
 #include "Tools/ToolGradient.h"
+#include "Tools/ToolHotSpot.h"
 #include "Tools/ToolMagicWand.h"
+#include "Tools/ToolMovePix.h"
 #include "Tools/ToolPan.h"
 #include "Tools/ToolPencil.h"
 #include "Tools/ToolPick.h"
 #include "Tools/ToolRect.h"
 #include "Tools/ToolRoundedRect.h"
+#include "Tools/ToolRuler.h"
 #include "Tools/ToolSelEllipse.h"
 #include "Tools/ToolSelLasso.h"
 #include "Tools/ToolSelRect.h"
@@ -102,6 +106,10 @@ TToolManager::TToolManager()
     FFactories[size_t(TToolClass::tcBlur)] = [] { return std::make_unique<TToolBlur>(); };
     FFactories[size_t(TToolClass::tcSharpen)] = [] { return std::make_unique<TToolSharpen>(); };
     FFactories[size_t(TToolClass::tcGradient)] = [] { return std::make_unique<TToolGradient>(); };
+    FFactories[size_t(TToolClass::tcCrop)] = [] { return std::make_unique<TToolCrop>(); };
+    FFactories[size_t(TToolClass::tcMovePix)] = [] { return std::make_unique<TToolMovePix>(); };
+    FFactories[size_t(TToolClass::tcRuler)] = [] { return std::make_unique<TToolRuler>(); };
+    FFactories[size_t(TToolClass::tcHotSpot)] = [] { return std::make_unique<TToolHotSpot>(); };
     FFactories[size_t(TToolClass::tcFill)] = [] { return std::make_unique<TToolFill>(); };
     FFactories[size_t(TToolClass::tcPick)] = [] { return std::make_unique<TToolPick>(); };
     FFactories[size_t(TToolClass::tcPickForForm)] = [] { return std::make_unique<TToolPickForForm>(); };

@@ -115,6 +115,11 @@ QString TNumericEdit::FormatGeneral(double Value)
     return Localised(DecimalText(Value, std::nullopt));
 }
 
+QString TNumericEdit::FormatRounded(double Value, int Decimals)
+{
+    return Localised(DecimalText(Value, Decimals));
+}
+
 std::optional<double> TNumericEdit::ParseNumber(const QString& Text)
 {
     const QChar separator = DecimalSeparator();

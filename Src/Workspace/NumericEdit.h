@@ -60,6 +60,8 @@ public:
     static QChar DecimalSeparator();
     // Text in the user's number format: positional, at most 15 significant digits.
     static QString FormatGeneral(double Value);
+    // The same, rounded to Decimals places as SetDouble rounds.
+    static QString FormatRounded(double Value, int Decimals);
     // A number in the user's number format: an optional leading "-", digits and at
     // most one separator, at least one digit. Huge texts give infinity.
     static std::optional<double> ParseNumber(const QString& Text);
