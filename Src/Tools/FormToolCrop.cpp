@@ -80,10 +80,10 @@ TfrmToolCrop::TfrmToolCrop(QWidget* parent) : TfrmTransparent(QStringLiteral("fr
 
 TfrmToolCrop::~TfrmToolCrop()
 {
-    Detach();
+    FormDestroy();
 }
 
-void TfrmToolCrop::Detach()
+void TfrmToolCrop::FormDestroy()
 {
     if (!FAttached)
         return;

@@ -25,6 +25,8 @@ public:
     ~TfrmToolCrop() override;
 
     void FormCreate() override;
+    // Stops following the windows: a released tool must not be called back.
+    void FormDestroy();
     void UpdateObserver(TSubject* Subject) override;
 
     // Shows the rectangle, limits the boxes to the frame and reports the change once.
@@ -55,7 +57,6 @@ public:
 
 private:
     void BoxChanged();
-    void Detach();
 
     bool FAttached = false;
     bool FReportChanges = true;

@@ -175,6 +175,7 @@ void TToolCrop::Cancel()
 void TToolCrop::Deactivate()
 {
     CancelCrop();
+    Panel()->FormDestroy();
     if (TfrmCanvas* window = Selected())
         window->imgCanvas->Image()->OnPaintFinished = nullptr;
     TTool::Deactivate();
