@@ -10,6 +10,7 @@
 #include "Tools/ToolBlur.h"
 #include "Tools/ToolBrush.h"
 #include "Tools/ToolCrop.h"
+#include "Tools/ToolCustomShape.h"
 #include "Tools/ToolEllipse.h"
 #include "Tools/ToolEraser.h"
 #include "Tools/ToolFill.h"
@@ -118,6 +119,7 @@ TToolManager::TToolManager()
     FFactories[size_t(TToolClass::tcRect)] = [] { return std::make_unique<TToolRect>(); };
     FFactories[size_t(TToolClass::tcEllipse)] = [] { return std::make_unique<TToolEllipse>(); };
     FFactories[size_t(TToolClass::tcRoundedRect)] = [] { return std::make_unique<TToolRoundedRect>(); };
+    FFactories[size_t(TToolClass::tcCustomShape)] = [] { return std::make_unique<TToolCustomShape>(); };
     for (TSubject* subject : ObservedSubjects())
         if (subject)
             subject->Attach(this);

@@ -61,4 +61,23 @@ bool TWorkingBitmap::Commit(TfrmCanvas& Window, TGPBitmap& Bitmap, const TBlend&
     return true;
 }
 
+void TCanvasPainter::Install(TfrmCanvas& Window, std::function<void(TfrmCanvas& Window, TGPGraphics& Canvas)> Paint)
+{
+    Remove();
+    FWindow = &Window;
+    TfrmCanvas* window = &Window;
+    Window.imgCanvas->Image()->OnPaintFinished = [window, Paint = std::move(Paint)](QObject*, TGPGraphics& Canvas) {
+        Paint(*window, Canvas);
+    };
+}
+
+void TCanvasPainter::Remove()
+{
+    if (TfrmCanvas* window = FWindow.data()) {
+        window->imgCanvas->Image()->OnPaintFinished = nullptr;
+        window->imgCanvas->Image()->Repaint();
+    }
+    FWindow = nullptr;
+}
+
 } // namespace velto
