@@ -177,23 +177,33 @@ void TGPGraphics::Clear(uint32_t color)
         std::fill_n(FTarget.ScanLine(y) + area.X, area.Width, color);
 }
 
-void TGPGraphics::FillWorldPath(const QPainterPath& path, const TGPBrush& brush, bool antiAlias)
+void TGPGraphics::FillWorldPath(const QPainterPath& path, const TGPBrush& brush, bool antiAlias,
+                                const QPainterPath* extra)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() && (!extra || extra->isEmpty()))
         return;
-    const TGPRect box = DeviceBounds(path.controlPointRect());
+    QRectF bounds = path.controlPointRect();
+    if (extra && !extra->isEmpty())
+        bounds = path.isEmpty() ? extra->controlPointRect() : bounds.united(extra->controlPointRect());
+    const TGPRect box = DeviceBounds(bounds);
     if (box.IsEmpty())
         return;
-    QImage mask(box.Width, box.Height, QImage::Format_ARGB32_Premultiplied);
-    if (mask.isNull())
-        return;
-    mask.fill(0u);
-    {
+    const QTransform transform = DeviceTransform(antiAlias) * QTransform::fromTranslate(-box.X, -box.Y);
+    const auto coverageOf = [&](const QPainterPath& shape) {
+        QImage mask(box.Width, box.Height, QImage::Format_ARGB32_Premultiplied);
+        if (mask.isNull())
+            return mask;
+        mask.fill(0u);
         QPainter painter(&mask);
         painter.setRenderHint(QPainter::Antialiasing, antiAlias);
-        painter.setTransform(DeviceTransform(antiAlias) * QTransform::fromTranslate(-box.X, -box.Y));
-        painter.fillPath(path, Qt::white);
-    }
+        painter.setTransform(transform);
+        painter.fillPath(shape, Qt::white);
+        return mask;
+    };
+    const QImage mask = coverageOf(path);
+    if (mask.isNull())
+        return;
+    const QImage more = extra && !extra->isEmpty() ? coverageOf(*extra) : QImage();
     const bool solid = brush.IsSolid();
     const uint32_t solidColor = solid ? brush.ColorAt(0, 0) : 0;
     const QTransform inverse = FTransform.inverted();
@@ -201,9 +211,12 @@ void TGPGraphics::FillWorldPath(const QPainterPath& path, const TGPBrush& brush,
     const auto fillRows = [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint32_t* coverage = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+            const uint32_t* united = more.isNull() ? nullptr : reinterpret_cast<const uint32_t*>(more.constScanLine(y));
             uint32_t* dst = FTarget.ScanLine(box.Y + y) + box.X;
             for (int x = 0; x < box.Width; ++x) {
-                const uint32_t cover = coverage[x] >> 24;
+                uint32_t cover = coverage[x] >> 24;
+                if (united)
+                    cover = std::max(cover, united[x] >> 24);
                 if (cover == 0)
                     continue;
                 uint32_t color = solidColor;
@@ -222,6 +235,109 @@ void TGPGraphics::FillWorldPath(const QPainterPath& path, const TGPBrush& brush,
         ParallelRows(box.Height, box.Width, fillRows);
 }
 
+namespace {
+
+bool IsPlainCap(TLineCap cap)
+{
+    return cap == TLineCap::LineCapFlat || cap == TLineCap::LineCapSquare || cap == TLineCap::LineCapRound;
+}
+
+Qt::PenCapStyle QtCap(TLineCap cap)
+{
+    switch (cap) {
+    case TLineCap::LineCapSquare:
+        return Qt::SquareCap;
+    case TLineCap::LineCapRound:
+        return Qt::RoundCap;
+    default:
+        return Qt::FlatCap;
+    }
+}
+
+void AddPolygon(QPainterPath& caps, std::initializer_list<QPointF> points)
+{
+    QPolygonF shape;
+    for (const QPointF& point : points)
+        shape << point;
+    shape << *points.begin();
+    caps.addPolygon(shape);
+    caps.closeSubpath();
+}
+
+// The cap at End, the line leaving it in the unit direction D, W wide.
+void AddCap(QPainterPath& caps, TLineCap cap, const QPointF& end, const QPointF& d, double width)
+{
+    const QPointF n(-d.y(), d.x());
+    const double h = width / 2;
+    // Anchors of thin lines stay big enough to be seen.
+    const double w = std::max(width, 2.0);
+    switch (cap) {
+    case TLineCap::LineCapFlat:
+        break;
+    case TLineCap::LineCapSquare:
+        AddPolygon(caps, {end + n * h, end + n * h + d * h, end - n * h + d * h, end - n * h});
+        break;
+    case TLineCap::LineCapRound:
+        caps.addEllipse(end, h, h);
+        break;
+    case TLineCap::LineCapTriangle:
+        AddPolygon(caps, {end + n * h, end + d * h, end - n * h});
+        break;
+    case TLineCap::LineCapSquareAnchor:
+        AddPolygon(caps, {end + (d + n) * w, end + (d - n) * w, end - (d + n) * w, end - (d - n) * w});
+        break;
+    case TLineCap::LineCapRoundAnchor:
+        caps.addEllipse(end, w, w);
+        break;
+    case TLineCap::LineCapDiamondAnchor:
+        AddPolygon(caps, {end + d * w, end + n * w, end - d * w, end - n * w});
+        break;
+    case TLineCap::LineCapArrowAnchor:
+        AddPolygon(caps, {end + d * w, end - d * w + n * w, end - d * w - n * w});
+        break;
+    }
+}
+
+// The caps at both ends of every open figure of the path.
+QPainterPath EndCaps(const QPainterPath& path, TLineCap startCap, TLineCap endCap, double w)
+{
+    QPainterPath caps;
+    caps.setFillRule(Qt::WindingFill);
+    const int count = path.elementCount();
+    // The direction in which the figure leaves End: away from the nearest other point
+    // met walking from From in steps of Step (a curve leaves towards its control point).
+    const auto leaving = [&](const QPointF& end, int from, int step, int first, int last, QPointF& d) {
+        for (int i = from; i >= first && i < last; i += step) {
+            const QPointF other = path.elementAt(i);
+            const double length = std::hypot(end.x() - other.x(), end.y() - other.y());
+            if (length > 1e-9) {
+                d = (end - other) / length;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int first = 0; first < count;) {
+        int last = first + 1;
+        while (last < count && path.elementAt(last).type != QPainterPath::MoveToElement)
+            ++last;
+        const QPointF start = path.elementAt(first);
+        const QPointF stop = path.elementAt(last - 1);
+        QPointF d;
+        // A figure that ends where it began is closed and has no ends.
+        if (last - first > 1 && start != stop) {
+            if (leaving(start, first + 1, 1, first, last, d))
+                AddCap(caps, startCap, start, d, w);
+            if (leaving(stop, last - 2, -1, first, last, d))
+                AddCap(caps, endCap, stop, d, w);
+        }
+        first = last;
+    }
+    return caps;
+}
+
+} // namespace
+
 void TGPGraphics::StrokeWorldPath(const QPainterPath& path, const TGPPen& pen)
 {
     const bool antiAlias = AntiAlias();
@@ -230,17 +346,11 @@ void TGPGraphics::StrokeWorldPath(const QPainterPath& path, const TGPPen& pen)
     if (!(width > 0) || (!antiAlias && width < 1))
         width = 1;
     stroker.setWidth(width);
-    switch (pen.GetLineCap()) {
-    case TLineCap::LineCapFlat:
-        stroker.setCapStyle(Qt::FlatCap);
-        break;
-    case TLineCap::LineCapSquare:
-        stroker.setCapStyle(Qt::SquareCap);
-        break;
-    case TLineCap::LineCapRound:
-        stroker.setCapStyle(Qt::RoundCap);
-        break;
-    }
+    const bool dashed = !pen.GetDashPattern().empty();
+    // The stroker caps every dash alike: other caps, and the caps of a dashed line, are
+    // shapes of their own at the figures' ends.
+    const bool strokerCaps = !dashed && pen.GetStartCap() == pen.GetEndCap() && IsPlainCap(pen.GetStartCap());
+    stroker.setCapStyle(strokerCaps ? QtCap(pen.GetStartCap()) : Qt::FlatCap);
     switch (pen.GetLineJoin()) {
     case TLineJoin::LineJoinMiter:
         stroker.setJoinStyle(Qt::MiterJoin);
@@ -253,14 +363,20 @@ void TGPGraphics::StrokeWorldPath(const QPainterPath& path, const TGPPen& pen)
         break;
     }
     stroker.setMiterLimit(10);
-    if (!pen.GetDashPattern().empty()) {
+    if (dashed) {
         QList<qreal> pattern;
         for (float length : pen.GetDashPattern())
             pattern.append(length);
         stroker.setDashPattern(pattern);
         stroker.setDashOffset(pen.GetDashOffset());
     }
-    FillWorldPath(stroker.createStroke(path), TGPSolidBrush(pen.GetColor()), antiAlias);
+    const QPainterPath stroke = stroker.createStroke(path);
+    if (strokerCaps) {
+        FillWorldPath(stroke, TGPSolidBrush(pen.GetColor()), antiAlias);
+        return;
+    }
+    const QPainterPath caps = EndCaps(path, pen.GetStartCap(), pen.GetEndCap(), width);
+    FillWorldPath(stroke, TGPSolidBrush(pen.GetColor()), antiAlias, &caps);
 }
 
 bool TGPGraphics::FillWholePixels(const TGPBrush& brush, const TGPRectF& rect)
@@ -363,11 +479,18 @@ void TGPGraphics::DrawPath(const TGPPen& pen, const TGPGraphicsPath& path)
     StrokeWorldPath(path.Path(), pen);
 }
 
+void TGPGraphics::DrawCurve(const TGPPen& pen, const std::vector<TGPPointF>& points, float tension)
+{
+    TGPGraphicsPath path;
+    path.AddCurve(points, tension);
+    StrokeWorldPath(path.Path(), pen);
+}
+
 void TGPGraphics::DrawString(const QString& text, const TGPFont& font, const TGPPointF& origin, const TGPBrush& brush)
 {
     TGPGraphicsPath path(TFillMode::FillModeWinding);
     path.AddString(text, font, origin);
-    FillWorldPath(path.Path(), brush, true);
+    FillWorldPath(path.Path(), brush, FTextRenderingHint != TTextRenderingHint::TextRenderingHintSingleBitPerPixel);
 }
 
 bool TGPGraphics::DrawImage(const TGPBitmap& image, int x, int y)

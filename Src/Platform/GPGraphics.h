@@ -40,6 +40,7 @@ enum class TPixelOffsetMode {
     PixelOffsetModeHalf = 4
 };
 enum class TMatrixOrder { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
+enum class TTextRenderingHint { TextRenderingHintSingleBitPerPixel = 2, TextRenderingHintAntiAlias = 4 };
 
 // Drawing onto a bitmap, after the platform raster engine.
 //
@@ -70,6 +71,9 @@ public:
     TSmoothingMode GetSmoothingMode() const { return FSmoothingMode; }
     void SetPixelOffsetMode(TPixelOffsetMode mode) { FPixelOffsetMode = mode; }
     TPixelOffsetMode GetPixelOffsetMode() const { return FPixelOffsetMode; }
+    // Text is anti-aliased, or every pixel is wholly inside or outside the glyphs.
+    void SetTextRenderingHint(TTextRenderingHint hint) { FTextRenderingHint = hint; }
+    TTextRenderingHint GetTextRenderingHint() const { return FTextRenderingHint; }
 
     // Angles in degrees, clockwise on screen. Prepend applies the new step before the
     // existing transform.
@@ -96,8 +100,11 @@ public:
     void DrawRectangle(const TGPPen& pen, const TGPRectF& rect);
     void DrawEllipse(const TGPPen& pen, const TGPRectF& rect);
     void DrawPath(const TGPPen& pen, const TGPGraphicsPath& path);
+    // The cardinal spline through the points (TGPGraphicsPath::AddCurve).
+    void DrawCurve(const TGPPen& pen, const std::vector<TGPPointF>& points, float tension = 0.5f);
 
-    // Origin is the top-left corner of the text's box. Text is always anti-aliased.
+    // Origin is the top-left corner of the text's box; the text rendering hint decides
+    // the edges.
     void DrawString(const QString& text, const TGPFont& font, const TGPPointF& origin, const TGPBrush& brush);
     TGPRectF MeasureString(const QString& text, const TGPFont& font) const { return font.MeasureString(text); }
 
@@ -107,7 +114,10 @@ private:
     QTransform DeviceTransform(bool antiAlias) const;
     TGPRect DrawArea() const;
     TGPRect DeviceBounds(const QRectF& worldRect) const;
-    void FillWorldPath(const QPainterPath& path, const TGPBrush& brush, bool antiAlias);
+    // With Extra the two paths' coverages are united (the larger of the two at every
+    // pixel) and the brush is laid once.
+    void FillWorldPath(const QPainterPath& path, const TGPBrush& brush, bool antiAlias,
+                       const QPainterPath* extra = nullptr);
     void StrokeWorldPath(const QPainterPath& path, const TGPPen& pen);
     bool FillWholePixels(const TGPBrush& brush, const TGPRectF& rect);
     void DrawImageNearest(const TGPBitmap& image, const TGPRectF& dest, const TGPRectF& source);
@@ -122,6 +132,7 @@ private:
     TInterpolationMode FInterpolationMode = TInterpolationMode::InterpolationModeBilinear;
     TSmoothingMode FSmoothingMode = TSmoothingMode::SmoothingModeNone;
     TPixelOffsetMode FPixelOffsetMode = TPixelOffsetMode::PixelOffsetModeNone;
+    TTextRenderingHint FTextRenderingHint = TTextRenderingHint::TextRenderingHintAntiAlias;
     QTransform FTransform;
 };
 

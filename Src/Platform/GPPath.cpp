@@ -4,6 +4,8 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+
 namespace velto {
 
 TGPGraphicsPath::TGPGraphicsPath(TFillMode mode) : FFillMode(mode)
@@ -53,6 +55,23 @@ void TGPGraphicsPath::AddBezier(const TGPPointF& p1, const TGPPointF& p2, const 
 {
     ContinueAt(QPointF(p1.X, p1.Y));
     FPath.cubicTo(p2.X, p2.Y, p3.X, p3.Y, p4.X, p4.Y);
+}
+
+void TGPGraphicsPath::AddCurve(const std::vector<TGPPointF>& points, float tension)
+{
+    if (points.size() < 2)
+        return;
+    const auto at = [&](ptrdiff_t i) {
+        const TGPPointF& p = points[size_t(std::clamp<ptrdiff_t>(i, 0, ptrdiff_t(points.size()) - 1))];
+        return QPointF(p.X, p.Y);
+    };
+    const double t = tension / 3.0;
+    ContinueAt(at(0));
+    for (ptrdiff_t i = 0; i + 1 < ptrdiff_t(points.size()); ++i) {
+        const QPointF c1 = at(i) + t * (at(i + 1) - at(i - 1));
+        const QPointF c2 = at(i + 1) - t * (at(i + 2) - at(i));
+        FPath.cubicTo(c1, c2, at(i + 1));
+    }
 }
 
 void TGPGraphicsPath::AddArc(const TGPRectF& rect, float startAngle, float sweepAngle)

@@ -28,6 +28,11 @@ public:
     void AddLine(float x1, float y1, float x2, float y2);
     void AddLines(const std::vector<TGPPointF>& points);
     void AddBezier(const TGPPointF& p1, const TGPPointF& p2, const TGPPointF& p3, const TGPPointF& p4);
+    // A cardinal spline through the points, as cubic Bezier segments: from P(i) to
+    // P(i+1) the control points are P(i) + (t / 3)(P(i+1) - P(i-1)) and
+    // P(i+1) - (t / 3)(P(i+2) - P(i)), a missing neighbour at either end taken as the end
+    // point itself. Two points give a straight line, fewer nothing.
+    void AddCurve(const std::vector<TGPPointF>& points, float tension = 0.5f);
     // Angles in degrees, clockwise on screen from the positive x axis.
     void AddArc(const TGPRectF& rect, float startAngle, float sweepAngle);
     // Closed figures of their own.

@@ -10,12 +10,14 @@
 #include "Tools/ToolBlur.h"
 #include "Tools/ToolBrush.h"
 #include "Tools/ToolCrop.h"
+#include "Tools/ToolCurve.h"
 #include "Tools/ToolCustomShape.h"
 #include "Tools/ToolEllipse.h"
 #include "Tools/ToolEraser.h"
 #include "Tools/ToolFill.h"
 #include "Tools/ToolGradient.h"
 #include "Tools/ToolHotSpot.h"
+#include "Tools/ToolLine.h"
 #include "Tools/ToolMagicWand.h"
 #include "Tools/ToolMovePix.h"
 #include "Tools/ToolPan.h"
@@ -120,6 +122,8 @@ TToolManager::TToolManager()
     FFactories[size_t(TToolClass::tcEllipse)] = [] { return std::make_unique<TToolEllipse>(); };
     FFactories[size_t(TToolClass::tcRoundedRect)] = [] { return std::make_unique<TToolRoundedRect>(); };
     FFactories[size_t(TToolClass::tcCustomShape)] = [] { return std::make_unique<TToolCustomShape>(); };
+    FFactories[size_t(TToolClass::tcLine)] = [] { return std::make_unique<TToolLine>(); };
+    FFactories[size_t(TToolClass::tcCurve)] = [] { return std::make_unique<TToolCurve>(); };
     for (TSubject* subject : ObservedSubjects())
         if (subject)
             subject->Attach(this);
