@@ -13,6 +13,7 @@
 #include "MainWindow/FormNewImage.h"
 #include "MainWindow/FormNewToolbar.h"
 #include "MainWindow/FormProperties.h"
+#include "MainWindow/FormTest.h"
 #include "MainWindow/FormToolbarTranspCol.h"
 #include "Services/Core/DialogService.h"
 #include "Workspace/FormCanvas.h"
@@ -191,6 +192,13 @@ std::optional<uint32_t> TDocumentDialogs::ToolbarTransparentColor(const TVTImage
     if (form->ShowModal() != mrOk)
         return std::nullopt;
     return form->GetSelectedColor();
+}
+
+void TDocumentDialogs::CursorTest(const QString& FileName)
+{
+    auto form = MakeForm<TfrmTest>();
+    form->SetFileName(FileName);
+    form->ShowModal();
 }
 
 void ConnectDocumentCommands(TCommandCatalogue& Catalogue)
