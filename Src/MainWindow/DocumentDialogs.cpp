@@ -13,6 +13,7 @@
 #include "MainWindow/FormNewImage.h"
 #include "MainWindow/FormNewToolbar.h"
 #include "MainWindow/FormProperties.h"
+#include "MainWindow/FormSnapshot.h"
 #include "MainWindow/FormTest.h"
 #include "MainWindow/FormToolbarTranspCol.h"
 #include "Services/Core/DialogService.h"
@@ -199,6 +200,11 @@ void TDocumentDialogs::CursorTest(const QString& FileName)
     auto form = MakeForm<TfrmTest>();
     form->SetFileName(FileName);
     form->ShowModal();
+}
+
+void TDocumentDialogs::Snapshot()
+{
+    MakeForm<TfrmSnapshot>()->ShowModal();
 }
 
 void ConnectDocumentCommands(TCommandCatalogue& Catalogue)

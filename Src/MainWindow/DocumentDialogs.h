@@ -34,6 +34,7 @@ public:
     std::optional<std::vector<double>> FrameRates(const TVTMultiImage& Ani, int StartFrame) override;
     std::optional<uint32_t> ToolbarTransparentColor(const TVTImage& Frame, uint32_t Color) override;
     void CursorTest(const QString& FileName) override;
+    void Snapshot() override;
 
 private:
     std::unique_ptr<TfrmCapture> FCapture;

@@ -8,6 +8,11 @@
 
 namespace velto {
 
+TGPFont TGPFont::FromPoints(const QString& family, double points, int style)
+{
+    return TGPFont(family, float(points * 96.0 / 72.0), style);
+}
+
 TGPFont::TGPFont(const QString& family, float emSize, int style) : FStyle(style)
 {
     FFont.setFamily(family);

@@ -19,6 +19,8 @@ enum TFontStyle : int {
 class TGPFont {
 public:
     TGPFont(const QString& family, float emSize, int style = FontStyleRegular);
+    // A size in points at 96 dots per inch: points * 96 / 72 pixels.
+    static TGPFont FromPoints(const QString& family, double points, int style = FontStyleRegular);
 
     QString GetFamily() const { return FFont.family(); }
     float GetSize() const { return float(FFont.pixelSize()); }
