@@ -1,6 +1,7 @@
 #include "MainWindow/FormProperties.h"
 
 #include "Formats/ImageSizeCalculator.h"
+#include "MainWindow/FrameList.h"
 #include "Model/Convert.h"
 #include "Model/VTMultiImage.h"
 #include "Platform/GPGraphics.h"
@@ -58,6 +59,11 @@ void TGDIListItemImage::BitmapRedraw()
     canvas.SetSmoothingMode(TSmoothingMode::SmoothingModeNone);
     canvas.SetPixelOffsetMode(TPixelOffsetMode::PixelOffsetModeHighQuality);
     canvas.DrawImage(picture, dest);
+}
+
+void TGDIListItemImage::DrawText(TGPGraphics& Canvas, float X, float Y)
+{
+    DrawCaptionLines(*this, Canvas, X, Y);
 }
 
 TfrmProperties::TfrmProperties(QWidget* parent) : TfrmBase(QStringLiteral("frmProperties"), parent)

@@ -21,6 +21,7 @@ public:
     explicit TGDIListItemImage(int Index) : FIdx(Index) {}
 
     void BitmapRedraw() override;
+    void DrawText(TGPGraphics& Canvas, float X, float Y) override;
     int GetLargeSize() override { return 75; }
     int Index() const { return FIdx; }
 

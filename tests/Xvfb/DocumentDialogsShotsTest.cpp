@@ -46,10 +46,12 @@ template <class TForm> void Shoot(const QString& Name, const std::function<void(
     const QString shot = xvfb::SaveScreenshot("dialog-" + Name);
     EXPECT_GT(QFileInfo(shot).size(), 0) << Name.toStdString();
     // Every control fits inside the dialog.
-    for (QWidget* child : form->template findChildren<QWidget*>())
-        if (child->isVisible() && child->parentWidget() == form.get())
+    for (QWidget* child : form->template findChildren<QWidget*>()) {
+        if (child->isVisible() && child->parentWidget() == form.get()) {
             EXPECT_TRUE(form->rect().contains(child->geometry()))
                 << Name.toStdString() << " " << child->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace
