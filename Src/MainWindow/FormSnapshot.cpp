@@ -54,7 +54,6 @@ TfrmSnapshot::TfrmSnapshot() : TfrmDialog(QStringLiteral("frmSnapshot"))
     setWindowTitle(QStringLiteral("Snapshot"));
     setSizeGripEnabled(true);
     setMinimumSize(400, 432);
-    resize(640, 480);
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     auto* options = new QVBoxLayout;
@@ -156,6 +155,9 @@ TfrmSnapshot::TfrmSnapshot() : TfrmDialog(QStringLiteral("frmSnapshot"))
     body->addWidget(imgSnapshot, 1);
     layout->addLayout(body, 1);
     layout->addLayout(CreateButtons(QStringLiteral("Save"), QStringLiteral("Close")));
+    // The option groups keep their full height; the preview takes what is left.
+    setMinimumHeight(std::max(432, layout->sizeHint().height()));
+    resize(640, minimumHeight());
 
     for (QObject* part : std::initializer_list<QObject*>{
              grpType, rbAll, rbSelected, grpFormats, cb32bit, cb24Bit, cb8Bit, cb4Bit, grpBackground, rbColor,

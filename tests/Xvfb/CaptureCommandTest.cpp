@@ -77,6 +77,8 @@ TEST(CaptureCommand, FileCaptureOpensTheAreaUnderTheFrameAsTheScreenShowsIt)
         start.WorkingFolder = appFolder;
         TfrmMain main(start);
         main.CreatePanels();
+        // The first run's language question is another dialog's matter.
+        main.Catalogue().Connect("actSelectLanguage", [] {});
         main.FirstActivation();
         main.setWindowState(Qt::WindowNoState);
         main.setGeometry(0, 0, 900, 700);

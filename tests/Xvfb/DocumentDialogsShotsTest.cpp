@@ -1,4 +1,5 @@
 #include "Formats/MultiImageIO.h"
+#include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/FormAuthor.h"
 #include "MainWindow/FormDelete.h"
 #include "MainWindow/FormFrameRate.h"
@@ -70,6 +71,8 @@ TEST(DocumentDialogShots, EveryDialogOnARealServer)
         start.WorkingFolder = appFolder;
         TfrmMain main(start);
         main.CreatePanels();
+        // The first run's language question is another dialog's matter.
+        main.Catalogue().Connect("actSelectLanguage", [] {});
         main.FirstActivation();
         main.setWindowState(Qt::WindowNoState);
         main.setGeometry(0, 0, 1200, 900);
