@@ -29,6 +29,7 @@
 #include "Tools/ToolSelEllipse.h"
 #include "Tools/ToolSelLasso.h"
 #include "Tools/ToolSelRect.h"
+#include "Tools/ToolText.h"
 #include "Tools/ToolZoom.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
@@ -124,6 +125,7 @@ TToolManager::TToolManager()
     FFactories[size_t(TToolClass::tcCustomShape)] = [] { return std::make_unique<TToolCustomShape>(); };
     FFactories[size_t(TToolClass::tcLine)] = [] { return std::make_unique<TToolLine>(); };
     FFactories[size_t(TToolClass::tcCurve)] = [] { return std::make_unique<TToolCurve>(); };
+    FFactories[size_t(TToolClass::tcText)] = [] { return std::make_unique<TToolText>(); };
     for (TSubject* subject : ObservedSubjects())
         if (subject)
             subject->Attach(this);
