@@ -57,6 +57,10 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     FSelections = std::make_unique<TSelectionManger>();
     velto::SelMngr = FSelections.get();
     SelMngr = FSelections.get();
+    if (!velto::Ants) {
+        FAnts = std::make_unique<TMarchingAnts>();
+        velto::Ants = FAnts.get();
+    }
     Ants = velto::Ants;
     FImages = std::make_unique<TImageManager>();
     velto::ImageMngr = FImages.get();
@@ -78,6 +82,9 @@ TApplicationContext::~TApplicationContext()
     velto::ImageMngr = nullptr;
     FImages.reset();
     Ants = nullptr;
+    if (FAnts && velto::Ants == FAnts.get())
+        velto::Ants = nullptr;
+    FAnts.reset();
     SelMngr = nullptr;
     velto::SelMngr = nullptr;
     FSelections.reset();

@@ -14,6 +14,7 @@ class IInfoPanel;
 class ILayerManager;
 class IMainWindow;
 class IMarchingAnts;
+class TMarchingAnts;
 class IPalettePanel;
 class IPreviewPanel;
 class IToolManager;
@@ -82,6 +83,8 @@ private:
     std::unique_ptr<IExtraction> FExtraction;
     std::unique_ptr<TIOManager> FIOManager;
     std::unique_ptr<TSelectionManger> FSelections;
+    // The selection outline's painter, when no one else made the program's one.
+    std::unique_ptr<TMarchingAnts> FAnts;
     std::unique_ptr<TImageManager> FImages;
     std::unique_ptr<TClipboardManager> FClipboard;
     std::unique_ptr<TThemeManager> FThemes;

@@ -97,6 +97,8 @@ TEST_F(MainWindowTest, TheContextIsFilledAndFreedInOrder)
     EXPECT_NE(AppContext->WorkspaceMngr, nullptr);
     EXPECT_NE(Setting, nullptr);
     EXPECT_NE(WinMngr, nullptr);
+    // Selection outlines have their painter in the program.
+    EXPECT_NE(AppContext->Ants, nullptr);
     FWindow->close();
     EXPECT_TRUE(FWindow->Deinitialized);
     EXPECT_EQ(AppContext, nullptr);
