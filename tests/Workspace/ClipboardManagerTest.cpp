@@ -249,7 +249,7 @@ TEST_F(ClipboardManagerTest, NothingPasteableLeavesSelectionAndHistoryAsTheyWere
         {"truncated PNG", [good] { PutPicture("image/png", good.left(good.size() / 2)); }},
         {"PNG claiming 100000 x 100000", [] { PutPicture("image/png", PngHeaderOnly(100000, 100000)); }},
         {"PNG claiming 30000 x 30000", [] { PutPicture("image/png", PngHeaderOnly(30000, 30000)); }},
-        {"garbage BMP", [] { PutPicture("image/bmp", QByteArray("BM\xff\xff\xff\x7f garbage", 18)); }},
+        {"garbage BMP", [] { PutPicture("image/bmp", QByteArray("BM\xff\xff\xff\x7f garbage")); }},
         {"cancelled paste question", [this] {
              // The picture is larger than the frame and than a new image; each answer asks
              // for the Import dialog, which is not there.
