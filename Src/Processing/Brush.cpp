@@ -1,15 +1,13 @@
 #include "Processing/Brush.h"
+#include "Processing/LibraryFile.h"
 
 #include "Model/Convert.h"
 #include "Platform/BmpCodec.h"
 #include "Platform/ByteCursor.h"
 #include "Platform/ByteOrder.h"
 #include "Platform/GPGraphics.h"
-#include "Platform/SafeFile.h"
 #include "Processing/PseudoRandom.h"
 
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -37,15 +35,6 @@ int WrapAngle(int Value)
 {
     Value %= 360;
     return Value < 0 ? Value + 360 : Value;
-}
-
-bool ReadInt32(QIODevice& stream, int32_t& value)
-{
-    QByteArray bytes;
-    if (!ReadExact(stream, 4, bytes))
-        return false;
-    value = int32_t(Le32(bytes.constData()));
-    return true;
 }
 
 // The mask image of a record: a whole 32-bit uncompressed Windows bitmap whose stated
@@ -371,7 +360,7 @@ bool TBrush::SaveToStream(QIODevice& Stream) const
 bool TBrush::LoadFromStream(QIODevice& Stream)
 {
     int32_t nameLength = 0;
-    if (!ReadInt32(Stream, nameLength) || nameLength < 0 || nameLength > MaxNameLength ||
+    if (!ReadLibraryInt32(Stream, nameLength) || nameLength < 0 || nameLength > MaxNameLength ||
         2 * qint64(nameLength) > StreamRemaining(Stream))
         return false;
     QByteArray nameBytes;
@@ -416,52 +405,22 @@ bool TBrush::LoadFromStream(QIODevice& Stream)
 
 bool TBrushFile::Read(QIODevice& Stream, std::vector<std::unique_ptr<TBrush>>& Brushes)
 {
-    QByteArray magic;
-    if (!ReadExact(Stream, 4, magic) || magic != QByteArray(Magic, 4))
-        return false;
-    int32_t count = 0;
-    if (!ReadInt32(Stream, count) || count < 0)
-        return false;
-    // Every record needs its own bytes, so a count past the data stops at the end.
-    for (int32_t i = 0; i < count; ++i) {
-        auto brush = std::make_unique<TBrush>();
-        if (!brush->LoadFromStream(Stream))
-            return false;
-        Brushes.push_back(std::move(brush));
-    }
-    return true;
+    return TLibraryFile<TBrush>::Read(Stream, Magic, Brushes);
 }
 
 bool TBrushFile::Load(const QString& FileName, std::vector<std::unique_ptr<TBrush>>& Brushes)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
-        return false;
-    return Read(file, Brushes);
+    return TLibraryFile<TBrush>::Load(FileName, MaxFileSize, Magic, Brushes);
 }
 
 bool TBrushFile::Write(QIODevice& Stream, const std::vector<const TBrush*>& Brushes)
 {
-    QByteArray header(Magic, 4);
-    PutLe32(header, uint32_t(Brushes.size()));
-    if (Stream.write(header) != header.size())
-        return false;
-    for (const TBrush* brush : Brushes)
-        if (!brush || !brush->SaveToStream(Stream))
-            return false;
-    return true;
+    return TLibraryFile<TBrush>::Write(Stream, Magic, Brushes);
 }
 
 bool TBrushFile::Save(const QString& FileName, const std::vector<const TBrush*>& Brushes)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!Write(file, Brushes)) {
-        file.cancelWriting();
-        return false;
-    }
-    return CommitSaveFile(file);
+    return TLibraryFile<TBrush>::Save(FileName, Magic, Brushes);
 }
 
 } // namespace velto

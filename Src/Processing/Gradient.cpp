@@ -1,11 +1,9 @@
 #include "Processing/Gradient.h"
+#include "Processing/LibraryFile.h"
 
 #include "Platform/ByteCursor.h"
 #include "Platform/ByteOrder.h"
-#include "Platform/SafeFile.h"
 
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -17,15 +15,6 @@ namespace {
 
 constexpr char Magic[4] = {'V', 'T', 'G', 'R'};
 constexpr qint64 StopBytes = 16;
-
-bool ReadInt32(QIODevice& stream, int32_t& value)
-{
-    QByteArray bytes;
-    if (!ReadExact(stream, 4, bytes))
-        return false;
-    value = int32_t(Le32(bytes.constData()));
-    return true;
-}
 
 } // namespace
 
@@ -110,13 +99,13 @@ bool TGradient::SaveToStream(QIODevice& Stream) const
 bool TGradient::LoadFromStream(QIODevice& Stream)
 {
     int32_t nameLength = 0;
-    if (!ReadInt32(Stream, nameLength) || nameLength < 0 || 2 * qint64(nameLength) + 4 > StreamRemaining(Stream))
+    if (!ReadLibraryInt32(Stream, nameLength) || nameLength < 0 || 2 * qint64(nameLength) + 4 > StreamRemaining(Stream))
         return false;
     QByteArray nameBytes;
     if (!ReadExact(Stream, 2 * qint64(nameLength), nameBytes))
         return false;
     int32_t stopCount = 0;
-    if (!ReadInt32(Stream, stopCount) || stopCount < 1 || stopCount > MaxStops ||
+    if (!ReadLibraryInt32(Stream, stopCount) || stopCount < 1 || stopCount > MaxStops ||
         StopBytes * stopCount > StreamRemaining(Stream))
         return false;
     QByteArray stopBytes;
@@ -142,52 +131,22 @@ bool TGradient::LoadFromStream(QIODevice& Stream)
 
 bool TGradientFile::Read(QIODevice& Stream, std::vector<std::unique_ptr<TGradient>>& Gradients)
 {
-    QByteArray magic;
-    if (!ReadExact(Stream, 4, magic) || magic != QByteArray(Magic, 4))
-        return false;
-    int32_t count = 0;
-    if (!ReadInt32(Stream, count) || count < 0)
-        return false;
-    // Every record needs its own bytes, so a count past the data stops at the end.
-    for (int32_t i = 0; i < count; ++i) {
-        auto gradient = std::make_unique<TGradient>();
-        if (!gradient->LoadFromStream(Stream))
-            return false;
-        Gradients.push_back(std::move(gradient));
-    }
-    return true;
+    return TLibraryFile<TGradient>::Read(Stream, Magic, Gradients);
 }
 
 bool TGradientFile::Load(const QString& FileName, std::vector<std::unique_ptr<TGradient>>& Gradients)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
-        return false;
-    return Read(file, Gradients);
+    return TLibraryFile<TGradient>::Load(FileName, MaxFileSize, Magic, Gradients);
 }
 
 bool TGradientFile::Write(QIODevice& Stream, const std::vector<const TGradient*>& Gradients)
 {
-    QByteArray header(Magic, 4);
-    PutLe32(header, uint32_t(Gradients.size()));
-    if (Stream.write(header) != header.size())
-        return false;
-    for (const TGradient* gradient : Gradients)
-        if (!gradient || !gradient->SaveToStream(Stream))
-            return false;
-    return true;
+    return TLibraryFile<TGradient>::Write(Stream, Magic, Gradients);
 }
 
 bool TGradientFile::Save(const QString& FileName, const std::vector<const TGradient*>& Gradients)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!Write(file, Gradients)) {
-        file.cancelWriting();
-        return false;
-    }
-    return CommitSaveFile(file);
+    return TLibraryFile<TGradient>::Save(FileName, Magic, Gradients);
 }
 
 } // namespace velto
