@@ -24,14 +24,31 @@ namespace {
 
 const QString LanguageExtension = QStringLiteral(".lng");
 
+// The file as INI text, unless it is unreadable or larger than a language file may be.
+bool LoadLanguageFile(const QString& FileNameAndPath, TIniFile& Ini)
+{
+    QFile file(FileNameAndPath);
+    if (file.size() > TLanguageEnumerator::MaxFileSize || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.read(TLanguageEnumerator::MaxFileSize + 1);
+    if (data.size() > TLanguageEnumerator::MaxFileSize)
+        return false;
+    Ini.LoadFromData(data);
+    return true;
+}
+
 TLanguageInfo ReadInfo(const QFileInfo& File)
 {
     TLanguageInfo info;
     info.FileName = File.fileName();
     info.FileNameAndPath = File.absoluteFilePath();
-    info.Name = TLanguageEnumerator::ReadGeneral(info.FileNameAndPath, QStringLiteral("LanguageName"));
-    info.LocalizedName =
-        TLanguageEnumerator::ReadGeneral(info.FileNameAndPath, QStringLiteral("LocalizedLanguageName"));
+    // One read of the file for both names.
+    TIniFile ini;
+    if (LoadLanguageFile(info.FileNameAndPath, ini)) {
+        info.Name = ini.ReadString(QStringLiteral("General"), QStringLiteral("LanguageName"), QString());
+        info.LocalizedName =
+            ini.ReadString(QStringLiteral("General"), QStringLiteral("LocalizedLanguageName"), QString());
+    }
     const QString flag = File.absolutePath() + "/" + File.completeBaseName() + ".jpg";
     if (QFileInfo(flag).isFile())
         info.FlagNameAndPath = flag;
@@ -82,14 +99,9 @@ TLanguageInfo TLanguageEnumerator::GetLanguage(int Index) const
 
 QString TLanguageEnumerator::ReadGeneral(const QString& FileNameAndPath, const QString& Key)
 {
-    QFile file(FileNameAndPath);
-    if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = file.read(MaxFileSize + 1);
-    if (data.size() > MaxFileSize)
-        return {};
     TIniFile ini;
-    ini.LoadFromData(data);
+    if (!LoadLanguageFile(FileNameAndPath, ini))
+        return {};
     return ini.ReadString(QStringLiteral("General"), Key, QString());
 }
 
