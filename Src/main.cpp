@@ -1,4 +1,5 @@
 #include "Batch/FileRoadExtraction.h"
+#include "Batch/Widgets/BatchWindowCommands.h"
 #include "Formats/MultiImageIO.h"
 #include "Formats/Widgets/FormOptions.h"
 #include "MainWindow/FormMain.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
         if (window.HandedOver())
             return 0;
         RouteTermination(window);
+        ConnectBatchWindowCommands(window.Catalogue(), window);
         window.CreatePanels();
         window.FirstActivation();
         result = app.exec();

@@ -1,0 +1,15 @@
+#include "Batch/Widgets/BatchWindowCommands.h"
+
+#include "MainWindow/CommandCatalogue.h"
+#include "MainWindow/FormMain.h"
+
+namespace velto {
+
+void ConnectBatchWindowCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
+{
+    // Each window of this library adds its own binding function here.
+    (void)Catalogue;
+    (void)Main;
+}
+
+} // namespace velto
