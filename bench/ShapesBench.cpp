@@ -111,10 +111,10 @@ TTool* Prepare(ToolsFixture& Fixture, TShape Shape)
 // One repaint of the canvas while the shape is previewed, the shape drawn anew.
 void BM_ShapePreviewRepaint(benchmark::State& state)
 {
-    Setting->Antialiasing = true;
     const int size = int(state.range(1));
     const auto shape = TShape(state.range(0));
     ToolsFixture fixture;
+    Setting->Antialiasing = true;
     TfrmCanvas* window = OpenLarge(fixture, size);
     TTool* tool = Prepare(fixture, shape);
     Mouse mouse(window->imgCanvas->Image());
@@ -150,10 +150,10 @@ BENCHMARK(BM_ShapePreviewRepaint)
 // the rendered frame; the undo step the window records afterwards is not included.
 void BM_ShapeCommit(benchmark::State& state)
 {
-    Setting->Antialiasing = true;
     const int size = int(state.range(1));
     const auto shape = TShape(state.range(0));
     ToolsFixture fixture;
+    Setting->Antialiasing = true;
     TfrmCanvas* window = OpenLarge(fixture, size);
     TTool* tool = Prepare(fixture, shape);
     tool->SetWindow(window);
