@@ -135,11 +135,35 @@ inline uint8_t ClampByte(int v)
     return uint8_t(std::clamp(v, 0, 255));
 }
 
+// Normal with its two common cases first, both exactly what the full frame gives: an
+// opaque source at full opacity replaces the pixel, and a source with no weight keeps a
+// visible destination and clears a transparent one.
+inline void NormalPixel(TRGBQuad* dst, const TRGBQuad* src, int opacity)
+{
+    const int sa = src->Alpha * opacity / 100;
+    if (sa == 255) {
+        *dst = *src;
+        return;
+    }
+    if (sa == 0) {
+        if (dst->Alpha == 0)
+            *dst = TRGBQuad();
+        return;
+    }
+    Compose(dst, src, opacity, [](int, int s) { return s; });
+}
+
 } // namespace
 
 void TBlendNormal::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int, int s) { return s; });
+    NormalPixel(Dst, Src, Opacity);
+}
+
+void TBlendNormal::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const
+{
+    for (int x = 0; x < Count; ++x)
+        NormalPixel(Dst + x, Src + x, Opacity);
 }
 
 void TBlendMultiply::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
@@ -389,7 +413,6 @@ void TBlend::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) cons
             Name::Blend(Dst + x, Src + x, Opacity);                                                                    \
     }
 
-VELTO_BLEND_ROW(TBlendNormal)
 VELTO_BLEND_ROW(TBlendMultiply)
 VELTO_BLEND_ROW(TBlendAdditive)
 VELTO_BLEND_ROW(TBlendBurn)

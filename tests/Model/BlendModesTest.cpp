@@ -174,6 +174,19 @@ TEST(BlendModes, NormalIsExactForEveryAlphaPair)
             NormalBlend.Blend(&dst, &src, 100);
             ASSERT_EQ(Word(dst), Word(ReferenceBlend(bmNormal, d, s, 100))) << da << " " << sa;
         }
+    // The row loop agrees with the pixel rule over the same pairs at every opacity.
+    for (int opacity : Opacities) {
+        std::vector<TRGBQuad> dst, src;
+        for (int da = 0; da < 256; ++da)
+            for (int sa = 0; sa < 256; ++sa) {
+                dst.push_back({uint8_t(da), 0, 200, uint8_t(da)});
+                src.push_back({0, uint8_t(sa), 13, uint8_t(sa)});
+            }
+        const std::vector<TRGBQuad> before = dst;
+        NormalBlend.BlendRow(dst.data(), src.data(), int(dst.size()), opacity);
+        for (size_t i = 0; i < dst.size(); ++i)
+            ASSERT_EQ(Word(dst[i]), Word(ReferenceBlend(bmNormal, before[i], src[i], opacity))) << opacity << " " << i;
+    }
 }
 
 TEST(BlendModes, FrameEdgeCases)
