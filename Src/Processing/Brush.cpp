@@ -8,7 +8,6 @@
 #include "Platform/GPGraphics.h"
 #include "Processing/PseudoRandom.h"
 
-
 #include <algorithm>
 #include <cmath>
 

@@ -4,7 +4,6 @@
 #include "Platform/ByteCursor.h"
 #include "Platform/ByteOrder.h"
 
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
