@@ -24,6 +24,8 @@ void ConnectHelpCommands(TCommandCatalogue& Catalogue);
 void ConnectEffectCommands(TCommandCatalogue& Catalogue);
 // Select Language...: the language dialog, modal.
 void ConnectLanguageCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
+// Preferences...: the Preferences dialog, modeless, on its first page.
+void ConnectPreferencesCommands(TCommandCatalogue& Catalogue);
 // Copy, cut and the paste commands, through the clipboard manager.
 void ConnectClipboardCommands(TCommandCatalogue& Catalogue);
 // The frame, depth and document-property commands, through the image manager.

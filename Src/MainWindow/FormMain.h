@@ -144,7 +144,7 @@ public:
     void SetVisible(bool Visible) override { setVisible(Visible); }
     QRect DesktopBounds() const override;
     bool IsOnlyInstance() const override;
-    void ShowPreferences(const QString&) override {}
+    void ShowPreferences(const QString& Category) override;
     bool HistogramVisible() const override;
 
     // Texts built in code follow a new language: the last-effect caption.

@@ -171,6 +171,7 @@ void TfrmMain::ConnectCommands()
     ConnectViewCommands(*FCatalogue);
     ConnectHelpCommands(*FCatalogue);
     ConnectLanguageCommands(*FCatalogue, *this);
+    ConnectPreferencesCommands(*FCatalogue);
     ConnectWorkspaceCommands(*FCatalogue, *this);
     ConnectShortcutCommands(*FCatalogue, *this);
     ConnectDocumentCommands(*FCatalogue);

@@ -106,12 +106,29 @@ public:
     virtual void ClearAll() = 0;
 };
 
+// The Explorer panel's options that Preferences edits, as its settings keep them.
+struct TExplorerOptions {
+    bool ShowDir = true;
+    bool ShowImg = true;
+    bool ShowRes = true;
+    // thumbnail side in pixels
+    int32_t ThumbSize = 75;
+    // file names under the thumbnails
+    bool ShowText = true;
+    // ARGB; $00FFFFFF is transparent
+    uint32_t ThumbBKColor = 0xFF808080u;
+};
+
 // The Explorer panel: its options as Preferences applies them, and its folder and
 // background listing, parked while the panels are rearranged.
 class IExplorerPanel {
 public:
     virtual ~IExplorerPanel() = default;
-    virtual void ApplySettings() = 0;
+    virtual TExplorerOptions Options() const = 0;
+    // Writes the options into the panel's settings; ApplySettings brings them to the list.
+    virtual void SetOptions(const TExplorerOptions& Options) = 0;
+    // Lists the folder again when Force is set or a listed option changed.
+    virtual void ApplySettings(bool Force) = 0;
     virtual QString GetPath() const = 0;
     virtual void SetPath(const QString& Path) = 0;
     // While set, changes of the folder tree start no listing.

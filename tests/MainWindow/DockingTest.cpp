@@ -48,7 +48,9 @@ const QString PanelIds[] = {"pnlTools",   "pnlExplorer", "pnlInfo",      "pnlPre
 
 class FakeExplorer : public IExplorerPanel {
 public:
-    void ApplySettings() override {}
+    TExplorerOptions Options() const override { return {}; }
+    void SetOptions(const TExplorerOptions&) override {}
+    void ApplySettings(bool) override {}
     QString GetPath() const override { return Path; }
     void SetPath(const QString& Value) override
     {

@@ -5,44 +5,9 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
-
-#include <algorithm>
 
 namespace velto {
-
-namespace {
-
-constexpr int FlagRole = Qt::UserRole + 1;
-constexpr int LineHeight = 15;
-
-// Draws a line as the language lists do: flag, then the text beside it.
-class TLanguageLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const bool selected = option.state.testFlag(QStyle::State_Selected);
-        painter->save();
-        painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(option.font);
-        DrawLanguageLine(*painter, option.rect, index.data(FlagRole).value<QImage>(),
-                         index.data(Qt::DisplayRole).toString());
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QImage flag = index.data(FlagRole).value<QImage>();
-        return {option.rect.width(), std::max({LineHeight, option.fontMetrics.height() + 2, flag.height() + 2})};
-    }
-};
-
-} // namespace
 
 TfrmLanguageSelect::TfrmLanguageSelect(QWidget* parent) : TfrmBase(QStringLiteral("frmLanguageSelect"), parent)
 {
@@ -89,7 +54,7 @@ void TfrmLanguageSelect::FillList()
     for (int i = 0; i < FEnumerator->Count(); ++i) {
         const TLanguageInfo info = FEnumerator->GetLanguage(i);
         auto* item = new QListWidgetItem(LanguageLineText(info), lstLang);
-        item->setData(FlagRole, LoadLanguageFlag(info));
+        item->setData(LanguageFlagRole, LoadLanguageFlag(info));
         item->setToolTip(info.FileName);
         if (info.FileName == current)
             lstLang->setCurrentItem(item);

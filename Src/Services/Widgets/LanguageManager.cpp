@@ -162,3 +162,26 @@ void DrawLanguageLine(QPainter& Painter, const QRect& Rect, const QImage& Flag, 
 }
 
 } // namespace velto
+
+namespace velto {
+
+void TLanguageLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    painter->save();
+    painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(option.font);
+    DrawLanguageLine(*painter, option.rect, index.data(LanguageFlagRole).value<QImage>(),
+                     index.data(Qt::DisplayRole).toString());
+    painter->restore();
+}
+
+QSize TLanguageLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    constexpr int LineHeight = 15;
+    const QImage flag = index.data(LanguageFlagRole).value<QImage>();
+    return {option.rect.width(), std::max({LineHeight, option.fontMetrics.height() + 2, flag.height() + 2})};
+}
+
+} // namespace velto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStyledItemDelegate>
 
 #include <functional>
 #include <vector>
@@ -88,5 +89,17 @@ QImage LoadLanguageFlag(const TLanguageInfo& Info);
 void DrawLanguageLine(QPainter& Painter, const QRect& Rect, const QImage& Flag, const QString& Text);
 // "Localized (Name)", the line's text.
 QString LanguageLineText(const TLanguageInfo& Info);
+
+// The role of a language list's items that holds the line's flag (a QImage).
+constexpr int LanguageFlagRole = Qt::UserRole + 1;
+
+// Draws the lines of a language list: flag, then the text beside it, at least 15 pixels
+// high.
+class TLanguageLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
 
 } // namespace velto
