@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTest>
@@ -24,6 +26,17 @@ TEST(PreferencesShots, EveryPageOnARealServer)
     const QString appFolder = test::NewTempFolder();
     TPathUtilities::SetApplicationFolder(appFolder);
     QDir(TPathUtilities::GetConfigFilePath()).removeRecursively();
+    // The shipped English file and a second language with its flag, as an
+    // installation lists them.
+    const QString languages = TPathUtilities::GetUserLanguagePath();
+    ASSERT_TRUE(QDir().mkpath(languages));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTO_BUILD_SHARE "/velto2/Languages/English.lng"),
+                            languages + "/English.lng"));
+    ASSERT_TRUE(test::WriteAll(languages + "/German.lng",
+                               "[General]\nLanguageName=German\nLocalizedLanguageName=Deutsch\n"));
+    QImage flag(18, 12, QImage::Format_RGB32);
+    flag.fill(QColor(255, 204, 0));
+    ASSERT_TRUE(flag.save(languages + "/German.jpg", "JPEG"));
     TScriptedDialogService dialogs;
     ASSERT_TRUE(OpenSettingsStore());
     {
