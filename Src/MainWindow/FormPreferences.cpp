@@ -111,16 +111,12 @@ int OpacityOfColor(uint32_t Color)
 QStringList ThemeNames(const QString& Folder)
 {
     QStringList names;
-    const QStringList files = QDir(Folder).entryList({QStringLiteral("*.dll")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(Folder).entryList({QStringLiteral("*.dll")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (QString name : files) {
-        for (const QString& suffix :
-             {QStringLiteral("Dark.dll"), QStringLiteral("Light.dll"), QStringLiteral(".dll")}) {
-            const qsizetype at = name.indexOf(suffix, 0, Qt::CaseInsensitive);
-            if (at >= 0) {
+        for (const QString& suffix : {QStringLiteral("Dark.dll"), QStringLiteral("Light.dll"), QStringLiteral(".dll")})
+            if (const qsizetype at = name.indexOf(suffix, 0, Qt::CaseInsensitive); at >= 0)
                 name.remove(at, suffix.size());
-                break;
-            }
-        }
         if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
             names << name;
     }

@@ -49,7 +49,7 @@ int CheckerEntry(int Stored);
 uint32_t ColorWithOpacity(uint32_t Color, int Opacity);
 int OpacityOfColor(uint32_t Color);
 // The themes of a folder as the theme list names them: every "*.dll" with the first
-// "Dark.dll", else the first "Light.dll", else the first ".dll" taken from its name, each
+// "Dark.dll", then the first "Light.dll", then the first ".dll" taken from its name, each
 // name once, in name order.
 QStringList ThemeNames(const QString& Folder);
 
