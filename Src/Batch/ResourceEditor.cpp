@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -152,12 +153,7 @@ bool TResourceEditor::DelIcons(const TDeleteArray& List)
         return false;
     try {
         for (const TNameLanguage& item : List) {
-            if (const auto name = CheckResName(item.ResName)) {
-                if (FResType == rtCursor)
-                    DeleteCursorGroupResourceW(ResourceHandle, *name, item.Language);
-                else
-                    DeleteIconGroupResourceW(ResourceHandle, *name, item.Language);
-            }
+            DeleteGroup(item);
             StepProgress();
         }
         return CloseResourceWithSave();
@@ -260,10 +256,8 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
                            uint32_t(group.size()));
 }
 
-bool TResourceEditor::AddNames(const TAddArray& List)
+QByteArray TResourceEditor::NamesResource(const TAddArray& List, uint16_t& Language) const
 {
-    if (List.empty())
-        return false;
     TAddArray sorted = List;
     std::stable_sort(sorted.begin(), sorted.end(), WrittenBefore);
     QByteArray names;
@@ -275,13 +269,74 @@ bool TResourceEditor::AddNames(const TAddArray& List)
         names.append(char(text.size()));
         names += text;
     }
+    Language = sorted.empty() ? 0 : sorted.front().Language;
+    return names;
+}
+
+void TResourceEditor::DeleteGroup(const TNameLanguage& Item)
+{
+    if (const auto name = CheckResName(Item.ResName)) {
+        if (FResType == rtCursor)
+            DeleteCursorGroupResourceW(ResourceHandle, *name, Item.Language);
+        else
+            DeleteIconGroupResourceW(ResourceHandle, *name, Item.Language);
+    }
+}
+
+bool TResourceEditor::AddNames(const TAddArray& List)
+{
+    if (List.empty())
+        return false;
+    uint16_t language = 0;
+    const QByteArray names = NamesResource(List, language);
     if (!OpenResourceForUpdate())
         return false;
     try {
-        if (!UpdateResourceW(ResourceHandle, TResId::Number(RT_LIBRARY_NAMES), TResId::Number(1),
-                             sorted.front().Language, names.constData(), uint32_t(names.size()))) {
+        if (!UpdateResourceW(ResourceHandle, TResId::Number(RT_LIBRARY_NAMES), TResId::Number(1), language,
+                             names.constData(), uint32_t(names.size()))) {
             CloseResourceWithCancel();
             return false;
+        }
+        return CloseResourceWithSave();
+    } catch (...) {
+        CloseResourceWithCancel();
+        return false;
+    }
+}
+
+bool TResourceEditor::ApplyEdits(const TDeleteArray& Deletions, const TAddArray& Additions, const TAddArray& Names,
+                                 bool WriteNames)
+{
+    if (FProgress)
+        FProgress->SetMax(int(std::min<size_t>(Deletions.size() + Additions.size(), size_t(INT32_MAX))));
+    if (!OpenResourceForUpdate())
+        return false;
+    try {
+        for (const TNameLanguage& item : Deletions) {
+            DeleteGroup(item);
+            StepProgress();
+        }
+        for (const TPathNameLanguage& item : Additions) {
+            if (!AddIcon(item.Path, item.ResName, item.Language)) {
+                CloseResourceWithCancel();
+                return false;
+            }
+            StepProgress();
+        }
+        if (WriteNames) {
+            // Every language of the old names resource goes, so no stale one is left.
+            bool written =
+                UpdateResourceW(ResourceHandle, TResId::Number(RT_LIBRARY_NAMES), TResId::Number(1), 0, nullptr, 0);
+            if (written && !Names.empty()) {
+                uint16_t language = 0;
+                const QByteArray names = NamesResource(Names, language);
+                written = UpdateResourceW(ResourceHandle, TResId::Number(RT_LIBRARY_NAMES), TResId::Number(1), language,
+                                          names.constData(), uint32_t(names.size()));
+            }
+            if (!written) {
+                CloseResourceWithCancel();
+                return false;
+            }
         }
         return CloseResourceWithSave();
     } catch (...) {

@@ -48,6 +48,11 @@ public:
     // Writes the library names resource: the kind's marker, then the display names in
     // the order in which the groups are written. An empty list writes nothing: false.
     bool AddNames(const TAddArray& List);
+    // Deletions, additions and, when WriteNames is set, the names resource in one
+    // rewrite of the file: it changes only when all of them succeed. An empty Names list
+    // then removes the names resource (a library whose groups were all deleted). The
+    // progress gets one step per deletion and per addition.
+    bool ApplyEdits(const TDeleteArray& Deletions, const TAddArray& Additions, const TAddArray& Names, bool WriteNames);
 
     bool OpenResourceForUpdate();
     bool CloseResourceWithSave();
@@ -69,6 +74,10 @@ private:
     uint16_t GroupType() const;
     uint16_t MemberType() const;
     void StepProgress();
+    // The names resource of the groups: marker, then each display name in the order in
+    // which the groups are written.
+    QByteArray NamesResource(const TAddArray& List, uint16_t& Language) const;
+    void DeleteGroup(const TNameLanguage& Item);
 };
 
 } // namespace velto

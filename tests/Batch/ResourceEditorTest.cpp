@@ -372,4 +372,61 @@ TEST(ResourceEditor, ReplacesTheIconOfAnExecutable)
     EXPECT_EQ(back[1].Data, images[1].Data);
 }
 
+TEST(ResourceEditor, EditsApplyInOneRewriteOrNotAtAll)
+{
+    const QString folder = test::NewTempFolder();
+    const QString a = WriteFile(
+        folder, "a.ico",
+        test::MakeIconFile(false, {{test::MakeBitmapImage(16, 1), 16, 16, 1, 32}, {Png(256, 256, 2), 0, 0, 1, 32}}));
+    const QString b =
+        WriteFile(folder, "b.ico", test::MakeIconFile(false, {{test::MakeBitmapImage(32, 3), 32, 32, 1, 32}}));
+    const QString library = NewLibrary(folder, "lib.icl");
+    const TAddArray three = {{a, "First", "#1", 0}, {b, "Second", "#2", 0}, {a, "Third", "#3", 0}};
+    TResourceEditor editor(library);
+    StepCounter progress;
+    editor.FProgress = &progress;
+    // A deletion of a group the file does not hold (an item added and deleted unsaved)
+    // still lets the save succeed.
+    ASSERT_TRUE(editor.ApplyEdits({{"#4", 0}}, three, three, true));
+    EXPECT_EQ(progress.Steps, 4);
+    TIcoExtract extract(library, false);
+    ASSERT_EQ(extract.IconNumber(), 3);
+    EXPECT_EQ(extract.GetName(2), "Third");
+    EXPECT_EQ(extract.GetResCount(0), 2);
+    const QByteArray saved = test::ReadAll(library);
+
+    // One file that cannot be added leaves the deletion undone and the names as they were.
+    const QString broken = WriteFile(folder, "broken.ico", test::ReadAll(a).left(30));
+    TResourceEditor failing(library);
+    EXPECT_FALSE(failing.ApplyEdits({{"#1", 0}}, {{broken, "X", "#1", 0}}, {{"", "X", "#1", 0}}, true));
+    EXPECT_EQ(test::ReadAll(library), saved);
+
+    // A library whose groups were all deleted loses its names resource and still saves.
+    TResourceEditor emptying(library);
+    ASSERT_TRUE(emptying.ApplyEdits({{"#1", 0}, {"#2", 0}, {"#3", 0}}, {}, {}, true));
+    EXPECT_TRUE(NamesResource(library).isEmpty());
+    TIcoExtract none(library, false);
+    EXPECT_EQ(none.IconNumber(), 0);
+    if (test::HaveTool("wrestool")) {
+        EXPECT_TRUE(WrestoolListing(library).filter("--type=").isEmpty());
+    }
+}
+
+TEST(ResourceEditor, EditsOfAProgramWriteNoNamesResource)
+{
+    const QString installer = "/usr/share/nsis/Stubs/zlib-x86-unicode";
+    if (!QFileInfo::exists(installer) || !test::HaveTool("wrestool"))
+        GTEST_SKIP() << "nsis stubs or wrestool missing";
+    const QString folder = test::NewTempFolder();
+    const QString exe = folder + "/setup.exe";
+    ASSERT_TRUE(QFile::copy(installer, exe));
+    const QString icon = WriteFile(folder, "new.ico", test::MakeIconFile(false, {{Png(48, 48, 1), 48, 48, 1, 32}}));
+    TResourceEditor editor(exe);
+    ASSERT_TRUE(editor.ApplyEdits({{"#103", 1033}}, {{icon, "", "#103", 1033}}, {{icon, "", "#103", 1033}}, false));
+    const QStringList listing = WrestoolListing(exe);
+    EXPECT_TRUE(listing.contains("--type=14 --name=103 --language=1033"));
+    EXPECT_TRUE(listing.filter("--type=301 ").isEmpty());
+    EXPECT_TRUE(NamesResource(exe).isEmpty());
+}
+
 } // namespace velto
