@@ -1,5 +1,6 @@
 #include "Batch/Widgets/BatchWindowCommands.h"
 
+#include "Batch/Widgets/ResourceCommands.h"
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/FormMain.h"
 
@@ -8,8 +9,7 @@ namespace velto {
 void ConnectBatchWindowCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
 {
     // Each window of this library adds its own binding function here.
-    (void)Catalogue;
-    (void)Main;
+    ConnectResourceCommands(Catalogue, Main);
 }
 
 } // namespace velto
