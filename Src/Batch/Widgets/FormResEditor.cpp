@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
@@ -124,12 +123,11 @@ class TfrmResEditor::TProgressAdaptor : public IProgressWindow {
 public:
     explicit TProgressAdaptor(TfrmResEditor* Window) : FWindow(Window) {}
 
+    // The calls run on the window's thread; the window outlives the job.
     void SetMax(int Value) override
     {
-        QPointer<TfrmResEditor> window = FWindow;
+        TfrmResEditor* window = FWindow;
         QMetaObject::invokeMethod(FWindow, [window, Value] {
-            if (!window)
-                return;
             window->ProgressBar1->setMaximum(std::max(Value, 1));
             window->ProgressBar1->setValue(0);
             SetTaskbarProgressValue(0, uint64_t(std::max(Value, 1)));
@@ -137,10 +135,8 @@ public:
     }
     void StepIt() override
     {
-        QPointer<TfrmResEditor> window = FWindow;
+        TfrmResEditor* window = FWindow;
         QMetaObject::invokeMethod(FWindow, [window] {
-            if (!window)
-                return;
             QProgressBar* bar = window->ProgressBar1;
             bar->setValue(std::min(bar->value() + 1, bar->maximum()));
             SetTaskbarProgressValue(uint64_t(bar->value()), uint64_t(bar->maximum()));
