@@ -4,6 +4,11 @@
 #include "MainWindow/CommandForwards.h"
 #include "Processing/Widgets/AdjustmentManager.h"
 #include "Processing/Widgets/EffectManager.h"
+#include "Processing/Widgets/FormColBalance.h"
+#include "Processing/Widgets/FormContrast.h"
+#include "Processing/Widgets/FormHue.h"
+#include "Processing/Widgets/FormOpacity.h"
+#include "Processing/Widgets/FormTranspCol.h"
 #include "Workspace/AppContext.h"
 
 #include <QAction>
@@ -22,6 +27,11 @@ TEffectCommands::TEffectCommands(TCommandCatalogue& Catalogue, TApplicationConte
     EffectMngr = FEffects.get();
     AdjustmentMngr = FAdjustments.get();
     FContext.AdjustMngr = FAdjustments.get();
+    FAdjustments->SetDialogMaker(QStringLiteral("actContrast"), [] { return new TfrmContrast; });
+    FAdjustments->SetDialogMaker(QStringLiteral("actHue"), [] { return new TfrmHue; });
+    FAdjustments->SetDialogMaker(QStringLiteral("actColBalance"), [] { return new TfrmColBalance; });
+    FAdjustments->SetDialogMaker(QStringLiteral("actOpacity"), [] { return new TfrmOpacity; });
+    FAdjustments->SetDialogMaker(QStringLiteral("actTransp"), [] { return new TfrmTranspCol; });
 }
 
 TEffectCommands::~TEffectCommands()

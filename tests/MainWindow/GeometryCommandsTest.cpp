@@ -519,7 +519,6 @@ TEST_F(GeometryCommands, AdjustmentDialogsOpenThroughTheirTableAndPickedColoursC
     Start();
     Setting->PreviewAdjustments = true;
     FWindow->Catalogue().UpdateAll();
-    EXPECT_FALSE(FWindow->Catalogue().IsConnected("actHue"));
     for (const char* key : {"actHue", "actTransp"})
         AdjustmentMngr->SetDialogMaker(key, [] { return new TfrmTestAdjustment; });
     ConnectEffectCommands(FWindow->Catalogue());
