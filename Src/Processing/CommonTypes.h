@@ -15,6 +15,7 @@ struct TReplaceData {
     uint8_t NewG = 0;
     uint8_t NewB = 0;
     uint8_t Tolerance = 0;
+    friend bool operator==(const TReplaceData&, const TReplaceData&) = default;
 };
 
 using TArrayOfReplaceData = std::vector<TReplaceData>;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -333,15 +334,63 @@ void TReplacePixelOp::UpdateRanges()
     MaxLum = std::clamp(V + t, 0, 100);
 }
 
+bool TReplacePixelOp::Selects(int H, int S, int V) const
+{
+    // A window of 360 degrees or more holds every hue; its wrapped ends would not say so.
+    const bool hueOk = Tolerance >= 180 || (Tolerance >= 0 && HueInWindow(H, MinHue, MaxHue));
+    return hueOk && V >= MinLum && V <= MaxLum && S >= MinSat && S <= MaxSat;
+}
+
 void TReplacePixelOp::Apply(int&, int& R, int& G, int& B)
 {
     int H = 0, S = 0, V = 0;
     TConvertColor::RGBToHSB(R, G, B, H, S, V);
-    // A window of 360 degrees or more holds every hue; its wrapped ends would not say so.
-    const bool hueOk = Tolerance >= 180 || (Tolerance >= 0 && HueInWindow(H, MinHue, MaxHue));
-    if (!hueOk || V < MinLum || V > MaxLum || S < MinSat || S > MaxSat)
+    if (!Selects(H, S, V))
         return;
     SaturateBrighten(WrapHue(H + AddHue), S, V, AddSat, AddBri, R, G, B);
+}
+
+void ReplaceLightMask(const TGPBitmap& Source, TGPBitmap& Target, uint32_t Color, int Tolerance)
+{
+    const int width = Source.GetWidth(), height = Source.GetHeight();
+    if (Target.GetWidth() != width || Target.GetHeight() != height)
+        Target = TGPBitmap(width, height);
+    if (Source.IsNull() || Target.IsNull())
+        return;
+    TReplacePixelOp op;
+    op.SetColor(Color);
+    op.SetTolerance(Tolerance);
+    const int r0 = ChannelOf(Color, 0), g0 = ChannelOf(Color, 1), b0 = ChannelOf(Color, 2);
+    // First pass: the distance of every selected pixel, -1 for the others.
+    std::vector<int16_t> distance(size_t(width) * size_t(height));
+    int largest = 1;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = Source.ScanLine(y);
+        int16_t* out = distance.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const int R = ChannelOf(row[x], 0), G = ChannelOf(row[x], 1), B = ChannelOf(row[x], 2);
+            int H = 0, S = 0, V = 0;
+            TConvertColor::RGBToHSB(R, G, B, H, S, V);
+            if (!op.Selects(H, S, V)) {
+                out[x] = -1;
+                continue;
+            }
+            const int d = (std::abs(R - r0) + std::abs(G - g0) + std::abs(B - b0)) / 3;
+            out[x] = int16_t(d);
+            largest = std::max(largest, d);
+        }
+    }
+    // Second pass: the grey of each pixel from its share of the largest distance; a
+    // selected pixel never comes out black.
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = Source.ScanLine(y);
+        uint32_t* target = Target.ScanLine(y);
+        const int16_t* in = distance.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t grey = in[x] < 0 ? 0u : uint32_t(255 - in[x] * 254 / largest);
+            target[x] = (row[x] & 0xFF000000u) | grey * 0x010101u;
+        }
+    }
 }
 
 void TReplacePixelOp::SetColor(uint32_t argb)

@@ -165,9 +165,18 @@ public:
     int MinLum = 0;
     int MaxLum = 0;
 
+    // Whether a pixel of that hue, saturation and brightness is changed.
+    bool Selects(int H, int S, int V) const;
+
 private:
     void UpdateRanges();
 };
+
+// The light mask of a colour replace: Target becomes Source's size with Source's alpha,
+// black where the replace of Color with Tolerance leaves a pixel alone and grey where it
+// changes it, from white for Color itself down to the darkest grey above black for the
+// selected pixel farthest from it (the mean of the three channel distances).
+void ReplaceLightMask(const TGPBitmap& Source, TGPBitmap& Target, uint32_t Color, int Tolerance);
 
 // The first entry of the caller's list whose old colour lies within its tolerance
 // gives the new red, green and blue.

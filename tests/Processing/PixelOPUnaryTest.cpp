@@ -475,3 +475,70 @@ TEST(ImageProcess, OperatorsThatNeedPixelOrderGetIt)
 }
 
 } // namespace velto
+
+namespace velto {
+
+TEST(PixelOPUnary, LightMaskShowsExactlyThePixelsTheReplaceChanges)
+{
+    // Saturated colours of every tenth hue, several saturations and brightnesses, with
+    // alpha varying.
+    TGPBitmap source(36, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 36; ++x) {
+            int r = 0, g = 0, b = 0;
+            TConvertColor::HSBToRGB(x * 10, 100 - (y % 3) * 10, 55 + y * 5, r, g, b);
+            source.SetPixel(x, y, uint32_t(255 - x) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
+        }
+    const struct {
+        uint32_t Color;
+        int Tolerance;
+    } cases[] = {{0xFFFF0000u, 0},           {0xFFFF0000u, 15}, {0xFF20C040u, 30},
+                 {source.GetPixel(7, 4), 0}, {0xFF0000FFu, 60}, {0xFF808080u, 100}};
+    for (const auto& c : cases) {
+        TGPBitmap mask(3, 3);
+        ReplaceLightMask(source, mask, c.Color, c.Tolerance);
+        ASSERT_EQ(mask.GetWidth(), 36);
+        ASSERT_EQ(mask.GetHeight(), 10);
+        TReplacePixelOp op;
+        op.SetColor(c.Color);
+        op.SetTolerance(c.Tolerance);
+        op.SetAddHue(90);
+        int lit = 0, darkest = 255;
+        bool exactIsWhite = false;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 36; ++x) {
+                const uint32_t in = source.GetPixel(x, y), out = mask.GetPixel(x, y);
+                TPix p{int(in >> 24), int(in >> 16 & 0xFF), int(in >> 8 & 0xFF), int(in & 0xFF)};
+                const bool changed = !(Applied(op, p) == p);
+                const int grey = int(out & 0xFF);
+                EXPECT_EQ(out >> 24, in >> 24);
+                EXPECT_EQ(out & 0xFFFFFFu, uint32_t(grey) * 0x010101u);
+                EXPECT_EQ(grey != 0, changed) << std::hex << c.Color << std::dec << " at " << x << ", " << y;
+                if (grey != 0) {
+                    ++lit;
+                    darkest = std::min(darkest, grey);
+                    if ((in & 0xFFFFFFu) == (c.Color & 0xFFFFFFu))
+                        exactIsWhite = grey == 255;
+                }
+            }
+        if (c.Tolerance == 0 && (c.Color & 0xFFFFFFu) == (source.GetPixel(7, 4) & 0xFFFFFFu)) {
+            EXPECT_TRUE(exactIsWhite);
+        }
+        if (c.Tolerance >= 15) {
+            EXPECT_GT(lit, 1) << std::hex << c.Color;
+        }
+        if (lit > 1 && c.Tolerance > 0) {
+            EXPECT_EQ(darkest, 1) << std::hex << c.Color;
+        }
+    }
+    // Old hue 350 with fuzziness 20 takes in a red of hue 5.
+    TGPBitmap red(1, 1), out;
+    int r = 0, g = 0, b = 0;
+    TConvertColor::HSBToRGB(5, 100, 100, r, g, b);
+    red.SetPixel(0, 0, 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b));
+    TConvertColor::HSBToRGB(350, 100, 100, r, g, b);
+    ReplaceLightMask(red, out, 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b), 20);
+    EXPECT_NE(out.GetPixel(0, 0) & 0xFF, 0u);
+}
+
+} // namespace velto

@@ -35,7 +35,8 @@ public:
     };
     static const std::vector<TAdjustmentCommand>& AdjustmentCommands();
 
-    TAdjustmentManager() = default;
+    // With the dialogs of the commands built so far.
+    TAdjustmentManager();
     TAdjustmentManager(const TAdjustmentManager&) = delete;
     TAdjustmentManager& operator=(const TAdjustmentManager&) = delete;
 
