@@ -1,4 +1,5 @@
 #include "MainWindow/FormPreferences.h"
+#include "MainWindow/MainMenus.h"
 #include "MainWindow/MainWindowFixture.h"
 
 #include "Services/Core/IniFile.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -141,8 +143,11 @@ public:
         MainWindowFixture::TearDown();
     }
 
+    // Options > Preferences..., the Options menu's first item.
     TfrmPreferences& Open()
     {
+        auto* options = qobject_cast<QMenu*>(FWindow->Menus().Languages->parent());
+        EXPECT_TRUE(options && options->actions().value(0) == FWindow->Action(QStringLiteral("actPreferences")));
         FWindow->Action(QStringLiteral("actPreferences"))->trigger();
         EXPECT_TRUE(frmPreferences);
         QCoreApplication::processEvents();

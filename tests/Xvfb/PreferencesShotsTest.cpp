@@ -30,10 +30,10 @@ TEST(PreferencesShots, EveryPageOnARealServer)
     // installation lists them.
     const QString languages = TPathUtilities::GetUserLanguagePath();
     ASSERT_TRUE(QDir().mkpath(languages));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELTO_BUILD_SHARE "/velto2/Languages/English.lng"),
-                            languages + "/English.lng"));
-    ASSERT_TRUE(test::WriteAll(languages + "/German.lng",
-                               "[General]\nLanguageName=German\nLocalizedLanguageName=Deutsch\n"));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(VELTO_BUILD_SHARE "/velto2/Languages/English.lng"), languages + "/English.lng"));
+    ASSERT_TRUE(
+        test::WriteAll(languages + "/German.lng", "[General]\nLanguageName=German\nLocalizedLanguageName=Deutsch\n"));
     QImage flag(18, 12, QImage::Format_RGB32);
     flag.fill(QColor(255, 204, 0));
     ASSERT_TRUE(flag.save(languages + "/German.jpg", "JPEG"));
