@@ -218,9 +218,16 @@ void TfrmMain::CreatePanels()
 {
     for (int i = 0; i < PanelCount; ++i) {
         const QString panel = QString::fromLatin1(PanelTable[i].Panel);
-        FPanels[size_t(i)] = CreatePanelForm(panel, QString::fromLatin1(PanelTable[i].Caption), this);
+        const TPanelFormFactory factory = FPanelFactories.value(panel);
+        FPanels[size_t(i)] =
+            factory ? factory(this) : CreatePanelForm(panel, QString::fromLatin1(PanelTable[i].Caption), this);
         FPanels[size_t(i)]->hide();
     }
+}
+
+void TfrmMain::SetPanelFormFactory(const QString& PanelName, TPanelFormFactory Factory)
+{
+    FPanelFactories.insert(PanelName, std::move(Factory));
 }
 
 TfrmBaseDockable* TfrmMain::PanelForm(const QString& PanelName) const

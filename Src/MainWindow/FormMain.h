@@ -73,6 +73,10 @@ public:
 
     // A later start handed its files to a running instance: the program ends.
     bool HandedOver() const { return FHandedOver; }
+    // Makes the form of a panel whose content a library above this one provides; set
+    // before CreatePanels. A panel without one keeps an empty form.
+    using TPanelFormFactory = std::function<TfrmBaseDockable*(QWidget* Parent)>;
+    void SetPanelFormFactory(const QString& PanelName, TPanelFormFactory Factory);
     void CreatePanels();
     // Steps up to showing the window now, the rest from a zero-delay timer.
     void FirstActivation();
@@ -188,6 +192,7 @@ private:
     QStatusBar* FStatusBar = nullptr;
     std::array<QDockWidget*, PanelCount> FDocks{};
     std::array<TfrmBaseDockable*, PanelCount> FPanels{};
+    QHash<QString, TPanelFormFactory> FPanelFactories;
     TInstanceHandler* FInstanceHandler = nullptr;
     // Outlives the context, whose file road asks it.
     std::unique_ptr<TDocumentDialogs> FDocumentDialogs;

@@ -1,6 +1,8 @@
 #include "Batch/Widgets/BatchWindowCommands.h"
 
+#include "Batch/Widgets/ExplorerCommands.h"
 #include "Batch/Widgets/ResourceCommands.h"
+
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/FormMain.h"
 
@@ -10,6 +12,7 @@ void ConnectBatchWindowCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
 {
     // Each window of this library adds its own binding function here.
     ConnectResourceCommands(Catalogue, Main);
+    ConnectExplorerCommands(Catalogue, Main);
 }
 
 } // namespace velto

@@ -82,6 +82,16 @@ TListFiller::~TListFiller()
     }
 }
 
+std::unique_ptr<TListFillerThread> TListFiller::Release()
+{
+    if (FThread) {
+        FThread->RequestCancel();
+        disconnect(FThread.get(), nullptr, this, nullptr);
+    }
+    FPending.clear();
+    return std::move(FThread);
+}
+
 void TListFiller::Start(std::unique_ptr<TListFillerThread> Thread)
 {
     FThread = std::move(Thread);

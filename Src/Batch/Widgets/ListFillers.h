@@ -71,6 +71,9 @@ public:
 
     // Starts filling and returns at once.
     virtual void Fill(TGDIList* Lst) = 0;
+    // Stops filling without waiting: the worker, asked to cancel and cut off from this
+    // filler, goes to the caller, who waits for it before freeing it. Null when none runs.
+    std::unique_ptr<TListFillerThread> Release();
 
     // Raised after each repaint of the whole list.
     std::function<void()> OnListRepainted;

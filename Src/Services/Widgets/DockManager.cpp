@@ -502,6 +502,11 @@ void TDockManager::ApplyLayout(const TDockLayout& Layout)
         shares = site.Zone;
     }
     FWindow->setUpdatesEnabled(true);
+    // A window does not follow its parent's updates: the panels that float now get theirs
+    // back by themselves.
+    for (QDockWidget* panel : named.keys())
+        if (panel->isFloating())
+            panel->setUpdatesEnabled(true);
     FPendingShares = shares;
     if (FPendingShares && FWindow->isVisible())
         ApplyShares();
