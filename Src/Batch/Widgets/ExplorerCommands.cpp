@@ -1,5 +1,6 @@
 #include "Batch/Widgets/ExplorerCommands.h"
 
+#include "Batch/Widgets/DragManager.h"
 #include "Batch/Widgets/FormExplorer.h"
 #include "MainWindow/FormMain.h"
 
@@ -8,6 +9,8 @@ namespace velto {
 void ConnectExplorerCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
 {
     (void)Catalogue;
+    // The routes of the program's own drags live as long as the main window.
+    new TDragManager(&Main);
     Main.SetPanelFormFactory(QStringLiteral("pnlExplorer"),
                              [](QWidget* Parent) -> TfrmBaseDockable* { return CreateForm<TfrmExplorer>(Parent); });
 }
