@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <cstdlib>
+
 #include <memory>
 
 namespace velto {
@@ -131,3 +133,13 @@ BENCHMARK(BM_LightMask)->Arg(150)->Arg(1024)->ArgName("side")->Unit(benchmark::k
 } // namespace
 
 } // namespace velto
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
