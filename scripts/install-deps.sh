@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config
           fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-             icoutils icnsutils imagemagick python3-pil python3-cairo libopenjp2-tools
+             icoutils icnsutils imagemagick python3-pil python3-cairo python3-scipy libopenjp2-tools
              libtiff-tools giflib-tools apngdis pngcheck xpmutils
              mingw-w64 binutils-mingw-w64 nsis nsis-common dbus-daemon
              xvfb openbox xdotool x11-utils wmctrl hyperfine xclip

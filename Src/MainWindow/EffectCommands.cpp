@@ -6,7 +6,9 @@
 #include "Processing/Widgets/EffectManager.h"
 #include "Processing/Widgets/FormColBalance.h"
 #include "Processing/Widgets/FormContrast.h"
+#include "Processing/Widgets/FormCurves.h"
 #include "Processing/Widgets/FormHue.h"
+#include "Processing/Widgets/FormLevels.h"
 #include "Processing/Widgets/FormOpacity.h"
 #include "Processing/Widgets/FormTranspCol.h"
 #include "Workspace/AppContext.h"
@@ -32,6 +34,8 @@ TEffectCommands::TEffectCommands(TCommandCatalogue& Catalogue, TApplicationConte
     FAdjustments->SetDialogMaker(QStringLiteral("actColBalance"), [] { return new TfrmColBalance; });
     FAdjustments->SetDialogMaker(QStringLiteral("actOpacity"), [] { return new TfrmOpacity; });
     FAdjustments->SetDialogMaker(QStringLiteral("actTransp"), [] { return new TfrmTranspCol; });
+    FAdjustments->SetDialogMaker(QStringLiteral("actLevels"), [] { return new TfrmLevels; });
+    FAdjustments->SetDialogMaker(QStringLiteral("actCurves"), [] { return new TfrmCurves; });
 }
 
 TEffectCommands::~TEffectCommands()

@@ -116,7 +116,13 @@ void TAdjustment::Levels(TGPBitmap& Frame, const TGPBitmap* Mask, uint32_t InLow
     op.SetGamma(0, GammaRed);
     op.SetGamma(1, GammaGreen);
     op.SetGamma(2, GammaBlue);
-    Run(Frame, Mask, op);
+    // Each channel's value maps on its own: a table per channel gives the operator's
+    // pixels without a power per pixel.
+    TChannelCurvePixelOp tables;
+    tables.CurveR = op.Table(0);
+    tables.CurveG = op.Table(1);
+    tables.CurveB = op.Table(2);
+    Run(Frame, Mask, tables);
 }
 
 void TAdjustment::MakeColorTransparent(TGPBitmap& Frame, const TGPBitmap* Mask, uint32_t Color, int Tolerance,

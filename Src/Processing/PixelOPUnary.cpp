@@ -607,6 +607,15 @@ void TLevelsPixelOp::SetGamma(int channel, double value)
     Gamma[size_t(channel)] = std::clamp(value, 0.1, 10.0);
 }
 
+TCurve TLevelsPixelOp::Table(int channel) const
+{
+    TCurve table = IdentityCurve();
+    if (channel >= 0 && channel <= 2)
+        for (int v = 0; v < 256; ++v)
+            table[size_t(v)] = uint8_t(Level(channel, v));
+    return table;
+}
+
 double TLevelsPixelOp::GetGamma(int channel) const
 {
     return channel >= 0 && channel <= 2 ? Gamma[size_t(channel)] : 1.0;

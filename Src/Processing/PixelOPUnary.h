@@ -267,6 +267,8 @@ public:
     void SetColorOutHigh(uint32_t argb);
     void SetGamma(int channel, double value); // 0.1..10
     double GetGamma(int channel) const;
+    // What Apply makes of every value of one channel (0 red, 1 green, 2 blue).
+    TCurve Table(int channel) const;
 
     std::array<uint8_t, 3> ColorInLow{0, 0, 0};
     std::array<uint8_t, 3> ColorInHigh{255, 255, 255};

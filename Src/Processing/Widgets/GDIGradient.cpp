@@ -414,4 +414,159 @@ void TGDIGradient::paintEvent(QPaintEvent*)
     painter.drawRect(frame);
 }
 
+// ---------------------------------------------------------------- TGDITwoThumbsSilder
+
+TGDITwoThumbsSilder::TGDITwoThumbsSilder(QWidget* parent) : QWidget(parent)
+{
+    resize(DefaultWidth, TGDIThumb::ThumbHeight);
+    setMinimumHeight(TGDIThumb::ThumbHeight);
+    Thumb1 = AddThumb(0, 0xFF000000u);
+    Thumb2 = AddThumb(255, 0xFFFFFFFFu);
+}
+
+TGDITwoThumbsSilder::~TGDITwoThumbsSilder() = default;
+
+TGDIThumb* TGDITwoThumbsSilder::AddThumb(int Left, uint32_t Color)
+{
+    auto* thumb = new TGDIThumb(this);
+    thumb->SetColorType(ctCustom);
+    thumb->SetColor(Color);
+    Thumbs.push_back(thumb);
+    PlaceThumb(thumb, Left);
+    thumb->show();
+    return thumb;
+}
+
+void TGDITwoThumbsSilder::PlaceThumb(TGDIThumb* Thumb, int Left)
+{
+    Thumb->move(Left, 0);
+    const int range = width() - TGDIThumb::ThumbWidth;
+    Thumb->SetPosition(range > 0 ? Left * 100.0 / range : 0);
+}
+
+bool TGDITwoThumbsSilder::DragRange(const TGDIThumb* Thumb, int& Low, int& High) const
+{
+    if (Thumb == Thumb1) {
+        Low = 0;
+        High = Thumb2->x() - 1;
+    } else {
+        Low = Thumb1->x() + 1;
+        High = MaxLeft();
+    }
+    return Low <= High;
+}
+
+void TGDITwoThumbsSilder::ThumbDragged(TGDIThumb* Thumb)
+{
+    if (Thumb == Thumb1 || Thumb == Thumb2)
+        ThumbMoved();
+    RaiseEvent(OnThumbMoved, this);
+}
+
+TGDIThumb* TGDITwoThumbsSilder::ThumbAt(const QPoint& Point) const
+{
+    const QObjectList& children = this->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* thumb = qobject_cast<TGDIThumb*>(*it);
+        if (thumb && !thumb->isHidden() && thumb->geometry().contains(Point))
+            return thumb;
+    }
+    return nullptr;
+}
+
+void TGDITwoThumbsSilder::mousePressEvent(QMouseEvent* event)
+{
+    if (FDragged || event->button() != Qt::LeftButton)
+        return;
+    TGDIThumb* thumb = ThumbAt(event->position().toPoint());
+    if (!thumb)
+        return;
+    thumb->raise();
+    FDragged = thumb;
+    Buffer = 0;
+    OldPt = event->globalPosition().toPoint();
+    RaiseEvent(OnThumbSelected, this);
+}
+
+void TGDITwoThumbsSilder::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!FDragged)
+        return;
+    const QPoint global = event->globalPosition().toPoint();
+    const int travel = global.x() - OldPt.x();
+    OldPt = global;
+    int low = 0, high = 0;
+    if (!DragRange(FDragged, low, high))
+        return;
+    const int left = FDragged->x();
+    // Travel the marker could not follow at a limit is owed before it moves back.
+    const int d = std::clamp(left + travel - Buffer, low, high) - left;
+    Buffer += d - travel;
+    if (d == 0)
+        return;
+    PlaceThumb(FDragged, left + d);
+    ThumbDragged(FDragged);
+}
+
+void TGDITwoThumbsSilder::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (FDragged && event->buttons() == Qt::NoButton)
+        FDragged = nullptr;
+}
+
+void TGDITwoThumbsSilder::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(TGDIColors::BtnFace()));
+}
+
+// ---------------------------------------------------------------- TGDIThreeThumbsSilder
+
+TGDIThreeThumbsSilder::TGDIThreeThumbsSilder(QWidget* parent) : TGDITwoThumbsSilder(parent)
+{
+    ThumbMiddle = AddThumb(128, 0xFF808080u);
+}
+
+void TGDIThreeThumbsSilder::SetPercent(int Value)
+{
+    FPercent = uint8_t(std::clamp(Value, 0, 100));
+    ThumbMoved();
+}
+
+void TGDIThreeThumbsSilder::SetThumb1Pos(int Value)
+{
+    PlaceThumb(Thumb1, Value);
+    ThumbMoved();
+}
+
+void TGDIThreeThumbsSilder::SetThumb2Pos(int Value)
+{
+    PlaceThumb(Thumb2, Value);
+    ThumbMoved();
+}
+
+void TGDIThreeThumbsSilder::ThumbMoved()
+{
+    const int low = Thumb1->x();
+    PlaceThumb(ThumbMiddle, (Thumb2->x() - low) * FPercent / 100 + low);
+}
+
+bool TGDIThreeThumbsSilder::DragRange(const TGDIThumb* Thumb, int& Low, int& High) const
+{
+    if (Thumb != ThumbMiddle)
+        return TGDITwoThumbsSilder::DragRange(Thumb, Low, High);
+    Low = Thumb1->x() + 1;
+    High = Thumb2->x() - 1;
+    return Low <= High;
+}
+
+void TGDIThreeThumbsSilder::ThumbDragged(TGDIThumb* Thumb)
+{
+    if (Thumb == ThumbMiddle) {
+        const int low = Thumb1->x();
+        FPercent = uint8_t((ThumbMiddle->x() - low) * 100 / (Thumb2->x() - low));
+    }
+    TGDITwoThumbsSilder::ThumbDragged(Thumb);
+}
+
 } // namespace velto

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -126,6 +127,80 @@ private:
     TGDIThumb* FDragged = nullptr;
     QPoint OldPt;
     int Buffer = 0;
+};
+
+// A bar of two markers for a range of levels: a black one for the low end and a white
+// one for the high end, each dragged along the bar and never onto the other. A
+// marker's left edge is its value: at the default width of 266 the left edges 0..255
+// are the levels 0..255. The markers' positions hold left x 100 / (width - 11), 0 on a
+// bar no wider than a marker.
+class TGDITwoThumbsSilder : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int DefaultWidth = 266;
+
+    explicit TGDITwoThumbsSilder(QWidget* parent = nullptr);
+    ~TGDITwoThumbsSilder() override;
+
+    // A marker of that colour at that left edge, appended to the markers.
+    TGDIThumb* AddThumb(int Left, uint32_t Color);
+    // The highest left edge a marker can take.
+    int MaxLeft() const { return std::max(0, width() - TGDIThumb::ThumbWidth); }
+    // The marker being dragged, none between drags.
+    TGDIThumb* DraggedThumb() const { return FDragged; }
+    // Puts a marker's left edge there, unchecked, and keeps its position in step.
+    void PlaceThumb(TGDIThumb* Thumb, int Left);
+
+    std::vector<TGDIThumb*> Thumbs;
+    TGDIThumb* Thumb1 = nullptr;
+    TGDIThumb* Thumb2 = nullptr;
+
+    TNotifyEvent OnThumbSelected;
+    TNotifyEvent OnThumbMoved;
+
+protected:
+    // Runs after an outer marker moved.
+    virtual void ThumbMoved() {}
+    // The left edges Thumb may take while dragged; none when it cannot move.
+    virtual bool DragRange(const TGDIThumb* Thumb, int& Low, int& High) const;
+    // After Thumb moved by a drag.
+    virtual void ThumbDragged(TGDIThumb* Thumb);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TGDIThumb* ThumbAt(const QPoint& Point) const;
+
+    TGDIThumb* FDragged = nullptr;
+    QPoint OldPt;
+    int Buffer = 0;
+};
+
+// The range bar with a grey middle marker between the two ends, kept at Percent of the
+// way from the low to the high marker when an end moves. With the ends side by side the
+// middle marker sits on the low one and Percent stays.
+class TGDIThreeThumbsSilder : public TGDITwoThumbsSilder {
+    Q_OBJECT
+public:
+    explicit TGDIThreeThumbsSilder(QWidget* parent = nullptr);
+
+    int Percent() const { return FPercent; }
+    void SetPercent(int Value);
+    void SetThumb1Pos(int Value);
+    void SetThumb2Pos(int Value);
+
+    TGDIThumb* ThumbMiddle = nullptr;
+
+protected:
+    void ThumbMoved() override;
+    bool DragRange(const TGDIThumb* Thumb, int& Low, int& High) const override;
+    void ThumbDragged(TGDIThumb* Thumb) override;
+
+private:
+    uint8_t FPercent = 50;
 };
 
 } // namespace velto
