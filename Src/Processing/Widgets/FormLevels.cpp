@@ -100,7 +100,7 @@ TfrmLevels::TfrmLevels(QWidget* parent) : TfrmPreviewBase(QStringLiteral("frmLev
     connect(cmbChannel, &QComboBox::currentIndexChanged, this, [this] { cmbChannelChange(); });
     ThumbsIn->OnThumbMoved = [this](QObject*) { ThumbsInMoved(); };
     ThumbsOut->OnThumbMoved = [this](QObject*) { ThumbsOutMoved(); };
-    resize(340, 420);
+    resize(340, 380);
 }
 
 TfrmLevels::~TfrmLevels() = default;
