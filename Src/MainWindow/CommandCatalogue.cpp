@@ -380,10 +380,14 @@ void TCommandCatalogue::Execute(const QString& Name)
     const TCommandRow* row = Row(Name);
     if (!action || !row || FClosing)
         return;
-    if (const std::optional<TCommandState> state = Take(FSnapshot))
+    const std::optional<TCommandState> state = Take(FSnapshot);
+    if (state)
         Apply(action, *row, *state);
     const THandler handler = FHandlers.value(Name);
-    if (!action->isEnabled() || !handler)
+    // Qt disables an action it hides; a command no menu shows still runs when executed,
+    // by its rule.
+    const bool enabled = action->isVisible() || !state ? action->isEnabled() : RuleEnables(row->Rule, *state);
+    if (!enabled || !handler)
         return;
     try {
         handler();

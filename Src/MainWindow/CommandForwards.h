@@ -26,6 +26,10 @@ void ConnectEffectCommands(TCommandCatalogue& Catalogue);
 void ConnectLanguageCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
 // Preferences...: the Preferences dialog, modeless, on its first page.
 void ConnectPreferencesCommands(TCommandCatalogue& Catalogue);
+// The windows around the editor, each made once and shown without being modal: Check For
+// Updates... (and the hidden check of the start), Welcome Window..., About... and
+// Download Language....
+void ConnectStartupWindowCommands(TCommandCatalogue& Catalogue, TfrmMain& Main);
 // Copy, cut and the paste commands, through the clipboard manager.
 void ConnectClipboardCommands(TCommandCatalogue& Catalogue);
 // The frame, depth and document-property commands, through the image manager.

@@ -16,6 +16,7 @@
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/DockManager.h"
 #include "Services/Widgets/FormSetting.h"
+#include "Services/Widgets/FormSplash.h"
 #include "Services/Widgets/InstanceHandler.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"

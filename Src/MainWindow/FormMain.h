@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -40,6 +41,7 @@ class TStatusBarManager;
 class TToolManager;
 class TWorkspaceMngr;
 class TfrmBaseDockable;
+class TfrmSplash;
 
 // What the program's start hands the main window.
 struct TStartParams {
@@ -118,7 +120,7 @@ public:
     bool OpenFile(const QString& FileName);
     // Opens the names in order with the busy cursor, stopping at the first failure.
     void OpenFiles(const QStringList& Names);
-    // Creates the hidden update-check window; none until the update check exists.
+    // Creates the hidden update-check window of the start.
     void SetUpdateCheck(std::function<QObject*()> Factory) { FCreateUpdate = std::move(Factory); }
 
     void ApplySettings();
@@ -127,6 +129,8 @@ public:
     // Merges the default shortcuts of D into the saved ones of L.
     static void UpdateShortcuts();
     static bool UpdateShortcuts(const QString& LastFile, const QString& DefaultFile);
+    // The splash while it shows; null otherwise.
+    TfrmSplash* Splash() const { return FSplash.get(); }
     // The splash's place: centred on the monitor, monitor 0 for an out-of-range number.
     static QPoint SplashPosition(const std::vector<QRect>& Monitors, int MonNum, QSize SplashSize);
     // The crash reporter's name rule: a ZIP report is named after the version first.
@@ -209,7 +213,11 @@ private:
     std::unique_ptr<TStatusBarManager> FStatusBarMngr;
     std::unique_ptr<TEffectCommands> FEffectCommands;
     std::unique_ptr<TFormSetting> FSizeSetting;
-    QObject* frmUpdate = nullptr;
+    // The update window made hidden at start-up; it frees itself when closed.
+    QPointer<QObject> FHiddenUpdate;
+    // Shown from the creation to the first activation when a file "splash" lies beside
+    // the program.
+    std::unique_ptr<TfrmSplash> FSplash;
     std::function<QObject*()> FCreateUpdate;
     TFileOpener FOpenFile;
     std::function<void(const char*)> FShutdownProbe;

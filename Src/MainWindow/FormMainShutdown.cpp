@@ -12,6 +12,7 @@
 #include "Services/Core/Utilities.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/FormSetting.h"
+#include "Services/Widgets/FormUpdate.h"
 #include "Services/Widgets/LanguageManager.h"
 #include "Tools/CursorManager.h"
 #include "Tools/ToolManager.h"
@@ -102,9 +103,10 @@ void TfrmMain::Deinitialize()
         }
         FToolMngr.reset();
         Probe("Managers");
-        if (frmUpdate) {
-            delete std::exchange(frmUpdate, nullptr);
-        }
+        // A check still running is cancelled and its thread joined here, before the
+        // context goes.
+        delete FHiddenUpdate.data();
+        delete frmUpdate;
         if (FContext) {
             FContext->WorkspaceMngr = nullptr;
             FContext->CursorMngr = nullptr;

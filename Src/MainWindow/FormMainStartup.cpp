@@ -18,10 +18,12 @@
 #include "Services/Core/IniFile.h"
 #include "Services/Core/Language.h"
 #include "Services/Core/Settings.h"
+#include "Services/Core/SettingsBase.h"
 #include "Services/Core/Utilities.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/DockManager.h"
 #include "Services/Widgets/FormSetting.h"
+#include "Services/Widgets/FormSplash.h"
 #include "Services/Widgets/InstanceHandler.h"
 #include "Services/Widgets/LanguageManager.h"
 #include "Services/Widgets/RecentFileManager.h"
@@ -118,6 +120,15 @@ void TfrmMain::FormCreate()
     }
     ShowLangSelect = !QFileInfo::exists(TPathUtilities::GetConfigFileName());
     FirstActivate = true;
+    if (TSplashUtilities::ShowSlpash() && (FInstanceHandler->FirstInstance() || FStart.Params.isEmpty())) {
+        FSplash = std::make_unique<TfrmSplash>();
+        frmSplash = FSplash.get();
+        const TIniFile* store = SettingsStore();
+        const int monNum = store ? store->ReadInteger(objectName(), QStringLiteral("MonNum"), 0) : 0;
+        FSplash->move(SplashPosition(TFormSetting::Monitors(), monNum,
+                                     QSize(TfrmSplash::PictureWidth, TfrmSplash::PictureHeight)));
+        FSplash->Execute();
+    }
     if (!TVersionUtilities::isPortable()) {
         const QString workspaces = TPathUtilities::GetWorkspacePath();
         if (!QFileInfo::exists(workspaces + "/Default/Default.wrk") ||
@@ -172,6 +183,7 @@ void TfrmMain::ConnectCommands()
     ConnectHelpCommands(*FCatalogue);
     ConnectLanguageCommands(*FCatalogue, *this);
     ConnectPreferencesCommands(*FCatalogue);
+    ConnectStartupWindowCommands(*FCatalogue, *this);
     ConnectWorkspaceCommands(*FCatalogue, *this);
     ConnectShortcutCommands(*FCatalogue, *this);
     ConnectDocumentCommands(*FCatalogue);
@@ -262,6 +274,7 @@ void TfrmMain::FirstActivation()
             move(0, 0);
         if (FSizeSetting->IsMaximized())
             setWindowState(windowState() | Qt::WindowMaximized);
+        FSplash.reset();
         show();
         InitializeTaskbarAPI();
     } catch (...) {
@@ -292,9 +305,9 @@ void TfrmMain::FinishActivation()
             }
         } else if (Setting && Setting->UpdateOnStartup && FCreateUpdate) {
             try {
-                frmUpdate = FCreateUpdate();
+                FHiddenUpdate = FCreateUpdate();
             } catch (...) {
-                frmUpdate = nullptr;
+                FHiddenUpdate = nullptr;
             }
         }
         if (FStart.Params.isEmpty() && Setting && Setting->TipsOnStartup)

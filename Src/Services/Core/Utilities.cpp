@@ -24,6 +24,7 @@
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,7 @@ namespace velto {
 namespace {
 
 const QString DataFolderName = QStringLiteral("Velto2X");
+constexpr int CancelPollMs = 25;
 const QString PortableMarker = QStringLiteral("portable");
 
 std::mutex& StateMutex()
@@ -480,10 +482,12 @@ QUrl TWebUtilities::ResolveAddress(const QString& URL)
     return url.isRelative() ? GetBaseAddress().resolved(url) : url;
 }
 
-bool TWebUtilities::DownloadFile(const QString& URL, const QString& FileName, qint64 MaxSize, int TimeoutMs)
+bool TWebUtilities::DownloadFile(const QString& URL, const QString& FileName, qint64 MaxSize, int TimeoutMs,
+                                 const std::atomic<bool>* Cancel)
 {
     const QUrl url = ResolveAddress(URL);
-    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || MaxSize < 0)
+    const auto cancelled = [Cancel] { return Cancel && Cancel->load(); };
+    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || MaxSize < 0 || cancelled())
         return false;
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -518,9 +522,23 @@ bool TWebUtilities::DownloadFile(const QString& URL, const QString& FileName, qi
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The transfer's own poll of the cancel flag, on the thread that runs the transfer;
+    // no program timer, so a test's virtual clock does not hold it.
+    QTimer poll;
+    if (Cancel) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (cancelled() && !failed) {
+                failed = true;
+                reply->abort();
+            }
+        });
+        poll.start(CancelPollMs);
+    }
     if (!reply->isFinished())
         loop.exec();
+    poll.stop();
     take();
+    failed = failed || cancelled();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -119,8 +120,9 @@ public:
     // Fetches URL (http or https) into FileName. True only for a 2xx status with the
     // whole body, at most MaxSize bytes; the file is written through a temporary file
     // and renamed, so a failure leaves no file or the old one. Safe on any thread.
+    // Setting Cancel (looked at every 50 ms or sooner) ends the transfer as a failure.
     static bool DownloadFile(const QString& URL, const QString& FileName, qint64 MaxSize = DefaultMaxDownloadSize,
-                             int TimeoutMs = 30000);
+                             int TimeoutMs = 30000, const std::atomic<bool>* Cancel = nullptr);
 
     // Opens a web page in the user's browser.
     static bool GoToSite(const QString& URL);

@@ -9,6 +9,7 @@
 class QImage;
 class QPainter;
 class QRect;
+class QUrl;
 
 namespace velto {
 
@@ -73,6 +74,23 @@ public:
     // Whether the language file NewName holds a newer "Version" than ExistingName (a
     // missing or malformed version counts as 0).
     static bool IsNewer(const QString& ExistingNameAndPath, const QString& NewNameAndPath);
+
+    // Downloads the language file URL names into the user's language folder, keeps it
+    // only when no copy is installed or it is newer, asks whether to switch to it, then
+    // fetches its flag from the same server folder and refills the menu. The name (the
+    // address's last segment, decoded) must be a plain name of at most 64 characters
+    // ending ".lng"; the body must be whole, at most 4 MiB, and a language file with a
+    // "LanguageName". Installed files change only by one rename. While a download runs
+    // the busy cursor shows and no input reaches the program. True when a file was kept.
+    bool DownloadLanguage(const QString& URL);
+    // Keeps NewNameAndPath (in the user's folder) as the user's ExistingName when no copy
+    // is installed or it is newer than the installed one, by one rename; otherwise
+    // deletes it. True when it was kept.
+    bool UpdateIfNeeded(const QString& ExistingName, const QString& NewNameAndPath);
+    // The language file name of a download address; empty when it is not acceptable.
+    static QString DownloadName(const QUrl& URL);
+    static constexpr int MaxDownloadNameLength = 64;
+    static constexpr qint64 MaxFlagSize = 64 * 1024;
 
 private:
     ILanguageListMenu* FLanguageMenu = nullptr;
