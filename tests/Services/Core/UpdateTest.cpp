@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 using namespace velto;
@@ -113,5 +114,6 @@ TEST(Update, ExecuteFetchesTheVersionFileIntoAPrivateFileAndRemovesIt)
     std::atomic<bool> cancel{false};
     update.Execute(cancel);
     EXPECT_EQ(test::ReadAll(work + "/version"), "keep");
+    QFile::remove(work + "/version");
     TWebUtilities::SetBaseAddress(original);
 }
