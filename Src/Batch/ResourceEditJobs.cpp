@@ -1,6 +1,7 @@
 #include "Batch/ResourceEditJobs.h"
 
 #include "Batch/ListFillerThreads.h"
+#include "Batch/MyExtract.h"
 #include "Batch/ResConvert.h"
 #include "Formats/IcoIO.h"
 #include "Model/FileTypes.h"
@@ -28,6 +29,12 @@ TLoadedResourceFile LoadOne(const QString& FileName, TResType Kind, QSize Pictur
     const std::optional<TFileTypes> type = GetFileType(FileName);
     if (!type || *type != (Kind == rtCursor ? ftCur : ftIco))
         return file;
+    // A file the engine could not store is not offered: the save would fail on it.
+    QFile source(FileName);
+    if (!source.open(QIODevice::ReadOnly) || source.size() > MaxIconFileBytes ||
+        !TResourceEditor::CanAdd(source.readAll(), Kind))
+        return file;
+    source.close();
     std::unique_ptr<TVTIcon> doc = Kind == rtCursor ? std::make_unique<TVTCursor>() : std::make_unique<TVTIcon>();
     doc->FVerbose = false;
     if (!TIcoIO(false).LoadFromFile(FileName, *doc) || doc->GetImageCount() == 0)

@@ -182,6 +182,25 @@ bool TResourceEditor::AddIcons(const TAddArray& List)
     }
 }
 
+bool TResourceEditor::CanAdd(const QByteArray& File, TResType Kind)
+{
+    const qsizetype size = File.size();
+    if (size < GroupHeaderSize || size > MaxIconFileBytes)
+        return false;
+    const uint16_t count = Le16(File.constData() + 4);
+    if (Le16(File.constData()) != 0 || Le16(File.constData() + 2) != (Kind == rtCursor ? 2 : 1) || count == 0 ||
+        GroupHeaderSize + qint64(count) * 16 > size)
+        return false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype at = GroupHeaderSize + i * 16;
+        const uint32_t bytesInRes = Le32(File.constData() + at + 8);
+        const uint32_t offset = Le32(File.constData() + at + 12);
+        if (bytesInRes == 0 || offset > uint64_t(size) || bytesInRes > uint64_t(size) - offset)
+            return false;
+    }
+    return true;
+}
+
 bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint16_t Language)
 {
     const auto groupName = CheckResName(ResName);
@@ -194,13 +213,10 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
     if (size < GroupHeaderSize || size > MaxIconFileBytes)
         return false;
     const QByteArray bytes = file.readAll();
-    if (bytes.size() != size)
+    if (bytes.size() != size || !CanAdd(bytes, FResType))
         return false;
     const bool isCursor = FResType == rtCursor;
     const uint16_t count = Le16(bytes.constData() + 4);
-    if (Le16(bytes.constData()) != 0 || Le16(bytes.constData() + 2) != (isCursor ? 2 : 1) || count == 0 ||
-        GroupHeaderSize + qint64(count) * 16 > size)
-        return false;
 
     QByteArray group;
     PutLe16(group, 0);
@@ -217,8 +233,6 @@ bool TResourceEditor::AddIcon(const QString& Path, const QString& ResName, uint1
         const qsizetype at = GroupHeaderSize + i * 16;
         const uint32_t bytesInRes = Le32(bytes.constData() + at + 8);
         const uint32_t offset = Le32(bytes.constData() + at + 12);
-        if (bytesInRes == 0 || offset > uint64_t(size) || bytesInRes > uint64_t(size) - offset)
-            return false;
         const QByteArray image = bytes.mid(offset, bytesInRes);
         QByteArray member;
         QByteArray entry;

@@ -62,6 +62,9 @@ public:
     // "#" and the first number from 1 that the list does not hold, letter case ignored.
     static QString GetUniqueName(const QStringList& Names);
     bool AddIcon(const QString& Path, const QString& ResName, uint16_t Language);
+    // Whether AddIcon can store the file as a group of the kind: the kind's header, at
+    // least one image, and every directory entry inside the file.
+    static bool CanAdd(const QByteArray& File, TResType Kind);
 
     QString FileName;
     TResourceUpdateHandle ResourceHandle = nullptr;
