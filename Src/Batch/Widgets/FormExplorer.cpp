@@ -1,5 +1,7 @@
 #include "Batch/Widgets/FormExplorer.h"
 
+#include "Batch/Widgets/FormResEditor.h"
+
 #include "Formats/IOManager.h"
 #include "Model/GDIColors.h"
 #include "Platform/FileManagerLink.h"
@@ -246,8 +248,10 @@ TfrmExplorer::TfrmExplorer(QWidget* Parent) : TfrmBaseDockable(QStringLiteral("f
         if (AppContext)
             AppContext->MainWindow().ShowPreferences(ExplorerCategory);
     });
+    connect(actCreateIcl, &QAction::triggered, this, [this] { CreateLibrary(rtIcon); });
+    connect(actCreateCul, &QAction::triggered, this, [this] { CreateLibrary(rtCursor); });
     // The windows these open are not part of the program yet.
-    FUnavailable = {actBatchIcon, actBatchImage, actBatchExtract, actCreateIcl, actCreateCul, actCustomize};
+    FUnavailable = {actBatchIcon, actBatchImage, actBatchExtract, actCustomize};
     for (QAction* action : FUnavailable)
         action->setEnabled(false);
 
@@ -672,6 +676,15 @@ void TfrmExplorer::ImportAs(int Kind)
         else
             IOMngr->ImportAsIconOrCur(file, false);
     }
+}
+
+void TfrmExplorer::CreateLibrary(TResType Kind)
+{
+    const QStringList files = SelectedFiles({Kind == rtIcon ? ftIco : ftCur});
+    std::unique_ptr<TfrmResEditor> editor(CreateForm<TfrmResEditor>());
+    editor->SetResType(Kind);
+    editor->SetStartWithFiles(files);
+    editor->ShowModal();
 }
 
 void TfrmExplorer::OpenInFileManager()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Batch/Widgets/ListFillers.h"
+#include "Model/CommonTypes.h"
 #include "Model/FileTypes.h"
 #include "Services/Core/SettingsBase.h"
 #include "Services/Core/Utilities.h"
@@ -162,6 +163,9 @@ private:
     void StoreTreeSize();
     void OpenInFileManager();
     void ImportAs(int Kind);
+    // The resource editor for a new library of that kind, with the selected files of
+    // its type.
+    void CreateLibrary(TResType Kind);
     // Waits for the workers of stopped fills that finished, so that they are freed.
     void ReapStopped(bool Wait);
 

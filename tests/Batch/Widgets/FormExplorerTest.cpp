@@ -1,4 +1,5 @@
 #include "Batch/Widgets/ExplorerFixture.h"
+#include "Batch/Widgets/ResourceFixture.h"
 
 #include "Services/Widgets/DockManager.h"
 #include "Workspace/AppContext.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeView>
@@ -361,6 +363,8 @@ TEST_F(ExplorerFixture, TheMenuEnablesByTheSelectedTypes)
         EXPECT_EQ(explorer->actImgToWinIco->isEnabled(), row.Conversions) << at.toStdString();
         EXPECT_EQ(explorer->actImgToMacIco->isEnabled(), row.Conversions) << at.toStdString();
         EXPECT_EQ(explorer->actImgToCur->isEnabled(), row.Conversions) << at.toStdString();
+        EXPECT_EQ(explorer->actCreateIcl->isEnabled(), row.Icl) << at.toStdString();
+        EXPECT_EQ(explorer->actCreateCul->isEnabled(), row.Cul) << at.toStdString();
         EXPECT_EQ(explorer->CustomizeFolder(), row.CustomizeFolder) << at.toStdString();
         EXPECT_TRUE(explorer->actOpen->isEnabled());
         EXPECT_TRUE(explorer->actOpenInExplorer->isEnabled());
@@ -476,4 +480,41 @@ TEST_F(ExplorerFixture, StoppingAFillDrawsNothingMoreAndAFifoHangsNothing)
     ASSERT_NE(explorer->Filler(), nullptr);
     FWindow->DockManager()->OnStartDock(FWindow->DockPanel("pnlExplorer"));
     EXPECT_EQ(explorer->Filler(), nullptr);
+}
+
+TEST_F(ExplorerFixture, TheLibraryCommandsStartTheResourceEditorWithTheFilesOfTheirKind)
+{
+    const QString dir = MixedFolder();
+    WriteAll(dir + "/a2.ico", MakeIconFile(false, {{MakeBitmapImage(32, 3), 32, 32, 1, 32}}));
+    WriteAll(dir + "/e.cur", MakeIconFile(true, {{MakeBitmapImage(32, 4), 32, 32, 3, 4}}));
+    Preset("FormExplorer", "Path", dir);
+    Start();
+    TfrmExplorer* explorer = ShowExplorer();
+    ASSERT_TRUE(WaitEnded(*explorer, 7));
+    for (const char* name : {"b.ico", "e.cur", "a.png", "a2.ico"})
+        explorer->Files()->Select(ItemNamed(*explorer, name));
+    struct Row {
+        QAction* Action;
+        TResType Kind;
+        int Groups;
+    };
+    for (const Row& row : {Row{explorer->actCreateIcl, rtIcon, 2}, Row{explorer->actCreateCul, rtCursor, 1}}) {
+        explorer->pmFilesPopup();
+        ASSERT_TRUE(row.Action->isEnabled());
+        bool seen = false;
+        WhenModal([&](QWidget* modal) {
+            auto* editor = qobject_cast<TfrmResEditor*>(modal);
+            ASSERT_NE(editor, nullptr);
+            WaitForFirstActivation(editor);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !editor->JobRunning() && editor->lstIcons->GetCount() == row.Groups; }, 10000));
+            EXPECT_EQ(editor->ResType(), row.Kind);
+            seen = true;
+            // The new library is not kept.
+            FDialogs.PressButton(TMsgDlgBtn::mbNo);
+            QTest::mouseClick(editor->btnClose, Qt::LeftButton);
+        });
+        row.Action->trigger();
+        EXPECT_TRUE(seen);
+    }
 }
