@@ -1,5 +1,7 @@
 #include "Platform/CodePage.h"
 
+#include <string>
+
 namespace velto {
 
 namespace {
@@ -40,6 +42,75 @@ QByteArray TCodePage::ToWindows1252(const QString& text)
             }
     }
     return bytes;
+}
+
+namespace {
+
+int Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+} // namespace
+
+QString TCodePage::FromUtf7(QByteArrayView bytes)
+{
+    QString text;
+    std::u16string units;
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        const char c = bytes[i];
+        if (c != '+') {
+            text += QChar(char16_t(uint8_t(c)));
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i < n && bytes[i] == '-') {
+            text += QLatin1Char('+');
+            ++i;
+            continue;
+        }
+        uint32_t bits = 0;
+        int count = 0;
+        units.clear();
+        while (i < n) {
+            const int value = Base64Value(bytes[i]);
+            if (value < 0)
+                break;
+            bits = (bits << 6) | uint32_t(value);
+            count += 6;
+            if (count >= 16) {
+                count -= 16;
+                units.push_back(char16_t((bits >> count) & 0xFFFF));
+            }
+            ++i;
+        }
+        if (i < n && bytes[i] == '-')
+            ++i;
+        // Only whole characters: a surrogate without its partner is dropped.
+        for (size_t k = 0; k < units.size(); ++k) {
+            const char16_t unit = units[k];
+            if (QChar::isHighSurrogate(unit) && k + 1 < units.size() && QChar::isLowSurrogate(units[k + 1])) {
+                text += QChar(unit);
+                text += QChar(units[++k]);
+            } else if (!QChar::isSurrogate(unit)) {
+                text += QChar(unit);
+            }
+        }
+    }
+    return text;
 }
 
 } // namespace velto

@@ -13,6 +13,11 @@ public:
     static QString FromWindows1252(QByteArrayView bytes);
     // Characters the code page lacks become "?".
     static QByteArray ToWindows1252(const QString& text);
+    // UTF-7 (RFC 2152): characters as they are, and "+" followed by modified base64 of
+    // UTF-16 (big-endian) up to the first character outside base64, a "-" there being
+    // absorbed; "+-" is "+". Bits left over at the end of a run are dropped, as are
+    // unpaired surrogates.
+    static QString FromUtf7(QByteArrayView bytes);
 };
 
 } // namespace velto

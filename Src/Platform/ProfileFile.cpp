@@ -1,0 +1,217 @@
+#include "Platform/ProfileFile.h"
+
+#include "Platform/CodePage.h"
+#include "Platform/SafeFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace velto {
+
+namespace {
+
+const QByteArray Utf16Bom("\xFF\xFE", 2);
+
+bool IsHeader(const QString& Line, QString* Name = nullptr)
+{
+    const QString text = Line.trimmed();
+    if (!text.startsWith(QLatin1Char('[')))
+        return false;
+    const int close = text.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return false;
+    if (Name)
+        *Name = text.mid(1, close - 1).trimmed();
+    return true;
+}
+
+// The key of a "key=value" line; empty for comments and other lines.
+QString KeyOf(const QString& Line)
+{
+    const QString text = Line.trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
+        return {};
+    const int equals = text.indexOf(QLatin1Char('='));
+    return equals > 0 ? text.left(equals).trimmed() : QString();
+}
+
+bool Same(const QString& A, const QString& B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool TProfileFile::Load(const QString& FileName)
+{
+    FLines.clear();
+    FEncoding = TEncoding::Windows1252;
+    FLineEnd = QStringLiteral("\r\n");
+    FFinalLineEnd = true;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(FileName).constData(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(info.st_mode) || info.st_size > MaxFileSize)
+        return false;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.read(MaxFileSize + 1);
+    if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError)
+        return false;
+    LoadFromData(data);
+    return true;
+}
+
+void TProfileFile::LoadFromData(const QByteArray& Data)
+{
+    FLines.clear();
+    QString text;
+    if (Data.startsWith(Utf16Bom)) {
+        FEncoding = TEncoding::Utf16Le;
+        const QByteArray body = Data.mid(2);
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData()), body.size() / 2);
+    } else {
+        FEncoding = TEncoding::Windows1252;
+        text = TCodePage::FromWindows1252(Data);
+    }
+    // The first line's end is the file's.
+    const int lf = text.indexOf(QLatin1Char('\n'));
+    FLineEnd = lf > 0 && text[lf - 1] == QLatin1Char('\r') ? QStringLiteral("\r\n")
+               : lf >= 0                                   ? QStringLiteral("\n")
+                                                           : QStringLiteral("\r\n");
+    FFinalLineEnd = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (FFinalLineEnd && !lines.isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        FLines.push_back(line);
+    }
+}
+
+QByteArray TProfileFile::SaveToData() const
+{
+    QString text;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        text += FLines[i];
+        if (i + 1 < FLines.size() || FFinalLineEnd)
+            text += FLineEnd;
+    }
+    if (FEncoding == TEncoding::Utf16Le)
+        return Utf16Bom +
+               QByteArray(reinterpret_cast<const char*>(text.utf16()), qsizetype(text.size()) * qsizetype(2));
+    return TCodePage::ToWindows1252(text);
+}
+
+bool TProfileFile::Save(const QString& FileName) const
+{
+    return WriteFileAtomically(FileName, SaveToData());
+}
+
+int TProfileFile::SectionLine(const QString& Section) const
+{
+    QString name;
+    for (size_t i = 0; i < FLines.size(); ++i)
+        if (IsHeader(FLines[i], &name) && Same(name, Section))
+            return int(i);
+    return -1;
+}
+
+int TProfileFile::SectionEnd(int Header) const
+{
+    int end = Header + 1;
+    while (end < int(FLines.size()) && !IsHeader(FLines[size_t(end)]))
+        ++end;
+    return end;
+}
+
+int TProfileFile::KeyLine(const QString& Section, const QString& Key) const
+{
+    const int header = SectionLine(Section);
+    if (header < 0)
+        return -1;
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i)
+        if (Same(KeyOf(FLines[size_t(i)]), Key))
+            return i;
+    return -1;
+}
+
+QString TProfileFile::ReadString(const QString& Section, const QString& Key, const QString& Default) const
+{
+    const int line = KeyLine(Section, Key);
+    if (line < 0)
+        return Default;
+    const QString& text = FLines[size_t(line)];
+    return text.mid(text.indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+void TProfileFile::WriteString(const QString& Section, const QString& Key, const QString& Value)
+{
+    const int line = KeyLine(Section, Key);
+    if (line >= 0) {
+        // The key keeps its own spelling.
+        FLines[size_t(line)] = KeyOf(FLines[size_t(line)]) + QLatin1Char('=') + Value;
+        return;
+    }
+    const int header = SectionLine(Section);
+    if (header < 0) {
+        FFinalLineEnd = true;
+        FLines.push_back(QLatin1Char('[') + Section + QLatin1Char(']'));
+        FLines.push_back(Key + QLatin1Char('=') + Value);
+        return;
+    }
+    // After the section's last line that is not blank.
+    int at = SectionEnd(header);
+    while (at > header + 1 && FLines[size_t(at - 1)].trimmed().isEmpty())
+        --at;
+    FLines.insert(FLines.begin() + at, Key + QLatin1Char('=') + Value);
+}
+
+void TProfileFile::DeleteKey(const QString& Section, const QString& Key)
+{
+    const int line = KeyLine(Section, Key);
+    if (line >= 0)
+        FLines.erase(FLines.begin() + line);
+}
+
+bool TProfileFile::SectionExists(const QString& Section) const
+{
+    return SectionLine(Section) >= 0;
+}
+
+QStringList TProfileFile::Keys(const QString& Section) const
+{
+    QStringList keys;
+    const int header = SectionLine(Section);
+    if (header < 0)
+        return keys;
+    const int end = SectionEnd(header);
+    for (int i = header + 1; i < end; ++i) {
+        const QString key = KeyOf(FLines[size_t(i)]);
+        if (!key.isEmpty())
+            keys.append(key);
+    }
+    return keys;
+}
+
+void TProfileFile::EraseSection(const QString& Section)
+{
+    const int header = SectionLine(Section);
+    if (header >= 0)
+        FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
+}
+
+bool TProfileFile::IsEmpty() const
+{
+    for (const QString& line : FLines)
+        if (IsHeader(line))
+            return false;
+    return true;
+}
+
+} // namespace velto
