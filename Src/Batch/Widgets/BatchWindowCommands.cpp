@@ -1,6 +1,7 @@
 #include "Batch/Widgets/BatchWindowCommands.h"
 
 #include "Batch/Widgets/ExplorerCommands.h"
+#include "Batch/Widgets/FormIconCustomization.h"
 #include "Batch/Widgets/ResourceCommands.h"
 
 #include "MainWindow/CommandCatalogue.h"
@@ -13,6 +14,7 @@ void ConnectBatchWindowCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
     // Each window of this library adds its own binding function here.
     ConnectResourceCommands(Catalogue, Main);
     ConnectExplorerCommands(Catalogue, Main);
+    ConnectIconCustomizationCommands(Catalogue, Main);
 }
 
 } // namespace velto

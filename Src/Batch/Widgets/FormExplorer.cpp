@@ -1,5 +1,6 @@
 #include "Batch/Widgets/FormExplorer.h"
 
+#include "Batch/Widgets/FormIconCustomization.h"
 #include "Batch/Widgets/FormResEditor.h"
 
 #include "Formats/IOManager.h"
@@ -251,7 +252,15 @@ TfrmExplorer::TfrmExplorer(QWidget* Parent) : TfrmBaseDockable(QStringLiteral("f
     connect(actCreateIcl, &QAction::triggered, this, [this] { CreateLibrary(rtIcon); });
     connect(actCreateCul, &QAction::triggered, this, [this] { CreateLibrary(rtCursor); });
     // The windows these open are not part of the program yet.
-    FUnavailable = {actBatchIcon, actBatchImage, actBatchExtract, actCustomize};
+    FUnavailable = {actBatchIcon, actBatchImage, actBatchExtract};
+    connect(actCustomize, &QAction::triggered, this, [this] {
+        const QString folder = CustomizeFolder();
+        if (folder.isEmpty())
+            return;
+        std::unique_ptr<TfrmIconCustomization> dialog(CreateForm<TfrmIconCustomization>());
+        dialog->SetFolder(folder);
+        dialog->ShowModal();
+    });
     for (QAction* action : FUnavailable)
         action->setEnabled(false);
 

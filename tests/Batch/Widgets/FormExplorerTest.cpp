@@ -366,6 +366,7 @@ TEST_F(ExplorerFixture, TheMenuEnablesByTheSelectedTypes)
         EXPECT_EQ(explorer->actCreateIcl->isEnabled(), row.Icl) << at.toStdString();
         EXPECT_EQ(explorer->actCreateCul->isEnabled(), row.Cul) << at.toStdString();
         EXPECT_EQ(explorer->CustomizeFolder(), row.CustomizeFolder) << at.toStdString();
+        EXPECT_EQ(explorer->actCustomize->isEnabled(), !row.CustomizeFolder.isEmpty()) << at.toStdString();
         EXPECT_TRUE(explorer->actOpen->isEnabled());
         EXPECT_TRUE(explorer->actOpenInExplorer->isEnabled());
         EXPECT_TRUE(explorer->actPreferences->isEnabled());

@@ -1,0 +1,118 @@
+#include "Batch/Widgets/FormIconCustomization.h"
+#include "Batch/Widgets/ExplorerFixture.h"
+#include "Batch/Widgets/ResourceFixture.h"
+
+#include "Workspace/GDIImage.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace velto;
+using namespace velto::test;
+
+namespace {
+
+QString IconFile(const QString& Folder)
+{
+    const QString file = Folder + "/blue.ico";
+    WriteAll(file, MakeIconFile(false, {{MakeBitmapImage(32, 7), 32, 32, 1, 32}}));
+    return file;
+}
+
+TFileAnswer Answer(const QString& File)
+{
+    TFileAnswer answer;
+    answer.FileNames = {File};
+    return answer;
+}
+
+} // namespace
+
+TEST_F(ExplorerFixture, TheCustomizationDialogChangesAndRemovesAFoldersIcon)
+{
+    const QString work = NewTempFolder();
+    const QString target = work + "/photos";
+    QDir().mkpath(target);
+    const QString icon = IconFile(work);
+    Start();
+    bool seen = false;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), "Icon Customization");
+        EXPECT_FALSE(dialog->btnApply->isEnabled());
+        // "..." fills the box from the folder request.
+        FDialogs.AnswerFile(Answer(work + "/missing"));
+        QTest::mouseClick(dialog->btnBrowse, Qt::LeftButton);
+        EXPECT_EQ(dialog->edtFolder->text(), work + "/missing");
+        EXPECT_TRUE(dialog->edtFolder->styleSheet().contains("#FF6464"));
+        EXPECT_FALSE(dialog->btnCustomize->isEnabled());
+        EXPECT_FALSE(dialog->btnRemove->isEnabled());
+        FDialogs.AnswerFile(Answer(target));
+        QTest::mouseClick(dialog->btnBrowse, Qt::LeftButton);
+        EXPECT_TRUE(dialog->edtFolder->styleSheet().isEmpty());
+        EXPECT_TRUE(dialog->btnCustomize->isEnabled());
+        EXPECT_FALSE(dialog->btnRemove->isEnabled());
+
+        // Change Icon... with an icon: a preview, and Apply customises.
+        FDialogs.AnswerFile(Answer(icon));
+        QTest::mouseClick(dialog->btnCustomize, Qt::LeftButton);
+        ASSERT_NE(dialog->Icon, nullptr);
+        EXPECT_TRUE(dialog->btnApply->isEnabled());
+        ASSERT_NE(dialog->imgIcon->GetBitmap(), nullptr);
+        EXPECT_EQ(dialog->imgIcon->GetBitmap()->GetWidth(), 32);
+        EXPECT_NE(dialog->imgIcon->GetBitmap()->GetPixel(16, 16), 0u);
+        QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(target + "/Desktop.ini"));
+        EXPECT_FALSE(dialog->btnApply->isEnabled());
+        EXPECT_TRUE(dialog->btnRemove->isEnabled());
+        EXPECT_NE(dialog->imgIcon->GetBitmap()->GetPixel(16, 16), 0u);
+
+        // Remove, then OK applies the removal and closes.
+        QTest::mouseClick(dialog->btnRemove, Qt::LeftButton);
+        EXPECT_TRUE(dialog->btnApply->isEnabled());
+        EXPECT_EQ(dialog->imgIcon->GetBitmap()->GetPixel(16, 16), 0u);
+        QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    });
+    FWindow->Catalogue().Execute("actIconCustomization");
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(QFile::exists(target + "/Desktop.ini"));
+    EXPECT_TRUE(QDir(target).entryList({"Velto_Customization_*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(FDialogs.Messages.empty());
+
+    // The folder shown last comes back the next time.
+    QString shown;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->edtFolder->text();
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    FWindow->Catalogue().Execute("actIconCustomization");
+    EXPECT_EQ(shown, target);
+}
+
+TEST_F(ExplorerFixture, FromTheExplorerTheDialogShowsTheExplorersFolder)
+{
+    const QString work = NewTempFolder();
+    QDir().mkpath(work + "/inner");
+    Preset("frmIconCustomization", "LastFolder", NewTempFolder());
+    Preset("FormExplorer", "Path", work);
+    Start();
+    TfrmExplorer* explorer = ShowExplorer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return explorer->Files()->GetCount() == 2; }, 10000));
+    explorer->Files()->UnSelectAll();
+    explorer->pmFilesPopup();
+    ASSERT_TRUE(explorer->actCustomize->isEnabled());
+    QString shown;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->edtFolder->text();
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    explorer->actCustomize->trigger();
+    EXPECT_EQ(shown, work);
+}
