@@ -1,4 +1,5 @@
 #include "Batch/Widgets/ExplorerFixture.h"
+#include "Batch/Widgets/FormIconCustomization.h"
 #include "Batch/Widgets/SelectionProbe.h"
 
 #include "Model/ObserverBase.h"
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QPushButton>
 
 using namespace velto;
 using namespace velto::test;
@@ -132,4 +134,18 @@ TEST_F(ExplorerDrags, ASideBarFrameDroppedOnAnotherWindowsSideBarIsAdded)
     EXPECT_FALSE(xvfb::SaveScreenshot("explorer-sidebar-drop").isEmpty());
     ASSERT_EQ(target->GetImage()->GetImageCount(), 2);
     EXPECT_EQ(target->GetImage()->Selected()->GetWidth(), 48);
+}
+
+TEST_F(ExplorerDrags, TheCustomizationDialogIsShownOverTheMainWindow)
+{
+    std::unique_ptr<TfrmIconCustomization> dialog(CreateForm<TfrmIconCustomization>());
+    dialog->SetFolder(FFolder);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    Settle();
+    EXPECT_TRUE(dialog->btnCustomize->isEnabled());
+    EXPECT_FALSE(xvfb::SaveScreenshot("icon-customization").isEmpty());
+    dialog->SetFolder(FFolder + "/missing");
+    Settle();
+    EXPECT_FALSE(xvfb::SaveScreenshot("icon-customization-missing").isEmpty());
 }

@@ -103,11 +103,12 @@ TfrmIconCustomization::TfrmIconCustomization() : TfrmDialog(QStringLiteral("frmI
     layout->addWidget(folderBox);
     layout->addWidget(iconBox);
     layout->addStretch(1);
-    layout->addLayout(CreateButtons(QStringLiteral("OK"), QStringLiteral("Cancel")));
+    QLayout* buttons = CreateButtons(QStringLiteral("OK"), QStringLiteral("Cancel"));
     btnApply = new QPushButton(QStringLiteral("Apply"), this);
     btnApply->setObjectName(QStringLiteral("btnApply"));
     btnApply->setEnabled(false);
-    btnCancel->parentWidget()->layout()->addWidget(btnApply);
+    buttons->addWidget(btnApply);
+    layout->addLayout(buttons);
     for (QWidget* control :
          std::initializer_list<QWidget*>{folderBox, edtFolder, btnBrowse, iconBox, btnCustomize, btnRemove, btnApply})
         Components().Add(control);
