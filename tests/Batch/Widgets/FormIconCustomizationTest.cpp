@@ -1,7 +1,9 @@
 #include "Batch/Widgets/FormIconCustomization.h"
 #include "Batch/Widgets/ExplorerFixture.h"
+#include "Batch/Widgets/FormExtract.h"
 #include "Batch/Widgets/ResourceFixture.h"
 
+#include "Model/VTIcon.h"
 #include "Workspace/GDIImage.h"
 
 #include <QAction>
@@ -115,4 +117,43 @@ TEST_F(ExplorerFixture, FromTheExplorerTheDialogShowsTheExplorersFolder)
     });
     explorer->actCustomize->trigger();
     EXPECT_EQ(shown, work);
+}
+
+TEST_F(ExplorerFixture, AProgramsIconIsChosenInTheExtractDialogOneGroupAtATime)
+{
+    const QString work = NewTempFolder();
+    WriteAll(work + "/one.ico", MakeIconFile(false, {{MakeBitmapImage(32, 1), 32, 32, 1, 32}}));
+    WriteAll(work + "/two.ico", MakeIconFile(false, {{MakeBitmapImage(48, 2), 48, 48, 1, 32}}));
+    const QString dll = BuildResourceDll(
+        work, "icons", QString("1 ICON \"%1\"\n2 ICON \"%2\"\n").arg(work + "/one.ico", work + "/two.ico"), true);
+    if (dll.isEmpty())
+        GTEST_SKIP() << "mingw-w64's windres is needed to build the program";
+    Start();
+    bool extractSeen = false;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetFolder(work);
+        WhenModal([&](QWidget* inner) {
+            auto* extract = qobject_cast<TfrmExtract*>(inner);
+            ASSERT_NE(extract, nullptr);
+            WaitForFirstActivation(extract);
+            extractSeen = true;
+            EXPECT_EQ(extract->windowTitle(), dll);
+            EXPECT_EQ(extract->btnExtract->text(), "OK");
+            EXPECT_EQ(extract->lstRes->GetSelectionType(), TSelectionType::stSingle);
+            ASSERT_EQ(extract->lstRes->GetCount(), 2);
+            extract->lstRes->UnSelectAll();
+            extract->lstRes->Select(extract->lstRes->GetItem(1));
+            QTest::mouseClick(extract->btnExtract, Qt::LeftButton);
+        });
+        FDialogs.AnswerFile(Answer(dll));
+        QTest::mouseClick(dialog->btnCustomize, Qt::LeftButton);
+        ASSERT_NE(dialog->Icon, nullptr);
+        ASSERT_GT(dialog->Icon->GetImageCount(), 0);
+        EXPECT_EQ(dialog->Icon->GetImage(0)->GetWidth(), 48);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    FWindow->Catalogue().Execute("actIconCustomization");
+    EXPECT_TRUE(extractSeen);
 }
