@@ -65,21 +65,6 @@ bool WriteIndexed(png_structp png, png_infop info, const TBmpIndexedImage& image
     return true;
 }
 
-bool WriteRgb(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, const png_const_bytep* rows)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    // The rows hold B, G, R, A: the fourth byte is stripped.
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    WriteRows(png, height, rows);
-    png_write_end(png, nullptr);
-    return true;
-}
-
 // Runs one write under a fresh libpng write structure into out, which is left empty
 // when the write fails.
 template <typename TWrite> bool WritePng(QByteArray& out, TWrite write)
@@ -98,14 +83,6 @@ template <typename TWrite> bool WritePng(QByteArray& out, TWrite write)
     if (!ok)
         out.clear();
     return ok;
-}
-
-std::vector<png_const_bytep> BitmapRows(const TGPBitmap& bitmap)
-{
-    std::vector<png_const_bytep> rows(size_t(bitmap.GetHeight()));
-    for (int y = 0; y < bitmap.GetHeight(); ++y)
-        rows[size_t(y)] = reinterpret_cast<png_const_bytep>(bitmap.ScanLine(y));
-    return rows;
 }
 
 } // namespace
@@ -132,15 +109,11 @@ bool TPngCodec::EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out)
     });
 }
 
-bool TPngCodec::Encode24(const TGPBitmap& bitmap, QByteArray& out)
+bool TPngCodec::Encode24(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel)
 {
     out.clear();
-    if (bitmap.IsNull())
-        return false;
-    const std::vector<png_const_bytep> rows = BitmapRows(bitmap);
-    return WritePng(out, [&](png_structp png, png_infop info) {
-        return WriteRgb(png, info, png_uint_32(bitmap.GetWidth()), png_uint_32(bitmap.GetHeight()), rows.data());
-    });
+    return compressionLevel >= 0 && compressionLevel <= 9 &&
+           TPngDeflate::Encode(bitmap, out, compressionLevel, 0, false);
 }
 
 bool TPngCodec::IsPng(const QByteArray& data)

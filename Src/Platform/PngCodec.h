@@ -23,7 +23,7 @@ public:
     // takes); fails on the same faults as that writer.
     static bool EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out);
     // 8-bit RGB; alpha is dropped.
-    static bool Encode24(const TGPBitmap& bitmap, QByteArray& out);
+    static bool Encode24(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel = 6);
     static bool IsPng(const QByteArray& data);
 };
 

@@ -84,11 +84,10 @@ template <int Filter> inline uint8_t FilterByte(int x, int a, int b, int c)
     }
 }
 
-// The row filtered by Filter into out, four bytes to a pixel; the first pixel has no
+// The row filtered by Filter into out, bpp bytes to a pixel; the first pixel has no
 // left neighbours.
-template <int Filter> void FilterInto(const uint8_t* row, const uint8_t* up, size_t bytes, uint8_t* out)
+template <int Filter, size_t bpp> void FilterInto(const uint8_t* row, const uint8_t* up, size_t bytes, uint8_t* out)
 {
-    constexpr size_t bpp = 4;
     const size_t head = bytes < bpp ? bytes : bpp;
     for (size_t x = 0; x < head; ++x)
         out[x] = FilterByte<Filter>(row[x], 0, up[x], 0);
@@ -117,13 +116,13 @@ uint64_t SignedSum(const uint8_t* bytes, size_t count)
 // The filter of the least sum of the filtered bytes taken as signed, the first of
 // equal sums: the rule libpng's writer uses, so files keep the sizes they had.
 // trial holds five rows.
-void FilterRow(const uint8_t* row, const uint8_t* up, size_t bytes, uint8_t* out, uint8_t* trial)
+template <size_t bpp> void FilterRow(const uint8_t* row, const uint8_t* up, size_t bytes, uint8_t* out, uint8_t* trial)
 {
-    FilterInto<0>(row, up, bytes, trial);
-    FilterInto<1>(row, up, bytes, trial + bytes);
-    FilterInto<2>(row, up, bytes, trial + 2 * bytes);
-    FilterInto<3>(row, up, bytes, trial + 3 * bytes);
-    FilterInto<4>(row, up, bytes, trial + 4 * bytes);
+    FilterInto<0, bpp>(row, up, bytes, trial);
+    FilterInto<1, bpp>(row, up, bytes, trial + bytes);
+    FilterInto<2, bpp>(row, up, bytes, trial + 2 * bytes);
+    FilterInto<3, bpp>(row, up, bytes, trial + 3 * bytes);
+    FilterInto<4, bpp>(row, up, bytes, trial + 4 * bytes);
     int best = 0;
     uint64_t bestSum = UINT64_MAX;
     for (int filter = 0; filter < 5; ++filter) {
@@ -202,7 +201,7 @@ bool IsType(const TChunk& chunk, const char* type)
 
 } // namespace
 
-bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, uint32_t pixelsPerMetre)
+bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, uint32_t pixelsPerMetre, bool alpha)
 {
     out.clear();
     if (bitmap.IsNull() || level < 0 || level > MaxLevel)
@@ -212,18 +211,28 @@ bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, ui
         return false;
     const int width = bitmap.GetWidth();
     const int height = bitmap.GetHeight();
-    const size_t bytes = size_t(width) * 4;
+    const size_t bytes = size_t(width) * (alpha ? 4 : 3);
     std::vector<uint8_t> filtered(size_t(height) * (bytes + 1));
     std::vector<uint8_t> raw(bytes), up(bytes, 0), trial(5 * bytes);
     for (int y = 0; y < height; ++y) {
         const auto* pixels = reinterpret_cast<const uint8_t*>(bitmap.ScanLine(y));
-        for (size_t x = 0; x < bytes; x += 4) {
-            raw[x] = pixels[x + 2];
-            raw[x + 1] = pixels[x + 1];
-            raw[x + 2] = pixels[x];
-            raw[x + 3] = pixels[x + 3];
+        uint8_t* const into = filtered.data() + size_t(y) * (bytes + 1);
+        if (alpha) {
+            for (size_t x = 0; x < bytes; x += 4) {
+                raw[x] = pixels[x + 2];
+                raw[x + 1] = pixels[x + 1];
+                raw[x + 2] = pixels[x];
+                raw[x + 3] = pixels[x + 3];
+            }
+            FilterRow<4>(raw.data(), up.data(), bytes, into, trial.data());
+        } else {
+            for (size_t x = 0; x < bytes; x += 3, pixels += 4) {
+                raw[x] = pixels[2];
+                raw[x + 1] = pixels[1];
+                raw[x + 2] = pixels[0];
+            }
+            FilterRow<3>(raw.data(), up.data(), bytes, into, trial.data());
         }
-        FilterRow(raw.data(), up.data(), bytes, filtered.data() + size_t(y) * (bytes + 1), trial.data());
         raw.swap(up);
     }
     std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor, filtered.size()));
@@ -238,7 +247,7 @@ bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, ui
     SetBe32(header, uint32_t(width));
     SetBe32(header + 4, uint32_t(height));
     header[8] = 8;
-    header[9] = 6;
+    header[9] = alpha ? 6 : 2;
     AppendChunk(out, "IHDR", header, sizeof header);
     if (pixelsPerMetre != 0) {
         uint8_t physical[9] = {};

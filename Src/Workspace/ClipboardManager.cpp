@@ -77,7 +77,9 @@ QVariant TClipboardPicture::retrieveData(const QString& MimeType, QMetaType Type
     (void)Type;
     if (MimeType != PngType)
         return {};
-    if (FPng.isEmpty() && !TPngCodec::Encode24(FComposite, FPng))
+    // The asking program waits on this and keeps the bytes only while it pastes: the
+    // fastest level, the pixels are the same.
+    if (FPng.isEmpty() && !TPngCodec::Encode24(FComposite, FPng, 1))
         FPng.clear();
     return FPng;
 }

@@ -233,7 +233,23 @@ TEST(PngDeflate, WritesWhatLibpngReadsBackExactly)
             EXPECT_TRUE(test::SameArgb(*read, bitmap)) << width << " " << level;
         }
     }
+    // Without alpha: the colours exactly, every pixel opaque.
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 5}, std::pair{255, 3}}) {
+        TGPBitmap bitmap = test::RandomBitmap(width, height, uint32_t(width + 7));
+        for (int level : {0, 1, 6, 9}) {
+            QByteArray rgb;
+            ASSERT_TRUE(TPngCodec::Encode24(bitmap, rgb, level));
+            EXPECT_EQ(uint8_t(rgb[25]), 2) << "colour type";
+            const auto read = Reference(rgb);
+            ASSERT_TRUE(read) << width << " " << level;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(read->ScanLine(y)[x], bitmap.ScanLine(y)[x] | 0xFF000000u) << x << " " << y;
+        }
+    }
     QByteArray png;
+    EXPECT_FALSE(TPngCodec::Encode24(test::RandomBitmap(2, 2, 1), png, 10));
+    EXPECT_TRUE(png.isEmpty());
     ASSERT_TRUE(TPngCodec::EncodeWithResolution(test::RandomBitmap(8, 8, 1), 96, png));
     QImage image;
     ASSERT_TRUE(image.loadFromData(png, "PNG"));
