@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <signal.h>
 #include <unistd.h>
@@ -34,6 +35,17 @@ uint32_t ReadLE32(const QByteArray& data, qsizetype at)
 {
     const auto* p = reinterpret_cast<const uint8_t*>(data.constData()) + at;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool SamePixels(const TGPBitmap& A, const TGPBitmap& B)
+{
+    if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight())
+        return false;
+    const size_t bytes = size_t(A.GetWidth()) * 4;
+    for (int y = 0; y < A.GetHeight(); ++y)
+        if (std::memcmp(A.ScanLine(y), B.ScanLine(y), bytes) != 0)
+            return false;
+    return true;
 }
 
 const QString SnapshotPrefix = QStringLiteral("~vt");
@@ -225,12 +237,19 @@ bool THistoryIOImage::Save(const TVTImage& Frame, const QString& FileName)
     AppendLE32(data, uint32_t(Frame.FDataType));
     for (int i = 0; i < Frame.FPalette->Count(); ++i)
         AppendLE32(data, Frame.FPalette->GetPalette(i));
-    // A snapshot is written after every edit and read back only on undo: the fastest
-    // deflate level keeps the step short, and the file is a PNG like any other.
-    QByteArray png;
-    if (!TPngCodec::Encode(Frame.FBitmap, png, 1))
-        return false;
-    data.append(png);
+    const TSnapshotCache* last = Frame.FLastSnapshot.get();
+    if (last && last->File.size() > data.size() && last->File.startsWith(data) &&
+        SamePixels(last->Pixels, Frame.FBitmap)) {
+        data = last->File;
+    } else {
+        // A snapshot is written after every edit and read back only on undo: the fastest
+        // deflate level keeps the step short, and the file is a PNG like any other.
+        QByteArray png;
+        if (!TPngCodec::Encode(Frame.FBitmap, png, 1))
+            return false;
+        data.append(png);
+        Frame.FLastSnapshot = std::make_unique<TSnapshotCache>(TSnapshotCache{Frame.FBitmap.Clone(), data});
+    }
     QFile file(FileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Model/VTPalette.h"
+#include "Platform/GPBitmap.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -106,6 +108,14 @@ public:
     virtual ~THistoryIO() = default;
     virtual bool Save(const TVTImage& Frame, const QString& FileName) = 0;
     virtual bool Load(TVTImage& Frame, const QString& FileName) = 0;
+};
+
+// The last snapshot file written of one frame with a copy of the pixels it holds: a step
+// that left depth, palette and pixels as they were (a selection change) writes the same
+// bytes again without encoding them.
+struct TSnapshotCache {
+    TGPBitmap Pixels;
+    QByteArray File;
 };
 
 // The frame snapshot file: the bit count (32-bit little-endian), the palette entries

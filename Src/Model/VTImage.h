@@ -15,6 +15,7 @@ namespace velto {
 class THistory;
 class TMemento;
 class TSelection;
+struct TSnapshotCache;
 enum THistoryType : int;
 
 // TBitCount comes with the palette, whose size follows it.
@@ -76,6 +77,8 @@ public:
     std::unique_ptr<TVTPalette> FPalette;
     int FZoom = 100;
     std::unique_ptr<THistory> FHistory;
+    // The snapshot writer's memory of this frame's last snapshot; no part of its state.
+    mutable std::unique_ptr<TSnapshotCache> FLastSnapshot;
 };
 
 class TVTImageIcon : public TVTImage {

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace velto {
@@ -381,6 +383,46 @@ TEST_F(HistoryTest, DamagedSnapshotIsRefusedAndTheFrameStays)
     QFile::remove(memento->FFileName);
     TVTImage frame(5, 3, bc1Bit);
     EXPECT_FALSE(frame.SetMemento(*memento));
+}
+
+TEST_F(HistoryTest, SecondSnapshotIsTheFileAFreshFrameWrites)
+{
+    // Each edit between two snapshots of one frame; the second file must be byte for byte
+    // what a frame that never wrote a snapshot writes for the same state.
+    const std::pair<const char*, std::function<void(TVTImage&)>> edits[] = {
+        {"nothing", [](TVTImage&) {}},
+        {"one pixel", [](TVTImage& f) { f.FBitmap.SetPixel(5, 2, f.FBitmap.GetPixel(5, 2) ^ 0x00000001u); }},
+        {"one alpha", [](TVTImage& f) { f.FBitmap.SetPixel(0, 0, f.FBitmap.GetPixel(0, 0) ^ 0x01000000u); }},
+        {"last pixel", [](TVTImage& f) { f.FBitmap.SetPixel(8, 6, ~f.FBitmap.GetPixel(8, 6)); }},
+        {"palette entry", [](TVTImage& f) { f.FPalette->SetPalette(7, 0xFF00FF00u); }},
+        {"depth", [](TVTImage& f) { f.SetDataType(bc4Bits); }},
+        {"size",
+         [](TVTImage& f) {
+             f.Crop({0, 0, 9, 6});
+         }},
+        {"pixels replaced by equal ones", [](TVTImage& f) { f.FBitmap = f.FBitmap.Clone(); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        TVTImage frame(9, 7, bc8Bits);
+        frame.FBitmap = test::RandomBitmap(9, 7, 21);
+        auto first = frame.GetMemento("frmMain", "actOpen", htImage, nullptr);
+        ASSERT_NE(first, nullptr) << name;
+        edit(frame);
+        auto second = frame.GetMemento("frmMain", "actSelAll", htImage, nullptr);
+        ASSERT_NE(second, nullptr) << name;
+        TVTImage fresh(1, 1, bc32Bits);
+        fresh.Copy(frame);
+        auto reference = fresh.GetMemento("frmMain", "actSelAll", htImage, nullptr);
+        ASSERT_NE(reference, nullptr) << name;
+        EXPECT_EQ(test::ReadAll(second->FFileName), test::ReadAll(reference->FFileName)) << name;
+
+        TVTImage restored(1, 1, bc32Bits);
+        ASSERT_TRUE(restored.SetMemento(*second)) << name;
+        EXPECT_TRUE(restored.IsEqual(frame)) << name;
+        EXPECT_EQ(restored.FDataType, frame.FDataType) << name;
+        ASSERT_TRUE(restored.SetMemento(*first)) << name;
+        EXPECT_EQ(restored.FDataType, bc8Bits) << name;
+    }
 }
 
 TEST_F(HistoryTest, MaskGoesWithTheSnapshotOnlyWhenItFitsTheFrame)
