@@ -184,7 +184,7 @@ std::unique_ptr<TMemento> TVTImage::GetMemento(const QString& Section, const QSt
         memento->FSelectionFileName = *maskFile;
         QByteArray png;
         QFile file(*maskFile);
-        if (TPngCodec::Encode(Selection->FMask, png, 1) && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (TPngCodec::EncodeCompact(Selection->FMask, png, 1) && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(png);
     }
     return memento;

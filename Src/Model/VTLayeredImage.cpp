@@ -304,8 +304,8 @@ std::unique_ptr<TMemento> TVTLayeredImage::GetMemento(const QString& Section, co
         memento->FSelectionFileName = *maskFile;
         QByteArray png;
         QFile file(*maskFile);
-        if (!TPngCodec::Encode(FSelection->FMask, png) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(png) != png.size())
+        if (!TPngCodec::EncodeCompact(FSelection->FMask, png, 1) ||
+            !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(png) != png.size())
             return nullptr;
     }
     return memento;

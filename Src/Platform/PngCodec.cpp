@@ -113,7 +113,24 @@ bool TPngCodec::Encode24(const TGPBitmap& bitmap, QByteArray& out, int compressi
 {
     out.clear();
     return compressionLevel >= 0 && compressionLevel <= 9 &&
-           TPngDeflate::Encode(bitmap, out, compressionLevel, 0, false);
+           TPngDeflate::Encode(bitmap, out, compressionLevel, 0, TPngChannels::pcRgb);
+}
+
+bool TPngCodec::EncodeCompact(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel)
+{
+    out.clear();
+    if (bitmap.IsNull() || compressionLevel < 0 || compressionLevel > 9)
+        return false;
+    bool grey = true;
+    for (int y = 0; y < bitmap.GetHeight() && grey; ++y) {
+        const uint32_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.GetWidth(); ++x) {
+            const uint32_t p = row[x];
+            const uint32_t red = (p >> 16) & 0xFF;
+            grey &= p == (0xFF000000u | red << 16 | red << 8 | red);
+        }
+    }
+    return TPngDeflate::Encode(bitmap, out, compressionLevel, 0, grey ? TPngChannels::pcGrey : TPngChannels::pcRgba);
 }
 
 bool TPngCodec::IsPng(const QByteArray& data)

@@ -24,6 +24,9 @@ public:
     static bool EncodeIndexed(const TBmpIndexedImage& image, QByteArray& out);
     // 8-bit RGB; alpha is dropped.
     static bool Encode24(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel = 6);
+    // The bitmap as an 8-bit grey PNG when every pixel is opaque grey, else as Encode
+    // writes it: either way it decodes to the same pixels.
+    static bool EncodeCompact(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel);
     static bool IsPng(const QByteArray& data);
 };
 

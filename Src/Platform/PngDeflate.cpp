@@ -201,7 +201,8 @@ bool IsType(const TChunk& chunk, const char* type)
 
 } // namespace
 
-bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, uint32_t pixelsPerMetre, bool alpha)
+bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, uint32_t pixelsPerMetre,
+                         TPngChannels channels)
 {
     out.clear();
     if (bitmap.IsNull() || level < 0 || level > MaxLevel)
@@ -211,13 +212,15 @@ bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, ui
         return false;
     const int width = bitmap.GetWidth();
     const int height = bitmap.GetHeight();
-    const size_t bytes = size_t(width) * (alpha ? 4 : 3);
+    const size_t bpp = channels == TPngChannels::pcRgba ? 4 : channels == TPngChannels::pcRgb ? 3 : 1;
+    const size_t bytes = size_t(width) * bpp;
     std::vector<uint8_t> filtered(size_t(height) * (bytes + 1));
     std::vector<uint8_t> raw(bytes), up(bytes, 0), trial(5 * bytes);
     for (int y = 0; y < height; ++y) {
         const auto* pixels = reinterpret_cast<const uint8_t*>(bitmap.ScanLine(y));
         uint8_t* const into = filtered.data() + size_t(y) * (bytes + 1);
-        if (alpha) {
+        switch (channels) {
+        case TPngChannels::pcRgba:
             for (size_t x = 0; x < bytes; x += 4) {
                 raw[x] = pixels[x + 2];
                 raw[x + 1] = pixels[x + 1];
@@ -225,13 +228,20 @@ bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, ui
                 raw[x + 3] = pixels[x + 3];
             }
             FilterRow<4>(raw.data(), up.data(), bytes, into, trial.data());
-        } else {
+            break;
+        case TPngChannels::pcRgb:
             for (size_t x = 0; x < bytes; x += 3, pixels += 4) {
                 raw[x] = pixels[2];
                 raw[x + 1] = pixels[1];
                 raw[x + 2] = pixels[0];
             }
             FilterRow<3>(raw.data(), up.data(), bytes, into, trial.data());
+            break;
+        case TPngChannels::pcGrey:
+            for (size_t x = 0; x < bytes; ++x)
+                raw[x] = pixels[4 * x + 2];
+            FilterRow<1>(raw.data(), up.data(), bytes, into, trial.data());
+            break;
         }
         raw.swap(up);
     }
@@ -247,7 +257,7 @@ bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, ui
     SetBe32(header, uint32_t(width));
     SetBe32(header + 4, uint32_t(height));
     header[8] = 8;
-    header[9] = alpha ? 6 : 2;
+    header[9] = channels == TPngChannels::pcRgba ? 6 : channels == TPngChannels::pcRgb ? 2 : 0;
     AppendChunk(out, "IHDR", header, sizeof header);
     if (pixelsPerMetre != 0) {
         uint8_t physical[9] = {};

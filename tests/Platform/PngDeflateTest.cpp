@@ -260,6 +260,49 @@ TEST(PngDeflate, WritesWhatLibpngReadsBackExactly)
     EXPECT_FALSE(TPngCodec::Encode(test::RandomBitmap(2, 2, 1), png, 10));
 }
 
+TEST(PngDeflate, CompactFileDecodesToTheSamePixels)
+{
+    // Grey only when every pixel is opaque grey; any other pixel keeps the RGBA file.
+    TGPBitmap grey(67, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 67; ++x) {
+            const uint32_t v = uint32_t((x * 37 + y * 11) & 0xFF);
+            grey.ScanLine(y)[x] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
+    const auto with = [&](int x, int y, uint32_t pixel) {
+        TGPBitmap bitmap = grey.Clone();
+        bitmap.ScanLine(y)[x] = pixel;
+        return bitmap;
+    };
+    const struct {
+        const char* Name;
+        TGPBitmap Bitmap;
+        int ColorType;
+    } cases[] = {
+        {"opaque grey", grey.Clone(), 0},
+        {"one pixel 1 x 1", with(0, 0, 0xFF808080u).Clone({0, 0, 1, 1}), 0},
+        {"green differs", with(66, 8, 0xFF10FF10u), 6},
+        {"blue differs", with(3, 4, 0xFF202021u), 6},
+        {"translucent grey", with(0, 0, 0xFE404040u), 6},
+        {"transparent", with(30, 2, 0x00000000u), 6},
+    };
+    for (const auto& c : cases) {
+        QByteArray png;
+        ASSERT_TRUE(TPngCodec::EncodeCompact(c.Bitmap, png, 1)) << c.Name;
+        EXPECT_EQ(uint8_t(png[25]), c.ColorType) << c.Name;
+        const auto decoded = TPngCodec::Decode(png);
+        ASSERT_TRUE(decoded) << c.Name;
+        EXPECT_TRUE(test::SameArgb(*decoded, c.Bitmap)) << c.Name;
+        const auto reference = Reference(png);
+        ASSERT_TRUE(reference) << c.Name;
+        EXPECT_TRUE(test::SameArgb(*reference, c.Bitmap)) << c.Name;
+    }
+    QByteArray png;
+    EXPECT_FALSE(TPngCodec::EncodeCompact(TGPBitmap(), png, 1));
+    EXPECT_FALSE(TPngCodec::EncodeCompact(grey, png, 10));
+    EXPECT_TRUE(png.isEmpty());
+}
+
 TEST(PngDeflate, FilesAreNoLargerThanLibpngWrites)
 {
     // A smooth translucent gradient and an icon-like picture: shading, a soft round
