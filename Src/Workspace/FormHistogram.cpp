@@ -219,15 +219,19 @@ void TfrmHistogram::CollectStatistics()
             const int r = int((p >> 16) & 0xFF);
             const int g = int((p >> 8) & 0xFF);
             const int b = int(p & 0xFF);
-            const int lum = std::max({r, g, b});
-            const int mid = (r + g + b) / 3;
-            maxR = std::max(maxR, ++lstR[size_t(r)]);
-            maxG = std::max(maxG, ++lstG[size_t(g)]);
-            maxB = std::max(maxB, ++lstB[size_t(b)]);
-            maxLum = std::max(maxLum, ++lstLum[size_t(lum)]);
-            maxInt = std::max(maxInt, ++lstInt[size_t(mid)]);
+            ++lstR[size_t(r)];
+            ++lstG[size_t(g)];
+            ++lstB[size_t(b)];
+            ++lstLum[size_t(std::max({r, g, b}))];
+            ++lstInt[size_t((r + g + b) / 3)];
         }
     }
+    // Counts only grow, so the largest final count is the largest count ever reached.
+    maxR = *std::max_element(lstR.begin(), lstR.end());
+    maxG = *std::max_element(lstG.begin(), lstG.end());
+    maxB = *std::max_element(lstB.begin(), lstB.end());
+    maxLum = *std::max_element(lstLum.begin(), lstLum.end());
+    maxInt = *std::max_element(lstInt.begin(), lstInt.end());
     Pix = int64_t(width) * height;
     avgR = SumDiv255(lstR);
     avgG = SumDiv255(lstG);
