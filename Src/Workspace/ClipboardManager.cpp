@@ -100,6 +100,7 @@ TClipboardManager::~TClipboardManager()
 void TClipboardManager::ResetClip()
 {
     FClip = TGPBitmap(1, 1);
+    FClipComposite = TGPBitmap();
 }
 
 TGPBitmap TClipboardManager::Composite(const TGPBitmap& Picture) const
@@ -121,11 +122,13 @@ void TClipboardManager::Copy(TVTMultiImage& Img)
     TGPBitmap picture = selection.HasSelection() ? selection.FSel.Clone() : selection.GetSelectionAsBmp(frame->FBitmap);
     if (picture.IsNull())
         return;
+    FClipComposite = TGPBitmap();
     FCol = (ColorMngr ? ColorMngr->BGColor() : 0xFFFFFFFFu) | 0xFF000000u;
     TGPBitmap composite = Composite(picture);
     if (composite.IsNull())
         return;
     FClip = std::move(picture);
+    FClipComposite = composite;
     if (QClipboard* board = Clipboard())
         board->setMimeData(new TClipboardPicture(std::move(composite)));
 }
@@ -164,7 +167,10 @@ std::optional<TGPBitmap> TClipboardManager::GetClipboardAsBitmap()
     if (!data)
         return std::nullopt;
     std::optional<TGPBitmap> result;
-    if (const auto* own = qobject_cast<const TClipboardPicture*>(data))
+    const auto* own = qobject_cast<const TClipboardPicture*>(data);
+    if (own && !FClipComposite.IsNull() && own->Composite().Image().constBits() == FClipComposite.Image().constBits())
+        return FClip.Clone();
+    if (own)
         result = own->Composite().Clone();
     else if (data->hasFormat(PngType))
         result = DecodePicture(data->data(PngType), true);

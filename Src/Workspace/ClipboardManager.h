@@ -83,6 +83,10 @@ private:
     TGPBitmap Composite(const TGPBitmap& Picture) const;
 
     TGPBitmap FClip;
+    // The composite of FClip that the last copy put on the clipboard, sharing its pixels
+    // with our picture there (neither is ever written): while the clipboard holds that
+    // picture, FClip is what it stands for without compositing it again.
+    TGPBitmap FClipComposite;
     uint32_t FCol = 0xFFFFFFFFu;
 };
 

@@ -179,6 +179,41 @@ TEST_F(ClipboardManagerTest, CopyOffersAnOpaqueCompositeAndPasteRestoresTheAlpha
     EXPECT_EQ(Steps(), steps);
 }
 
+TEST_F(ClipboardManagerTest, OurPictureStandsForTheLatestCopyOnly)
+{
+    // What a paste of our own picture gives after each sequence: the private copy with
+    // its alpha while it belongs to that picture, else the opaque composite.
+    const uint32_t pink = Over(HalfRed, 0xFFFFFFFFu);
+    const struct {
+        const char* Name;
+        bool Reset;
+        bool SecondCopy;
+        uint32_t Expected;
+    } cases[] = {
+        {"copy", false, false, HalfRed},
+        {"copy, reset", true, false, pink},
+        {"copy, copy again", false, true, HalfRed},
+        {"copy, reset, copy again", true, true, HalfRed},
+    };
+    for (const auto& c : cases) {
+        OpenHalfRed();
+        Manager().Copy(Doc());
+        if (c.Reset)
+            Manager().ResetClip();
+        if (c.SecondCopy)
+            Manager().Copy(Doc());
+        OpenEmptyIcon(8);
+        Manager().Paste(Doc());
+        ASSERT_TRUE(Doc().FSelection->HasSelection()) << c.Name;
+        const TGPBitmap& pasted = Doc().FSelection->FSel;
+        ASSERT_EQ(pasted.GetWidth(), 2) << c.Name;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_TRUE(Near(pasted.ScanLine(y)[x], c.Expected)) << c.Name << std::hex << pasted.ScanLine(y)[x];
+        EXPECT_EQ(pasted.ScanLine(0)[0] >> 24, c.Expected >> 24) << c.Name;
+    }
+}
+
 TEST_F(ClipboardManagerTest, AForeignPictureKeepsItsPixelsAndAlphaAndAnotherSizeResetsTheCopy)
 {
     OpenHalfRed();
