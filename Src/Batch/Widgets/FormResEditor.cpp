@@ -554,17 +554,13 @@ void TfrmResEditor::OpenFile(const QString& File)
     UpdateActions();
 }
 
-QString TfrmResEditor::UniqueResName() const
+QSet<QString> TfrmResEditor::ResNames() const
 {
-    QSet<QString> taken;
+    QSet<QString> names;
     for (int i = 0; i < lstIcons->GetCount(); ++i)
         if (auto* item = dynamic_cast<TGDIListItemExtract*>(lstIcons->GetItem(i)))
-            taken.insert(item->FResName);
-    for (qsizetype n = 1;; ++n) {
-        const QString name = QStringLiteral("#%1").arg(n);
-        if (!taken.contains(name))
-            return name;
-    }
+            names.insert(item->FResName);
+    return names;
 }
 
 bool TfrmResEditor::PairExists(const QString& ResName, uint16_t Language, const TGDIListItem* Except) const
@@ -627,8 +623,16 @@ void TfrmResEditor::AddFiles(const QStringList& Files)
         return;
     TBusyCursor busy;
     std::vector<std::unique_ptr<TGDIListItemResource>> items = LoadItems(Files);
+    // Names are only added here, so one pass over the list serves every new item.
+    QSet<QString> taken = ResNames();
+    qsizetype next = 1;
     for (std::unique_ptr<TGDIListItemResource>& item : items) {
-        item->FResName = UniqueResName();
+        QString name;
+        do
+            name = QStringLiteral("#%1").arg(next++);
+        while (taken.contains(name));
+        taken.insert(name);
+        item->FResName = name;
         item->SetCaption(IsLib ? QFileInfo(item->FFileName).completeBaseName() : item->FResName);
         lstIcons->AddBatch(std::move(item));
     }

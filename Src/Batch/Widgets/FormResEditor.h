@@ -7,6 +7,7 @@
 #include "Services/Core/DialogService.h"
 #include "Services/Widgets/BaseForm.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -131,7 +132,8 @@ private:
     std::vector<std::unique_ptr<TGDIListItemResource>> LoadItems(const QStringList& Files);
     std::unique_ptr<TGDIListItemResource> MakeItem(const QString& File, const TGPBitmap& Thumbnail,
                                                    const QString& ResName);
-    QString UniqueResName() const;
+    // The resource names of the list's items.
+    QSet<QString> ResNames() const;
     bool PairExists(const QString& ResName, uint16_t Language, const TGDIListItem* Except) const;
     QString Untitled() const;
     void ApplyTheme();

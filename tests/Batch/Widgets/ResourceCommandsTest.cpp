@@ -11,6 +11,7 @@
 #include "Workspace/WindowManager.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -236,6 +237,87 @@ TEST_F(ResourceCommands, ACursorLibraryOpensOnCursorsAndEditsTheLibrary)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->FHotSpotX, 300);
     EXPECT_EQ(frame->FHotSpotY, 260);
+}
+
+namespace {
+
+void AppendBig32(QByteArray& Bytes, uint32_t Value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        Bytes.append(char((Value >> shift) & 0xFF));
+}
+
+void AppendBig16(QByteArray& Bytes, uint32_t Value)
+{
+    Bytes.append(char((Value >> 8) & 0xFF));
+    Bytes.append(char(Value & 0xFF));
+}
+
+// An AppleSingle file whose resource fork holds one 'icns' resource.
+QByteArray AppleSingle(const QByteArray& Icns)
+{
+    QByteArray data;
+    AppendBig32(data, uint32_t(Icns.size()));
+    data += Icns;
+    QByteArray types;
+    AppendBig16(types, 0); // one type
+    types += "icns";
+    AppendBig16(types, 0); // one resource
+    AppendBig16(types, 2 + 8);
+    AppendBig16(types, 128);
+    AppendBig16(types, 0xFFFF);
+    AppendBig32(types, 0);
+    AppendBig32(types, 0);
+    QByteArray map(24, '\0');
+    AppendBig16(map, 28);
+    AppendBig16(map, uint32_t(28 + types.size()));
+    map += types;
+    QByteArray fork;
+    AppendBig32(fork, 256);
+    AppendBig32(fork, 256 + uint32_t(data.size()));
+    AppendBig32(fork, uint32_t(data.size()));
+    AppendBig32(fork, uint32_t(map.size()));
+    fork.append(256 - 16, '\0');
+    fork += data + map;
+    QByteArray file;
+    AppendBig32(file, 0x00051600u);
+    AppendBig32(file, 0x00020000u);
+    file.append(16, '\0');
+    AppendBig16(file, 1);
+    AppendBig32(file, 2);
+    AppendBig32(file, 26 + 12);
+    AppendBig32(file, uint32_t(fork.size()));
+    return file + fork;
+}
+
+} // namespace
+
+TEST_F(ResourceCommands, AMacintoshFileOffersNeitherKindsNorEditing)
+{
+    Begin();
+    const QString png = WritePicture(FFolder + "/m32.png", 32, 0xFF3060A0);
+    const QString icns = FFolder + "/m.icns";
+    if (!test::HaveTool("png2icns") || test::RunTool("png2icns", {icns, png}) != 0)
+        GTEST_SKIP() << "png2icns missing";
+    const QString apple = FFolder + "/apple.bin";
+    ASSERT_TRUE(test::WriteAll(apple, AppleSingle(test::ReadAll(icns))));
+    bool selector = true;
+    bool edit = true;
+    QStringList captions;
+    test::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmExtract*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        test::WaitForFirstActivation(dialog);
+        selector = dialog->cmbType->isVisible() || dialog->lblType->isVisible();
+        edit = dialog->btnEdit->isVisible();
+        captions = test::ResourceFixture::Captions(*dialog->lstRes);
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    ASSERT_TRUE(FWindow->OpenFile(apple));
+    EXPECT_FALSE(selector);
+    EXPECT_FALSE(edit);
+    EXPECT_EQ(captions.size(), 1);
+    EXPECT_EQ(WinMngr->GetCount(), 0);
 }
 
 } // namespace velto
