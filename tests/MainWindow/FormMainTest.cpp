@@ -5,6 +5,7 @@
 #include "MainWindow/StatusBarManager.h"
 #include "Model/ObserverBase.h"
 #include "Platform/CrashReport.h"
+#include "Platform/InstanceChannel.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/IniFile.h"
 #include "Services/Core/Language.h"
@@ -29,8 +30,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -202,6 +205,60 @@ TEST_F(MainWindowTest, NamedDocumentsOpenInWindowsOfTheirOwnAndJoinTheRecentFile
     EXPECT_EQ(RecentFileMngr->GetRecentFile(1), folder + "/two.cur");
     EXPECT_EQ(RecentFileMngr->GetRecentFile(2), folder + "/one.ico");
     EXPECT_EQ(FWindow->CursorMngr()->BusyCount(), 0);
+}
+
+// A second start hands its names over to this window: before the start's own files are
+// open they wait and follow them; afterwards they open at once with the window maximized.
+TEST_F(MainWindowTest, FilesHandedOverOpenAfterTheStartsOwnAndMaximizeTheWindow)
+{
+    const QString folder = QDir(test::NewTempFolder()).canonicalPath();
+    ASSERT_TRUE(OpenSettingsStore());
+    TStartParams start;
+    start.Params = {"own.ico"};
+    start.WorkingFolder = folder;
+    // A copy of the host of its own has a channel no other test's instances share.
+    const QString host = test::NewTempFolder() + "/InstanceHost";
+    ASSERT_TRUE(QFile::copy(INSTANCE_HOST, host));
+    start.ChannelFolder = TInstanceChannel::Folder(QFileInfo(host).canonicalFilePath());
+    ASSERT_FALSE(start.ChannelFolder.isEmpty());
+    FWindow = std::make_unique<TfrmMain>(start);
+    ASSERT_FALSE(FWindow->HandedOver());
+    FWindow->CreatePanels();
+    FWindow->Catalogue().Connect("actSelectLanguage", [] {});
+    FWindow->Catalogue().Connect("actTip", [] {});
+    QStringList opened;
+    FWindow->SetFileOpener([&](const QString& name) {
+        opened.append(name);
+        return true;
+    });
+    auto handOver = [&](const QStringList& names) {
+        QProcess second;
+        second.setWorkingDirectory(folder);
+        second.start(host, names);
+        QElapsedTimer clock;
+        clock.start();
+        while (second.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            second.waitForFinished(10);
+        }
+        return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+    };
+    // Handed over before the first activation: held back until the start's own file.
+    ASSERT_TRUE(handOver({"early.ico"}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(FWindow->windowState() & Qt::WindowMaximized);
+    FWindow->FirstActivation();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList({folder + "/own.ico", folder + "/early.ico"}));
+    // Afterwards: at once, in order, the window maximized.
+    ASSERT_TRUE(handOver({"late 1.ico", "sub/../late2.ico"}));
+    QElapsedTimer clock;
+    clock.start();
+    while (opened.size() < 4 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(opened.mid(2), QStringList({folder + "/late 1.ico", folder + "/late2.ico"}));
+    EXPECT_TRUE(FWindow->windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(MainWindowTest, ShutDownWritesTheSettingsEvenWhenAStepThrows)

@@ -34,8 +34,8 @@ public:
     void SetWindow(TfrmCanvas* Value) override;
     void AfterPaint() override;
     int Cursor() const override { return FCursor; }
-    bool HasAnchor() const override { return false; }
-    bool HasWidth() const override { return false; }
+    bool HasAnchor() const override { return FHasAnchor; }
+    bool HasWidth() const override { return FHasWidth; }
     bool HasAngle() const override { return false; }
     bool IsMovePixTool() const override { return FMovePix; }
     void SetDragCanceled(bool Value) override;
@@ -45,6 +45,8 @@ public:
     std::function<void()> OnMouseUp;
     TfrmCanvas* Window = nullptr;
     bool FMovePix = false;
+    bool FHasAnchor = false;
+    bool FHasWidth = false;
     int FCursor = 0;
 
 private:

@@ -174,6 +174,10 @@ TEST(Program, ANewUserOpensFilesUsesTheMenusAndClosesTheWindow)
     EXPECT_EQ(program.exitCode(), 0);
     const QString config = QString::fromUtf8(test::ReadAll(settings + "/config.cfg"));
     EXPECT_TRUE(config.contains("Workspace=Default")) << config.toStdString();
+    const qsizetype main = config.indexOf("[frmMain]");
+    ASSERT_GE(main, 0) << config.toStdString();
+    const QString mainSection = config.mid(main, config.indexOf("\n[", main + 1) - main);
+    EXPECT_TRUE(mainSection.contains("Maximized=1")) << mainSection.toStdString();
     const qsizetype recent = config.indexOf("[RecentFiles]");
     ASSERT_GE(recent, 0) << config.toStdString();
     const QString recentSection = config.mid(recent);
