@@ -26,9 +26,9 @@ cat >"$work/first-start.sh" <<INNER
 rm -rf "\$XDG_CONFIG_HOME" "\$XDG_DATA_HOME"
 "$program" "$work/a.ico" & pid=\$!
 # A fresh user is asked for the language first; Enter keeps the one offered.
-until xdotool search --limit 1 --name "Select Language" >/dev/null; do sleep 0.01; done
-while xdotool search --limit 1 --name "Select Language" >/dev/null; do
-  xdotool search --limit 1 --name "Select Language" windowactivate --sync key Return 2>/dev/null || true
+until xdotool search --onlyvisible --limit 1 --name "Select Language" >/dev/null; do sleep 0.01; done
+while xdotool search --onlyvisible --limit 1 --name "Select Language" >/dev/null; do
+  xdotool search --onlyvisible --limit 1 --name "Select Language" windowactivate --sync key Return 2>/dev/null || true
   sleep 0.05
 done
 until xdotool search --limit 1 --name "a.ico - Velto" >/dev/null; do sleep 0.01; done

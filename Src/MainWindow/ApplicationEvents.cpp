@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -33,6 +34,23 @@ bool SomeFormTakesTyping()
 TShortCut ValueOf(const QKeyEvent& Key)
 {
     return ShortCutFromKey(Key.key(), Key.modifiers());
+}
+
+// A text box with the focus keeps the keys that edit its text (select all, copy, cut,
+// paste, undo, redo), whatever command holds them; the other held keys still run their
+// commands from inside the box.
+bool FocusedBoxEdits(const QKeyEvent& Key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !TScreenForms::IsEditControl(focus))
+        return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus); combo && !combo->isEditable())
+        return false;
+    for (const QKeySequence::StandardKey key : {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut,
+                                                QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (Key.matches(key))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -124,7 +142,7 @@ bool TApplicationEvents::eventFilter(QObject* Watched, QEvent* Event)
     // focused widget, which sees them next.
     switch (Event->type()) {
     case QEvent::ShortcutOverride: {
-        if (!Watched->isWidgetType())
+        if (!Watched->isWidgetType() || FocusedBoxEdits(*static_cast<QKeyEvent*>(Event)))
             return false;
         const TShortCut value = ValueOf(*static_cast<QKeyEvent*>(Event));
         // A key that is ours: the focused widget and the menu mnemonics stand back. An
@@ -136,7 +154,7 @@ bool TApplicationEvents::eventFilter(QObject* Watched, QEvent* Event)
         return false;
     }
     case QEvent::KeyPress:
-        if (Watched->isWidgetType()) {
+        if (Watched->isWidgetType() && !FocusedBoxEdits(*static_cast<QKeyEvent*>(Event))) {
             bool handled = false;
             ApplicationEvents1ShortCut(*static_cast<QKeyEvent*>(Event), handled);
             return handled;

@@ -224,6 +224,16 @@ TEST_F(ShortcutDispatch, KeysNoCommandHoldsGoTheirUsualWayOnce)
     Press(panel->Edit, Qt::Key_N, Ctrl, true);
     EXPECT_EQ(Ran, QStringList{"actNewIcon"});
     EXPECT_EQ(panel->Edit->text().size(), 4);
+    // The keys that edit the box's text stay with the box: Ctrl+A selects its text, Ctrl+Z
+    // takes back its typing, and neither Select All nor Undo runs.
+    for (const bool window : {false, true}) {
+        panel->Edit->deselect();
+        Press(panel->Edit, Qt::Key_A, Ctrl, window);
+        EXPECT_EQ(panel->Edit->selectedText(), panel->Edit->text()) << window;
+    }
+    Press(panel->Edit, Qt::Key_Z, Ctrl, true);
+    EXPECT_LT(panel->Edit->text().size(), 4);
+    EXPECT_EQ(Ran, QStringList{"actNewIcon"});
 }
 
 TEST_F(ShortcutDispatch, AltAndAMenuLetterOpenTheMenuWhileNoCommandHoldsIt)
