@@ -87,7 +87,7 @@ TGPBitmap EllipseMask(int w, int h)
 
 } // namespace
 
-// The wrappers give their operator the Part of the percentages the operator expects,
+// The wrappers give their operator the share of the percentages the operator expects,
 // and go through the mask exactly when it has the frame's size.
 TEST(Adjustment, WrappersMapTheirValuesOntoTheOperators)
 {

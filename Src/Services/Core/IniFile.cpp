@@ -59,6 +59,17 @@ void TIniFile::Clear()
 
 void TIniFile::LoadFromData(const QByteArray& data)
 {
+    Load(data, nullptr);
+}
+
+void TIniFile::LoadSectionFromData(const QByteArray& data, const QString& section)
+{
+    const QString folded = Folded(section);
+    Load(data, &folded);
+}
+
+void TIniFile::Load(const QByteArray& data, const QString* onlySection)
+{
     Clear();
     QByteArrayView bytes(data);
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -80,6 +91,10 @@ void TIniFile::LoadFromData(const QByteArray& data)
             if (close < 0)
                 continue;
             const QString name = line.sliced(1, close - 1).trimmed().toString();
+            if (onlySection && Folded(name) != *onlySection) {
+                current = nullptr;
+                continue;
+            }
             current = FindSection(name);
             if (!current)
                 current = &AddSection(name);

@@ -35,6 +35,9 @@ public:
     // file is missing, unreadable or too large.
     bool LoadFromFile(const QString& fileName);
     void LoadFromData(const QByteArray& data);
+    // The same with the one section named (any case) kept and the others skipped, for a
+    // look at a few values of a large file.
+    void LoadSectionFromData(const QByteArray& data, const QString& section);
     QByteArray SaveToData() const;
     // Writes through a temporary file in the target folder and renames it, creating
     // the folder when missing; on failure the old file is left as it was.
@@ -72,6 +75,8 @@ public:
     static QString FormatFloat(double value);
 
 private:
+    void Load(const QByteArray& data, const QString* onlySection);
+
     struct TEntry {
         QString Key;
         QString Value;

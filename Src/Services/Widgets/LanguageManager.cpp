@@ -31,7 +31,8 @@ namespace {
 
 const QString LanguageExtension = QStringLiteral(".lng");
 
-// The file as INI text, unless it is unreadable or larger than a language file may be.
+// The file's section "General" as INI text, unless the file is unreadable or larger
+// than a language file may be.
 bool LoadLanguageFile(const QString& FileNameAndPath, TIniFile& Ini)
 {
     QFile file(FileNameAndPath);
@@ -40,7 +41,7 @@ bool LoadLanguageFile(const QString& FileNameAndPath, TIniFile& Ini)
     const QByteArray data = file.read(TLanguageEnumerator::MaxFileSize + 1);
     if (data.size() > TLanguageEnumerator::MaxFileSize)
         return false;
-    Ini.LoadFromData(data);
+    Ini.LoadSectionFromData(data, QStringLiteral("General"));
     return true;
 }
 

@@ -35,6 +35,20 @@ TEST(IniFile, TolerantReader)
     EXPECT_FALSE(ini.ValueExists("General", "stray"));
 }
 
+TEST(IniFile, OneSectionReadsAsTheWholeFileReadsIt)
+{
+    const QByteArray data = "\xEF\xBB\xBF[MSG]\nmsgText=A\n[ General ]\nAuthor=Someone\nauthor=not this\n"
+                            "[Other]\nAuthor=other\n[general]\nVersion=3\n[broken\nLate=still general\n";
+    TIniFile whole, one;
+    whole.LoadFromData(data);
+    one.LoadSectionFromData(data, "GENERAL");
+    EXPECT_EQ(one.ReadSections(), QStringList({"General"}));
+    EXPECT_EQ(one.ReadSection("General"), whole.ReadSection("General"));
+    for (const char* key : {"Author", "Version", "Late"})
+        EXPECT_EQ(one.ReadString("General", key, "x"), whole.ReadString("General", key, "y")) << key;
+    EXPECT_FALSE(one.SectionExists("MSG"));
+}
+
 TEST(IniFile, WritesUtf8WithByteOrderMarkInOrder)
 {
     TIniFile ini;
