@@ -1246,30 +1246,50 @@ bool TIOManager::ImageToCur(const TVTMultiImage& Doc)
     return OpenWindow({}, std::move(doc), QStringLiteral("actNewCursor"));
 }
 
-bool TIOManager::WriteIconFiles(const TVTImage& Source, const TIconFilesChoice& Choice,
-                                const std::vector<std::pair<QString, int>>& Set, const QString& FileName, bool Android)
+TIOManager::TIconFilesResult TIOManager::WriteIconFiles(const TVTImage& Source, const TIconFilesChoice& Choice,
+                                                        const std::vector<std::pair<QString, int>>& Set,
+                                                        const QString& FileName, bool Android)
 {
     TBusyScope busy(FSeams.Cursor);
     TExportPng exporter;
     exporter.SetDPI(GlobalSetting().DPI);
     exporter.SetVerbose(!Choice.Overwrite);
     exporter.SetShowFullPath(Android);
-    bool any = false;
+    TIconFilesResult result;
     for (size_t i = 0; i < Set.size() && i < Choice.Ticked.size(); ++i) {
         if (!Choice.Ticked[i])
             continue;
         const auto& [part, side] = Set[i];
+        const QString path = Android ? Choice.Folder + '/' + part + '/' + FileName : Choice.Folder + '/' + part;
         TVTIcon frames;
         frames.FAutoOrderIconImages = false;
-        if (!CreateImageFromImage(frames, Source, side, side, bc32Bits, Choice.Sharpen, true))
+        if (!CreateImageFromImage(frames, Source, side, side, bc32Bits, Choice.Sharpen, true) ||
+            (Android && !TPathUtilities::CreateDirForFile(path))) {
+            result.Failed.append(path);
             continue;
-        const QString path = Android ? Choice.Folder + '/' + part + '/' + FileName : Choice.Folder + '/' + part;
-        if (Android && !TPathUtilities::CreateDirForFile(path))
-            continue;
+        }
         if (exporter.ExportImage(frames.Selected()->FBitmap, path))
-            any = true;
+            ++result.Written;
+        else if (!exporter.WasCanceled())
+            result.Failed.append(path);
     }
-    return any;
+    return result;
+}
+
+bool TIOManager::ReportIconFiles(const TIconFilesResult& Result)
+{
+    if (Result.Written == 0)
+        return false;
+    if (Result.Failed.isEmpty()) {
+        ShowMessageDlg(Lang.ReadMessage("msgSaveSuccess", "File saved successfully!"), TMsgDlgType::mtInformation,
+                       TMsgDlgBtn::mbOK);
+        return true;
+    }
+    QStringList lines;
+    for (const QString& path : Result.Failed)
+        lines.append(ReplacePlaceholder(Lang.ReadMessage("msgErrorSave", "Cannot save file %s!"), "%s", path));
+    ShowMessageDlg(lines.join('\n'), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
+    return true;
 }
 
 bool TIOManager::ImageToAndroidIco(const TVTMultiImage& Doc)
@@ -1283,12 +1303,10 @@ bool TIOManager::ImageToAndroidIco(const TVTMultiImage& Doc)
     QString name = choice->Name;
     if (QFileInfo(name).suffix().toLower() != u"png")
         name += QStringLiteral(".png");
-    if (!WriteIconFiles(*source, *choice, AndroidIconSet(), name, true)) {
+    if (!ReportIconFiles(WriteIconFiles(*source, *choice, AndroidIconSet(), name, true))) {
         ErrorSave(name);
         return false;
     }
-    ShowMessageDlg(Lang.ReadMessage("msgSaveSuccess", "File saved successfully!"), TMsgDlgType::mtInformation,
-                   TMsgDlgBtn::mbOK);
     return true;
 }
 
@@ -1300,12 +1318,10 @@ bool TIOManager::ImageToiPhoneIco(const TVTMultiImage& Doc)
     const std::optional<TIconFilesChoice> choice = FSeams.IconWizards->IPhoneIcon(*source);
     if (!choice)
         return false;
-    if (!WriteIconFiles(*source, *choice, IPhoneIconSet(), {}, false)) {
+    if (!ReportIconFiles(WriteIconFiles(*source, *choice, IPhoneIconSet(), {}, false))) {
         ShowMessageDlg(Lang.ReadMessage("msgErrSavE", "Cannot save file"), TMsgDlgType::mtError, TMsgDlgBtn::mbOK);
         return false;
     }
-    ShowMessageDlg(Lang.ReadMessage("msgSaveSuccess", "File saved successfully!"), TMsgDlgType::mtInformation,
-                   TMsgDlgBtn::mbOK);
     return true;
 }
 

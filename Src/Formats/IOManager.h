@@ -148,6 +148,11 @@ public:
     // every dialog counts as cancelled.
     void SetDocumentDialogs(IDocumentDialogs* Dialogs) { FSeams.DocumentDialogs = Dialogs; }
     IDocumentDialogs* DocumentDialogs() const { return FSeams.DocumentDialogs; }
+    // The icon wizards and the Import dialog, installed the same way.
+    void SetIconWizards(IIconWizards* Wizards) { FSeams.IconWizards = Wizards; }
+    IIconWizards* IconWizards() const { return FSeams.IconWizards; }
+    void SetImportDialog(IImportDialog* Dialog) { FSeams.ImportDialog = Dialog; }
+    IImportDialog* ImportDialog() const { return FSeams.ImportDialog; }
 
     // After the document changed as a whole: the current window composes it again,
     // zooms to fit when Zoom is set, and the window and image subjects are told.
@@ -234,9 +239,18 @@ private:
     // After a window's document was written as an Apple icon: frames may have changed.
     void RefreshAppleIcon(IDocumentWindow& Wnd);
     bool MakeIconSet(const TVTMultiImage& Doc, bool Windows);
-    // The PNG files of one wizard's choice; whether any was written.
-    bool WriteIconFiles(const TVTImage& Source, const TIconFilesChoice& Choice,
-                        const std::vector<std::pair<QString, int>>& Set, const QString& FileName, bool Android);
+    // The PNG files of one wizard's choice: how many were written and the paths of
+    // those that could not be (a "No" to the overwrite question skips a file).
+    struct TIconFilesResult {
+        int Written = 0;
+        QStringList Failed;
+    };
+    TIconFilesResult WriteIconFiles(const TVTImage& Source, const TIconFilesChoice& Choice,
+                                    const std::vector<std::pair<QString, int>>& Set, const QString& FileName,
+                                    bool Android);
+    // After files were written: success when all were, else the error naming each file
+    // that was not; none written gives False for the caller's own error.
+    static bool ReportIconFiles(const TIconFilesResult& Result);
     // Opens a window (untitled for an empty name) holding Doc: composed, zoomed to fit and
     // recorded as one undo step under Key. False, with Doc dropped, when no window opened.
     bool OpenWindow(const QString& Name, std::unique_ptr<TVTMultiImage> Doc, const QString& Key);

@@ -3,7 +3,7 @@
 #include "Batch/Widgets/ExplorerCommands.h"
 #include "Batch/Widgets/FormIconCustomization.h"
 #include "Batch/Widgets/ResourceCommands.h"
-
+#include "Batch/Widgets/WizardCommands.h"
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/FormMain.h"
 
@@ -15,6 +15,7 @@ void ConnectBatchWindowCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
     ConnectResourceCommands(Catalogue, Main);
     ConnectExplorerCommands(Catalogue, Main);
     ConnectIconCustomizationCommands(Catalogue, Main);
+    ConnectWizardCommands(Catalogue, Main);
 }
 
 } // namespace velto
