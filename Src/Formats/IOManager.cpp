@@ -1330,6 +1330,11 @@ void TIOManager::SetCtrlDown(TCtrlDown Hook)
     CtrlDown() = std::move(Hook);
 }
 
+bool TIOManager::IsCtrlDown()
+{
+    return IsCtrlHeld();
+}
+
 bool TIOManager::Capture()
 {
     if (!FSeams.DocumentDialogs || !FSeams.Windows)

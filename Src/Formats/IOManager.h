@@ -143,6 +143,8 @@ public:
     // Whether the Ctrl key is held; tests answer it.
     using TCtrlDown = std::function<bool()>;
     static void SetCtrlDown(TCtrlDown Hook);
+    // Whether Ctrl is held now, through that hook.
+    static bool IsCtrlDown();
 
     // The document dialogs, installed by the dialog layer once it exists; without them
     // every dialog counts as cancelled.

@@ -2,6 +2,7 @@
 #include "Batch/Widgets/FormImageToIPhoneIco.h"
 #include "Batch/Widgets/FormImageToIco.h"
 #include "Batch/Widgets/FormImageToMacIco.h"
+#include "Batch/Widgets/FormImport.h"
 #include "Formats/MultiImageIO.h"
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/FormMain.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace velto {
 
@@ -87,6 +89,25 @@ TEST(IconWizardShots, EveryWizardOnARealServer)
         ShootWizard<TfrmImageToMacIco>("macintosh", source);
         ShootWizard<TfrmImageToAndroidIco>("android", source);
         ShootWizard<TfrmImageToIPhoneIco>("ios", source);
+
+        // The Import dialog over a large picture, a fixed rectangle moved into its middle.
+        TGPBitmap large(1600, 1200);
+        for (int y = 0; y < 1200; ++y)
+            for (int x = 0; x < 1600; ++x)
+                large.SetPixel(x, y,
+                               0xFF000000u | (uint32_t(x * 255 / 1599) << 16) | (uint32_t(y * 255 / 1199) << 8) | 0x80);
+        std::unique_ptr<TfrmImport> import(CreateForm<TfrmImport>());
+        import->SetBitmap(&large);
+        import->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(import.get()));
+        for (const auto& [handle, dx, dy] : {std::tuple{5, -150, -100}, std::tuple{0, 60, 40}}) {
+            const TPoint at = import->Handles()[size_t(handle)].pt;
+            import->ImageMouseDown(Qt::LeftButton, {}, at.X - 1, at.Y - 1);
+            import->ImageMouseMove({}, at.X + dx, at.Y + dy);
+            import->ImageMouseUp(Qt::LeftButton, {}, at.X + dx, at.Y + dy);
+        }
+        QTest::qWait(250);
+        EXPECT_GT(QFileInfo(xvfb::SaveScreenshot("import")).size(), 0);
     }
     CloseSettingsStore();
     TPathUtilities::SetApplicationFolder(QString());

@@ -4,8 +4,10 @@
 #include "Batch/Widgets/FormImageToIPhoneIco.h"
 #include "Batch/Widgets/FormImageToIco.h"
 #include "Batch/Widgets/FormImageToMacIco.h"
+#include "Batch/Widgets/FormImport.h"
 #include "Formats/IOManager.h"
 #include "Formats/IconWizardSeam.h"
+#include "Formats/ImportDialogSeam.h"
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/FormMain.h"
 #include "Workspace/FormCanvas.h"
@@ -49,20 +51,36 @@ TIconFilesChoice FilesChoice(const TfrmIconFilesWizard& Form, const std::vector<
     return choice;
 }
 
-// The wizards as the file road asks for them, owned by the main window.
-class TWizardDialogs : public QObject, public IIconWizards {
+// The wizards and the Import dialog as the file road asks for them, owned by the main
+// window.
+class TWizardDialogs : public QObject, public IIconWizards, public IImportDialog {
 public:
     explicit TWizardDialogs(QObject* Owner) : QObject(Owner)
     {
         if (IOMngr) {
             FRoad = IOMngr;
             IOMngr->SetIconWizards(this);
+            IOMngr->SetImportDialog(this);
         }
     }
     ~TWizardDialogs() override
     {
-        if (IOMngr && IOMngr == FRoad && IOMngr->IconWizards() == this)
+        if (!IOMngr || IOMngr != FRoad)
+            return;
+        if (IOMngr->IconWizards() == this)
             IOMngr->SetIconWizards(nullptr);
+        if (IOMngr->ImportDialog() == this)
+            IOMngr->SetImportDialog(nullptr);
+    }
+
+    std::optional<TImportChoice> Show(const TGPBitmap& Picture) override
+    {
+        std::unique_ptr<TfrmImport> form(CreateForm<TfrmImport>());
+        form->SetBitmap(&Picture);
+        std::optional<TImportChoice> choice;
+        if (form->ShowModal() == mrOk)
+            choice = form->Choice();
+        return choice;
     }
 
     std::optional<TIconSetChoice> WindowsIcon(const TVTImage& Source) override

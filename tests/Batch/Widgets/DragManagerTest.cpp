@@ -16,11 +16,14 @@
 #include "Workspace/SelectionManager.h"
 #include "Workspace/WindowManager.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDockWidget>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
+#include <QTimer>
 
 using namespace velto;
 using namespace velto::test;
@@ -226,15 +229,23 @@ TEST_F(DragRoutes, AnExplorerPictureFloatsFittedWithThePasteOption)
     EXPECT_EQ(window->GetImage()->Selected()->FBitmap.GetPixel(31, 31), 0xFF3366CCu);
 
     // Asked: the Import dialog is chosen and cancelled, and nothing floats.
+    auto cancelImport = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                QTest::keyClick(modal, Qt::Key_Escape);
+        });
+    };
     Setting->PasteAction = TResizeAction::raPrompt;
     SelectFile("big.png");
     FDialogs.Answer({2, true, false});
+    cancelImport();
     Drag(FExplorer->Files(), Canvas(window));
     ASSERT_EQ(FDialogs.Questions.size(), 1u);
     EXPECT_EQ(FDialogs.Questions[0].Message, "The pasted image is larger than the canvas!");
     EXPECT_FALSE(HasFloating(*window));
     // The Import dialog as the stored answer, cancelled: none either, and no question.
     Setting->PasteAction = TResizeAction::raAdvanced;
+    cancelImport();
     Drag(FExplorer->Files(), Canvas(window));
     EXPECT_FALSE(HasFloating(*window));
     EXPECT_EQ(FDialogs.Questions.size(), 1u);
@@ -345,6 +356,10 @@ TEST_F(DragRoutes, AFloatingSelectionMovesToAnotherCanvasOrStaysWhenTheQuestionI
     FDialogs.Answer({2, true, false});
     WinMngr->Select(source);
     MakeFloating(*source, wide, 0, 0);
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            QTest::keyClick(modal, Qt::Key_Escape);
+    });
     Drag(source->imgCanvas, Canvas(target));
     EXPECT_EQ(FDialogs.Questions.size(), 1u);
     ASSERT_TRUE(HasFloating(*source));
