@@ -1,5 +1,6 @@
 #include "BenchWorkspace.h"
 #include "Model/VTIcon.h"
+#include "Processing/Adjustment.h"
 #include "Processing/Widgets/FormColBalance.h"
 #include "Processing/Widgets/FormContrast.h"
 #include "Processing/Widgets/FormCurves.h"
@@ -166,6 +167,19 @@ void BM_RefreshLevels(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshLevels)->Arg(1)->Arg(2)->ArgName("passes")->Unit(benchmark::kMillisecond);
 
+// The levels of one frame, beside the peer's: RGB 20..230, mid-tone 60.
+void BM_Levels(benchmark::State& state)
+{
+    TGPBitmap frame(1024, 1024);
+    PaintPhoto(frame, 3, false);
+    const double gamma = TfrmLevels::GetGamma(60);
+    for (auto _ : state) {
+        TAdjustment::Levels(frame, nullptr, 0xFF141414u, 0xFFE6E6E6u, 0xFF000000u, 0xFFFFFFFFu, gamma, gamma, gamma);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_Levels)->Unit(benchmark::kMillisecond);
+
 void SendMouse(QWidget* Target, QEvent::Type Type, QPoint At, Qt::MouseButton Button, Qt::MouseButtons Buttons)
 {
     QMouseEvent event(Type, At, Target->mapToGlobal(At), Button, Buttons, Qt::NoModifier);
@@ -225,19 +239,23 @@ void BM_RangeMarkerDragStep(benchmark::State& state)
 }
 BENCHMARK(BM_RangeMarkerDragStep)->Unit(benchmark::kMicrosecond);
 
-// The four pictures the Levels dialog asks of the Histogram panel for a 1024² frame.
+// The four pictures the Levels dialog asks of the Histogram panel for a 1024² frame
+// shown at 100 %, the counting included.
 void BM_LevelsHistograms(benchmark::State& state)
 {
     Workbench bench(false);
-    bench.Open(1024);
+    bench.Open(1024)->Zoom().SetZoom(100);
+    QApplication::processEvents();
     TfrmHistogram histogram;
     histogram.FormCreate();
-    for (auto _ : state)
+    for (auto _ : state) {
+        histogram.CollectStatistics();
         for (int c = 0; c < TfrmLevels::Channels; ++c) {
             TGPBitmap bitmap(256, 112);
             histogram.HistogramToBitmap(bitmap, THistogramType(c));
             benchmark::DoNotOptimize(bitmap);
         }
+    }
 }
 BENCHMARK(BM_LevelsHistograms)->Unit(benchmark::kMillisecond);
 

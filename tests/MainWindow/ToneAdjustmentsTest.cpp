@@ -424,6 +424,12 @@ TEST_F(ToneAdjustments, CurvesAreEditedByMouseAndApplyTheirSplineTables)
         EXPECT_TRUE(test::SameArgb(Frame().FBitmap, expected));
         dialog.btnCancel->click();
     });
+
+    // Neither in quick-mask mode.
+    Window().SetQuickMaskMode(true);
+    FWindow->Catalogue().UpdateAll();
+    for (const char* command : {"actLevels", "actCurves"})
+        EXPECT_FALSE(FWindow->Action(command)->isEnabled()) << command;
 }
 
 } // namespace velto

@@ -110,20 +110,23 @@ void TfrmCurves::Reset()
 
 void TfrmCurves::CalculateCurves()
 {
-    for (int c = 0; c < Channels; ++c) {
-        const auto& points = Points[size_t(c)];
-        TSplineInterpolator spline;
-        for (int i = 0; i < Side; ++i)
-            if (points[size_t(i)] != NoPoint)
-                spline.Add(i, points[size_t(i)]);
-        // The end points always exist, so the spline has two points at least; halves
-        // round to even.
-        TCurve& curve = Curves[size_t(c)];
-        for (int i = 0; i < Side; ++i)
-            curve[size_t(i)] =
-                uint8_t(std::nearbyint(std::clamp(spline.Interpolate(i).value_or(i), 0.0, double(Last))));
-        IsCurveModified[size_t(c)] = spline.Count() != 2 || points[0] != 0 || points[Last] != Last;
-    }
+    for (int c = 0; c < Channels; ++c)
+        CalculateCurve(c);
+}
+
+void TfrmCurves::CalculateCurve(int Index)
+{
+    const auto& points = Points[size_t(Index)];
+    TSplineInterpolator spline;
+    for (int i = 0; i < Side; ++i)
+        if (points[size_t(i)] != NoPoint)
+            spline.Add(i, points[size_t(i)]);
+    // The end points always exist, so the spline has two points at least; halves round
+    // to even.
+    TCurve& curve = Curves[size_t(Index)];
+    for (int i = 0; i < Side; ++i)
+        curve[size_t(i)] = uint8_t(std::nearbyint(std::clamp(spline.Interpolate(i).value_or(i), 0.0, double(Last))));
+    IsCurveModified[size_t(Index)] = spline.Count() != 2 || points[0] != 0 || points[Last] != Last;
 }
 
 void TfrmCurves::showEvent(QShowEvent* event)
@@ -135,7 +138,7 @@ void TfrmCurves::showEvent(QShowEvent* event)
 
 void TfrmCurves::CurveChanged()
 {
-    CalculateCurves();
+    CalculateCurve(FChannel);
     DrawCurves();
     RefreshPreview();
 }
@@ -222,15 +225,23 @@ void TfrmCurves::DrawCurves()
     if (!canvas)
         return;
     canvas->ResetClip();
-    canvas->Clear(TGDIColors::Window());
-    canvas->SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
-    TGPPen grid(TGDIColors::BtnShadow());
-    grid.SetDashPattern({3, 1});
-    canvas->DrawLine(grid, 0, Last, Last, 0);
-    for (const float at : {64.0f, 128.0f, 192.0f}) {
-        canvas->DrawLine(grid, at, 0, at, Last);
-        canvas->DrawLine(grid, 0, at, Last, at);
+    if (FBackground.IsNull()) {
+        FBackground = TGPBitmap(Side, Side);
+        TGPGraphics background(FBackground);
+        background.Clear(TGDIColors::Window());
+        background.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
+        TGPPen grid(TGDIColors::BtnShadow());
+        grid.SetDashPattern({3, 1});
+        background.DrawLine(grid, 0, Last, Last, 0);
+        for (const float at : {64.0f, 128.0f, 192.0f}) {
+            background.DrawLine(grid, at, 0, at, Last);
+            background.DrawLine(grid, 0, at, Last, at);
+        }
     }
+    canvas->SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+    canvas->DrawImage(FBackground, 0, 0);
+    canvas->SetCompositingMode(TCompositingMode::CompositingModeSourceOver);
+    canvas->SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
     if (FChannel == 0)
         for (int c = 1; c < Channels; ++c)
             if (IsCurveModified[size_t(c)])

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/GPBitmap.h"
 #include "Processing/PixelOPUnary.h"
 #include "Processing/Widgets/FormPreviewBase.h"
 
@@ -37,6 +38,7 @@ public:
     void Reset();
     // The tables and the drawn lines from the points.
     void CalculateCurves();
+    void CalculateCurve(int Index);
     void DrawCurves();
     int Channel() const { return FChannel; }
     int SelectedPoint() const { return FSelectedPoint; }
@@ -69,6 +71,8 @@ private:
     // The point slot the drag overwrote and its value before; x -1 for none.
     QPoint OldPos{-1, -1};
     bool FDragging = false;
+    // The area without curves: the window colour, the identity and the grid.
+    TGPBitmap FBackground;
 };
 
 } // namespace velto
