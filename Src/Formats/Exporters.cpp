@@ -50,9 +50,8 @@ bool TransparencyExported()
 
 // The colour frames are laid over when transparency is not exported: the background
 // made opaque, or opaque black when it has no alpha at all.
-TGPBitmap OverBackground(const TGPBitmap& picture)
+TGPBitmap OverBackground(const TGPBitmap& picture, uint32_t background)
 {
-    const uint32_t background = ExportBackgroundColor();
     const uint32_t fill = (background >> 24) == 0 ? 0xFF000000u : (background | 0xFF000000u);
     TGPBitmap result(picture.GetWidth(), picture.GetHeight());
     if (result.IsNull())
@@ -510,7 +509,7 @@ bool TExportGif::ExportImage(const TGPBitmap& Img, const QString& FileName)
         if (transparency) {
             frames.push_back(ImageToGif(frame->FBitmap, delay, true));
         } else {
-            const TGPBitmap opaque = OverBackground(frame->FBitmap);
+            const TGPBitmap opaque = OverBackground(frame->FBitmap, Background());
             if (opaque.IsNull())
                 return false;
             frames.push_back(ImageToGif(opaque, delay, false));
@@ -560,7 +559,7 @@ bool TExportAPNG::ExportImage(const TGPBitmap& Img, const QString& FileName)
         for (int i = 0; i < count; ++i) {
             const auto* frame = static_cast<const TVTImageAni*>(FPng->GetImage(i));
             timing.FrameRate.push_back(frame->GetFrameRate());
-            frames.push_back(transparency ? frame->FBitmap.Clone() : OverBackground(frame->FBitmap));
+            frames.push_back(transparency ? frame->FBitmap.Clone() : OverBackground(frame->FBitmap, Background()));
             if (frames.back().IsNull())
                 return false;
         }
@@ -676,7 +675,9 @@ bool TExportVel::ExportImage(const TGPBitmap& Img, const QString& FileName)
 // ---------------------------------------------------------------------------------
 // The factory
 
-std::unique_ptr<TExport> TExporterFactory::CreateExporter(TFileTypes Type)
+namespace {
+
+std::unique_ptr<TExport> NewExporter(TFileTypes Type)
 {
     std::unique_ptr<TExport> exporter;
     switch (Type) {
@@ -723,7 +724,26 @@ std::unique_ptr<TExport> TExporterFactory::CreateExporter(TFileTypes Type)
     default:
         return nullptr;
     }
-    exporter->SetDPI(DefaultDPI());
+    return exporter;
+}
+
+} // namespace
+
+std::unique_ptr<TExport> TExporterFactory::CreateExporter(TFileTypes Type)
+{
+    std::unique_ptr<TExport> exporter = NewExporter(Type);
+    if (exporter)
+        exporter->SetDPI(DefaultDPI());
+    return exporter;
+}
+
+std::unique_ptr<TExport> TExporterFactory::CreateExporter(TFileTypes Type, int DPI, uint32_t Background)
+{
+    std::unique_ptr<TExport> exporter = NewExporter(Type);
+    if (exporter) {
+        exporter->SetDPI(DPI);
+        exporter->SetBackground(Background);
+    }
     return exporter;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace velto {
 
@@ -98,6 +99,10 @@ public:
     void SetBitCount(TBitCount Value) { FBitCount = Value; }
     int DPI() const { return FDPI; }
     void SetDPI(int Value) { FDPI = Value; }
+    // The colour animation frames are laid over when transparency is not exported: the
+    // one set here, or else the colour manager's through the background hook.
+    uint32_t Background() const { return FBackground ? *FBackground : ExportBackgroundColor(); }
+    void SetBackground(uint32_t Value) { FBackground = Value; }
 
 protected:
     // The resolution written: FDPI, or 96 when it lies outside 1 to 65535.
@@ -122,6 +127,7 @@ protected:
     const TExportParam* FParam = nullptr;
     bool FForceOverwrite = false;
     int FDPI = 96;
+    std::optional<uint32_t> FBackground;
 };
 
 class TExportBMP : public TExport {
@@ -243,6 +249,9 @@ class TExporterFactory {
 public:
     // None for a type without exporter.
     static std::unique_ptr<TExport> CreateExporter(TFileTypes Type);
+    // The form for worker threads: the resolution and the background colour are given,
+    // so that the exporter reads neither the settings' DPI nor the colour manager.
+    static std::unique_ptr<TExport> CreateExporter(TFileTypes Type, int DPI, uint32_t Background);
     // By a lower-case extension with its dot.
     static std::unique_ptr<TExport> CreateExporter(const QString& Extension);
 };

@@ -72,18 +72,6 @@ namespace {
 // not begin a second loop over the same windows.
 bool BuildingAni = false;
 
-TPaletteMode PaletteModeFor(TBitCount BitCount)
-{
-    switch (BitCount) {
-    case bc1Bit:
-        return pmWindows;
-    case bc4Bits:
-        return GlobalSetting().UseOptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
-    default:
-        return pmOptimized;
-    }
-}
-
 } // namespace
 
 std::unique_ptr<TVTAni> TFrameExtractor::BuildAni(int EventsEvery, const TAddFrame& AddFrame)
@@ -125,20 +113,57 @@ std::unique_ptr<TVTAni> TFrameExtractor::ExtractToAni(int Width, int Height, TBi
 {
     const TResizeAction action =
         GlobalSetting().ImportAction == TResizeAction::raCrop ? TResizeAction::raCrop : TResizeAction::raResize;
+    const bool optimized4 = GlobalSetting().UseOptimizedPaletteFor4Bit;
     return BuildAni(1, [&](TVTAni& Ani, const TGPBitmap& Picture, double Seconds) {
-        int w = std::min(Width, 256);
-        int h = std::min(Height, 256);
-        if (Width == 0 || Height == 0)
-            w = h = std::min(std::max(Picture.GetWidth(), Picture.GetHeight()), 256);
-        const int index = Ani.AddNewImage(w, h, BitCount);
-        if (index < 0)
-            return false;
-        auto& frame = static_cast<TVTImageAni&>(*Ani.GetImage(index));
-        frame.SetFrameRate(Seconds);
-        TIOManager::ImageToImage(Picture, frame.FBitmap, action);
-        TDataType().Change(frame, BitCount, PaletteModeFor(BitCount));
-        return true;
+        return AddFittedFrame(Ani, Picture, Seconds, Width, Height, BitCount, action, optimized4);
     });
+}
+
+std::unique_ptr<TVTAni> TFrameExtractor::ExtractToAni(int Width, int Height, TBitCount BitCount,
+                                                      TResizeAction ImportAction, bool OptimizedPaletteFor4Bit)
+{
+    if (FBuilding)
+        return nullptr;
+    FBuilding = true;
+    struct TDone {
+        bool& Flag;
+        ~TDone() { Flag = false; }
+    } done{FBuilding};
+    const TResizeAction action =
+        ImportAction == TResizeAction::raCrop ? TResizeAction::raCrop : TResizeAction::raResize;
+    auto ani = std::make_unique<TVTAni>();
+    ani->FVerbose = false;
+    for (int index = 0; index < FFrameNumber; ++index) {
+        const std::optional<TGPBitmap> picture = Extract(index);
+        if (!picture)
+            continue;
+        const double seconds = size_t(index) < FrameRate.size() ? FrameRate[size_t(index)] : DefaultFrameRate;
+        AddFittedFrame(*ani, *picture, seconds, Width, Height, BitCount, action, OptimizedPaletteFor4Bit);
+    }
+    if (ani->GetImageCount() == 0)
+        return nullptr;
+    ani->Select(0);
+    return ani;
+}
+
+bool TFrameExtractor::AddFittedFrame(TVTAni& Ani, const TGPBitmap& Picture, double Seconds, int Width, int Height,
+                                     TBitCount BitCount, TResizeAction Action, bool OptimizedPaletteFor4Bit)
+{
+    int w = std::min(Width, 256);
+    int h = std::min(Height, 256);
+    if (Width == 0 || Height == 0)
+        w = h = std::min(std::max(Picture.GetWidth(), Picture.GetHeight()), 256);
+    const int index = Ani.AddNewImage(w, h, BitCount);
+    if (index < 0)
+        return false;
+    auto& frame = static_cast<TVTImageAni&>(*Ani.GetImage(index));
+    frame.SetFrameRate(Seconds);
+    TIOManager::ImageToImage(Picture, frame.FBitmap, Action);
+    TPaletteMode mode = pmOptimized;
+    if (BitCount == bc1Bit || (BitCount == bc4Bits && !OptimizedPaletteFor4Bit))
+        mode = pmWindows;
+    TDataType().Change(frame, BitCount, mode);
+    return true;
 }
 
 std::unique_ptr<TVTAni> TFrameExtractor::OpenAnimation(bool& WasChanged)

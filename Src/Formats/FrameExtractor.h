@@ -4,6 +4,7 @@
 #include "Model/VTPalette.h"
 #include "Platform/ApngCodec.h"
 #include "Platform/GPBitmap.h"
+#include "Services/Core/Settings.h"
 
 #include <QString>
 
@@ -41,6 +42,11 @@ public:
     // fitted (cropped with the crop import option) and reduced to BitCount. None when the
     // user cancelled the progress window or no frame could be extracted.
     std::unique_ptr<TVTAni> ExtractToAni(int Width, int Height, TBitCount BitCount);
+    // The form for worker threads: the import option (crop, or else resize) and the 4-bit
+    // palette rule are given, and no progress window is shown nor any event processed.
+    // A second build on the same extractor while one runs gives none.
+    std::unique_ptr<TVTAni> ExtractToAni(int Width, int Height, TBitCount BitCount, TResizeAction ImportAction,
+                                         bool OptimizedPaletteFor4Bit);
     // The same with 32-bit frames of the picture's size, shrunk to 1024 on the larger
     // side; WasChanged tells whether they had to be shrunk.
     std::unique_ptr<TVTAni> OpenAnimation(bool& WasChanged);
@@ -62,6 +68,12 @@ protected:
     QString FFileName;
     bool FVerbose = true;
     int FFrameNumber = 0;
+
+private:
+    // Adds one frame of ExtractToAni's kind.
+    static bool AddFittedFrame(TVTAni& Ani, const TGPBitmap& Picture, double Seconds, int Width, int Height,
+                               TBitCount BitCount, TResizeAction Action, bool OptimizedPaletteFor4Bit);
+    bool FBuilding = false;
 };
 
 // GIF frames composited with their disposal methods and transparency.

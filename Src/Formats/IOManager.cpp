@@ -370,6 +370,14 @@ void TIOManager::ImageToLayer(const TGPBitmap& Bmp, TVTImage& Frame, TResizeActi
 bool TIOManager::CreateImageFromImage(TVTMultiImage& Img, const TVTImage& Src, int Width, int Height,
                                       TBitCount BitCount, TSharpenLevel Sharpen, bool Windows)
 {
+    return CreateImageFromImage(Img, Src, Width, Height, BitCount, Sharpen, Windows,
+                                GlobalSetting().UseOptimizedPaletteFor4Bit);
+}
+
+bool TIOManager::CreateImageFromImage(TVTMultiImage& Img, const TVTImage& Src, int Width, int Height,
+                                      TBitCount BitCount, TSharpenLevel Sharpen, bool Windows,
+                                      bool OptimizedPaletteFor4Bit)
+{
     if (Src.FBitmap.IsNull() || Img.InsertNewImage(Width, Height, BitCount) < 0)
         return false;
     TVTImage& frame = *Img.Selected();
@@ -390,7 +398,7 @@ bool TIOManager::CreateImageFromImage(TVTMultiImage& Img, const TVTImage& Src, i
     else if (BitCount == bc1Bit)
         mode = pmWindows;
     else if (BitCount == bc4Bits)
-        mode = GlobalSetting().UseOptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
+        mode = OptimizedPaletteFor4Bit ? pmOptimized : pmWindows;
     TDataType().Change(frame, BitCount, mode);
     return true;
 }
@@ -1456,14 +1464,27 @@ std::optional<TGPBitmap> TIOManager::ImportToImage(int& Width, int& Height, bool
     return result;
 }
 
+std::optional<TGPBitmap> TIOManager::ImportToImage(int& Width, int& Height, bool AllowSizeChange,
+                                                   const QString& FileName, TFileTypes FileType, TResizeAction Action,
+                                                   bool& WasChanged)
+{
+    WasChanged = false;
+    const std::optional<TGPBitmap> picture = OpenImage(FileName, FileType, false);
+    if (!picture)
+        return std::nullopt;
+    if (Action == TResizeAction::raAdvanced || Action == TResizeAction::raPrompt)
+        Action = TResizeAction::raResize;
+    std::optional<TGPBitmap> result = FitBitmap(Width, Height, AllowSizeChange, *picture, true, Action);
+    WasChanged = result && (result->GetWidth() != picture->GetWidth() || result->GetHeight() != picture->GetHeight());
+    return result;
+}
+
 std::optional<TGPBitmap> TIOManager::SolveBitmapSize(int& Width, int& Height, bool AllowSizeChange, TGPBitmap& Bmp,
                                                      bool Import)
 {
     if (Bmp.IsNull() || Width <= 0 || Height <= 0)
         return std::nullopt;
     TResizeAction action = TResizeAction::raResize;
-    int width = Width;
-    int height = Height;
     if (Bmp.GetWidth() > Width || Bmp.GetHeight() > Height) {
         action = Import ? GetImportOption() : GetPasteOption();
         if (action == TResizeAction::raAdvanced) {
@@ -1476,6 +1497,20 @@ std::optional<TGPBitmap> TIOManager::SolveBitmapSize(int& Width, int& Height, bo
                 TGDIBitmap::ReplaceColor(Bmp, *choice->TransparentColor, 0x00FFFFFF);
             action = choice->Action == TResizeAction::raCrop ? TResizeAction::raCrop : TResizeAction::raResize;
         }
+    }
+    return FitBitmap(Width, Height, AllowSizeChange, Bmp, Import, action);
+}
+
+std::optional<TGPBitmap> TIOManager::FitBitmap(int& Width, int& Height, bool AllowSizeChange, const TGPBitmap& Bmp,
+                                               bool Import, TResizeAction Action)
+{
+    if (Bmp.IsNull() || Width <= 0 || Height <= 0)
+        return std::nullopt;
+    TResizeAction action = TResizeAction::raResize;
+    int width = Width;
+    int height = Height;
+    if (Bmp.GetWidth() > Width || Bmp.GetHeight() > Height) {
+        action = Action;
         if (AllowSizeChange) {
             if (action != TResizeAction::raResize) {
                 width = std::min(Width, Bmp.GetWidth());

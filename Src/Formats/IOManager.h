@@ -180,6 +180,12 @@ public:
     // WasChanged tells whether the result's size differs from the picture's.
     std::optional<TGPBitmap> ImportToImage(int& Width, int& Height, bool AllowSizeChange, const QString& FileName,
                                            TFileTypes FileType, bool& WasChanged);
+    // The form for worker threads: the importer runs quiet and a larger picture follows
+    // Action (raAdvanced counts as raResize), so nothing asks, shows or reads the stored
+    // import option.
+    static std::optional<TGPBitmap> ImportToImage(int& Width, int& Height, bool AllowSizeChange,
+                                                  const QString& FileName, TFileTypes FileType, TResizeAction Action,
+                                                  bool& WasChanged);
     // A new bitmap of Bmp fitted to the canvas Width x Height. A larger picture follows
     // the import (Import) or paste option: resized (aspect kept), cropped to its top-left
     // corner, or cut and keyed through the Import dialog, which may crop Bmp in place.
@@ -228,8 +234,14 @@ public:
     // that size and depth).
     static bool CreateImageFromImage(TVTMultiImage& Img, const TVTImage& Src, int Width, int Height, TBitCount BitCount,
                                      TSharpenLevel Sharpen, bool Windows);
+    // The same with the 4-bit palette rule given instead of read from the settings.
+    static bool CreateImageFromImage(TVTMultiImage& Img, const TVTImage& Src, int Width, int Height, TBitCount BitCount,
+                                     TSharpenLevel Sharpen, bool Windows, bool OptimizedPaletteFor4Bit);
 
 private:
+    // The fitting of SolveBitmapSize once the action for a larger picture is known.
+    static std::optional<TGPBitmap> FitBitmap(int& Width, int& Height, bool AllowSizeChange, const TGPBitmap& Bmp,
+                                              bool Import, TResizeAction Action);
     // The export road: false with Canceled set when the user declined.
     bool Export(const QString& FileName, bool ByName, bool& Canceled);
     // The current document written by its own writer to FileName; Canceled tells a "No"

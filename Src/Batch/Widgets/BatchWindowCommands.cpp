@@ -1,9 +1,11 @@
 #include "Batch/Widgets/BatchWindowCommands.h"
 
+#include "Batch/Widgets/BatchCommands.h"
 #include "Batch/Widgets/ExplorerCommands.h"
 #include "Batch/Widgets/FormIconCustomization.h"
 #include "Batch/Widgets/ResourceCommands.h"
 #include "Batch/Widgets/WizardCommands.h"
+
 #include "MainWindow/CommandCatalogue.h"
 #include "MainWindow/FormMain.h"
 
@@ -16,6 +18,7 @@ void ConnectBatchWindowCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
     ConnectExplorerCommands(Catalogue, Main);
     ConnectIconCustomizationCommands(Catalogue, Main);
     ConnectWizardCommands(Catalogue, Main);
+    ConnectBatchCommands(Catalogue, Main);
 }
 
 } // namespace velto

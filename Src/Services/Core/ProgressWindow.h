@@ -15,7 +15,8 @@ public:
     virtual void StepIt() = 0;
     virtual bool IsCanceled() const = 0;
     // Shows the window and keeps input away from the program's other windows until the
-    // window is released.
+    // window is released; returns at once. A batch job's result window ends the blocking
+    // with CancelToClose and stays open.
     virtual void ShowBlocking() = 0;
 };
 
