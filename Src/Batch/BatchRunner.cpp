@@ -4,6 +4,7 @@
 #include "Batch/BatchReport.h"
 #include "Services/Core/Timer.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
@@ -15,8 +16,10 @@ namespace velto {
 
 namespace {
 
-// How often the queued lines reach the window.
+// How often the queued lines reach the window, and how long one hand-over may take: what
+// is left waits for the next tick, so that the window keeps answering.
 constexpr int TickMilliseconds = 50;
+constexpr qint64 DrainBudgetNanoseconds = 20'000'000;
 
 } // namespace
 
@@ -203,7 +206,16 @@ void TBatchRunner::Drain()
         std::lock_guard<std::mutex> lock(FLock);
         events.swap(FEvents);
     }
-    for (const TReportEvent& event : events) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!events.empty()) {
+        if (clock.nsecsElapsed() > DrainBudgetNanoseconds) {
+            std::lock_guard<std::mutex> lock(FLock);
+            FEvents.insert(FEvents.begin(), events.begin(), events.end());
+            return;
+        }
+        const TReportEvent event = std::move(events.front());
+        events.pop_front();
         switch (event.Kind) {
         case TReportEvent::rkFile:
             FReport.AddFile(event.FileName);

@@ -1,6 +1,7 @@
 #include "Batch/Widgets/BatchCommands.h"
 
 #include "Batch/Widgets/FormBatchExtract.h"
+#include "Batch/Widgets/FormBatchIcon.h"
 #include "Batch/Widgets/FormBatchImage.h"
 #include "MainWindow/CommandCatalogue.h"
 
@@ -20,7 +21,7 @@ std::unique_ptr<TfrmBatchBase> CreateBatchDialog(TBatchJob Job)
     case TBatchJob::bjIcon:
         break;
     }
-    return nullptr;
+    return std::unique_ptr<TfrmBatchBase>(CreateForm<TfrmBatchIcon>());
 }
 
 } // namespace
@@ -28,8 +29,6 @@ std::unique_ptr<TfrmBatchBase> CreateBatchDialog(TBatchJob Job)
 void ShowBatchDialog(TBatchJob Job, const QStringList& Files, const QString& InitialDir)
 {
     std::unique_ptr<TfrmBatchBase> dialog = CreateBatchDialog(Job);
-    if (!dialog)
-        return;
     for (const QString& file : Files)
         if (!dialog->AddFile(file))
             break;
@@ -41,6 +40,7 @@ void ShowBatchDialog(TBatchJob Job, const QStringList& Files, const QString& Ini
 void ConnectBatchCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
 {
     (void)Main;
+    Catalogue.Connect(QStringLiteral("actBatchIcon"), [] { ShowBatchDialog(TBatchJob::bjIcon); });
     Catalogue.Connect(QStringLiteral("actBatchImage"), [] { ShowBatchDialog(TBatchJob::bjImage); });
     Catalogue.Connect(QStringLiteral("actBatchExtract"), [] { ShowBatchDialog(TBatchJob::bjExtract); });
 }
