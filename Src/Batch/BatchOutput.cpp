@@ -141,6 +141,11 @@ void TBatchOutput::Sync() const
     ::close(fd);
 }
 
+void TBatchOutput::RemoveStaging()
+{
+    FStaging.reset();
+}
+
 bool TBatchOutput::Exists(const QString& FileName)
 {
     struct stat info;

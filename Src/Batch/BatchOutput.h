@@ -40,6 +40,8 @@ public:
     std::optional<QString> Publish(const QString& Staged, const QString& Wanted) const;
     // Makes the published names durable: one sync of the output folder.
     void Sync() const;
+    // Removes the staging folder now; nothing can be staged afterwards.
+    void RemoveStaging();
 
     // The name unchanged when no directory entry has it (a link, dangling or not, and a
     // folder count as taken); otherwise base + " (N)" + extension with the first free N

@@ -143,11 +143,14 @@ void TBatchProcess::Run(const QStringList& Files, const QString& Dir, const TBat
     TBatchOutput output(Dir);
     output.BeforeRename = BeforeRename;
     TBatchRunner runner(*report, output, Texts(), ThreadCount);
-    if (RunnerChanged)
-        RunnerChanged(&runner);
+    if (JobRunning)
+        JobRunning([&runner, &output] {
+            runner.Abort();
+            output.RemoveStaging();
+        });
     runner.Run(Files, Work);
-    if (RunnerChanged)
-        RunnerChanged(nullptr);
+    if (JobRunning)
+        JobRunning({});
     output.Sync();
 }
 

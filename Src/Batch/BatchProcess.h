@@ -92,8 +92,10 @@ public:
     TBatchEnvironment Environment;
     // Runs just before each output is renamed into place (tests plant files there).
     std::function<void(const QString& Name)> BeforeRename;
-    // Told of the runner while a job runs and of none afterwards (the shut-down steps).
-    std::function<void(TBatchRunner* Runner)> RunnerChanged;
+    // Told when a job's workers start, with what stops the job at once (no file starts
+    // any more, the workers are joined, the staging folder goes), and with none when the
+    // job has ended.
+    std::function<void(std::function<void()> Stop)> JobRunning;
 
 private:
     TBatchTexts Texts() const;

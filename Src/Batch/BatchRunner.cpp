@@ -149,7 +149,7 @@ void TBatchRunner::RunTask()
         }
         index = FClaimed++;
     }
-    auto item = std::make_unique<TBatchItem>(index, FFiles[index], FOutput, FCanceled);
+    auto item = std::make_unique<TBatchItem>(index, FFiles.at(index), FOutput, FCanceled);
     try {
         FWork(*item);
     } catch (const std::exception&) {

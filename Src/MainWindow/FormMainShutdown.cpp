@@ -73,6 +73,8 @@ void TfrmMain::Deinitialize()
         return;
     Deinitialized = true;
     IsClosing = true;
+    if (FContext)
+        FContext->RunShutdownSteps();
     FApplicationEvents.reset();
     if (FCatalogue)
         FCatalogue->SetClosing();

@@ -71,6 +71,27 @@ TApplicationContext::TApplicationContext(IMainWindow& MainWindow) : FMainWindow(
     ThemeMngr = FThemes.get();
 }
 
+int TApplicationContext::AddShutdownStep(std::function<void()> Step)
+{
+    const int id = FNextShutdownStep++;
+    FShutdownSteps.emplace_back(id, std::move(Step));
+    return id;
+}
+
+void TApplicationContext::RemoveShutdownStep(int Id)
+{
+    std::erase_if(FShutdownSteps, [Id](const auto& Entry) { return Entry.first == Id; });
+}
+
+void TApplicationContext::RunShutdownSteps()
+{
+    // A step may remove itself or others while it runs.
+    const auto steps = std::exchange(FShutdownSteps, {});
+    for (const auto& [id, step] : steps)
+        if (step)
+            step();
+}
+
 TApplicationContext::~TApplicationContext()
 {
     FWindowManager->DestroyAll();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velto {
 
@@ -71,8 +74,17 @@ public:
     IPalettePanel* Palette = nullptr;
     IImageManager* ImageMngr = nullptr;
 
+    // Steps the shut-down runs before anything else, in the order added (a running
+    // batch job cancels, joins its workers and removes its staging folder). The number a
+    // step gets removes it again.
+    int AddShutdownStep(std::function<void()> Step);
+    void RemoveShutdownStep(int Id);
+    void RunShutdownSteps();
+
 private:
     IMainWindow& FMainWindow;
+    std::vector<std::pair<int, std::function<void()>>> FShutdownSteps;
+    int FNextShutdownStep = 1;
     std::unique_ptr<TDataType> FDataTypes;
     std::unique_ptr<TSubjectManager> FSubjects;
     std::unique_ptr<TColorMngr> FColors;

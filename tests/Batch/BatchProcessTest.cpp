@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <memory>
 
 namespace velto {
@@ -293,6 +294,164 @@ TEST(BatchProcessTest, OneThreadAndAllThreadsWriteTheSameNamesBytesAndLog)
         EXPECT_GT(one.Files.size(), 100);
         EXPECT_TRUE(one.Log.contains("Cannot open file"));
     }
+}
+
+namespace {
+
+void AppendBig16(QByteArray& Bytes, uint32_t Value)
+{
+    Bytes.append(char((Value >> 8) & 0xFF));
+    Bytes.append(char(Value & 0xFF));
+}
+
+void AppendBig32(QByteArray& Bytes, uint32_t Value)
+{
+    AppendBig16(Bytes, Value >> 16);
+    AppendBig16(Bytes, Value & 0xFFFF);
+}
+
+// A bare resource fork with one 'icns' resource.
+QByteArray ResourceForkOf(const QByteArray& Icns)
+{
+    QByteArray data;
+    AppendBig32(data, uint32_t(Icns.size()));
+    data += Icns;
+    QByteArray typeList;
+    AppendBig16(typeList, 0);
+    typeList += "icns";
+    AppendBig16(typeList, 0);
+    AppendBig16(typeList, 2 + 8);
+    AppendBig16(typeList, 128);
+    AppendBig16(typeList, 0xFFFF);
+    AppendBig32(typeList, 0);
+    AppendBig32(typeList, 0);
+    QByteArray map(24, '\0');
+    AppendBig16(map, 28);
+    AppendBig16(map, uint32_t(28 + typeList.size()));
+    map += typeList;
+    const uint32_t dataOffset = 256;
+    QByteArray fork;
+    AppendBig32(fork, dataOffset);
+    AppendBig32(fork, dataOffset + uint32_t(data.size()));
+    AppendBig32(fork, uint32_t(data.size()));
+    AppendBig32(fork, uint32_t(map.size()));
+    fork.append(int(dataOffset) - 16, '\0');
+    return fork + data + map;
+}
+
+} // namespace
+
+TEST(BatchProcessTest, MacintoshIconsPassThePeerAndComeOutOfForks)
+{
+    if (!test::HaveTool("icns2png"))
+        GTEST_SKIP() << "icnsutils missing";
+    const QString in = test::NewTempFolder();
+    const QString out = test::NewTempFolder();
+    const QString picture = WritePng(in + "/logo.png", 64, 64, 0xFF8040C0u);
+    TJob icons;
+    icons.Process.BatchIcon({picture}, {{16, 16, bc32Bits}, {32, 32, bc32Bits}, {128, 128, bc32Bits}}, uPixel, {0, 0},
+                            ftMacIcon, out, slNone, {}, {});
+    ASSERT_EQ(Listing(out), QStringList({"logo.icns"}));
+    QByteArray listing;
+    ASSERT_EQ(test::RunTool("icns2png", {"-l", out + "/logo.icns"}, &listing), 0);
+    EXPECT_TRUE(listing.contains("elements total found")) << listing.constData();
+    test::WriteAll(in + "/name", ResourceForkOf(test::ReadAll(out + "/logo.icns")));
+    const QString forks = test::NewTempFolder();
+    TJob extract;
+    extract.Process.BatchExtract({in + "/name"}, 0, forks);
+    EXPECT_EQ(Listing(forks), QStringList({"name-1.icns"})) << extract.Report.Lines.join("\n").toStdString();
+    EXPECT_EQ(test::ReadAll(forks + "/name-1.icns"), test::ReadAll(out + "/logo.icns"));
+}
+
+TEST(BatchProcessTest, DamagedInputsGiveTheirLineAndTheNextFileSucceeds)
+{
+    const QString in = test::NewTempFolder();
+    const QString good = WritePng(in + "/good.png", 16, 16, 0xFF00FF00u);
+    // A PNG header that claims 8000 x 8000 pixels, with nothing after it.
+    QByteArray huge("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    AppendBig32(huge, 8000);
+    AppendBig32(huge, 8000);
+    huge += QByteArray("\x08\x06\0\0\0", 5);
+    test::WriteAll(in + "/huge.png", huge);
+    test::WriteAll(in + "/cut.gif", QByteArray("GIF89a\x08\x00\x08\x00\xF0\x00\x00", 13));
+    WriteIcon(in + "/x.ico", {{16, bc32Bits}});
+    test::WriteAll(in + "/half.exe", QByteArray("MZ") + QByteArray(58, '\0') + QByteArray("\x40\0\0\0PE\0\0", 8));
+    struct TCase {
+        QString File;
+        int Job;
+    };
+    const std::vector<TCase> cases = {
+        {in + "/huge.png", 0}, {in + "/cut.gif", 0}, {in + "/half.exe", 2}, {in + "/cut.gif", 1}};
+    for (const TCase& c : cases) {
+        const QString out = test::NewTempFolder();
+        TJob job;
+        if (c.Job == 0)
+            job.Process.BatchIcon({c.File, good}, {{16, 16, bc32Bits}}, uPixel, {0, 0}, ftIco, out, slNone, {}, {});
+        else if (c.Job == 1)
+            job.Process.BatchImage({c.File, in + "/x.ico"}, ftPng, out);
+        else
+            job.Process.BatchExtract({c.File}, 0, out);
+        ASSERT_GE(job.Report.Lines.size(), 2) << c.File.toStdString();
+        EXPECT_EQ(job.Report.Lines[0], "file " + c.File);
+        EXPECT_TRUE(job.Report.Lines[1].startsWith("1 " + c.File) ||
+                    job.Report.Lines[1] == "2  - The file does not contain icons")
+            << job.Report.Lines.join("\n").toStdString();
+        if (c.Job != 2) {
+            EXPECT_TRUE(job.Report.Lines.last().contains("File created successfully")) << c.File.toStdString();
+        }
+    }
+}
+
+TEST(BatchProcessTest, ABackgroundShowsInTheHoleAndAForegroundCoversAll)
+{
+    const QString in = test::NewTempFolder();
+    TGPBitmap holed(32, 32);
+    holed.Fill(0xFF00FF00u);
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            holed.ScanLine(y)[x] = 0x00000000u;
+    QByteArray data;
+    TPngCodec::Encode(holed, data);
+    test::WriteAll(in + "/holed.png", data);
+    const QString red = WritePng(in + "/red.png", 32, 32, 0xFFFF0000u);
+    const QString blue = WritePng(in + "/blue.png", 32, 32, 0xFF0000FFu);
+    struct TCase {
+        QString Foreground;
+        QString Background;
+        uint32_t Hole;
+        uint32_t Edge;
+    };
+    const std::vector<TCase> cases = {
+        {{}, red, 0xFFFF0000u, 0xFF00FF00u},
+        {blue, {}, 0xFF0000FFu, 0xFF0000FFu},
+        {{}, {}, 0x00000000u, 0xFF00FF00u},
+    };
+    for (const TCase& c : cases) {
+        const QString out = test::NewTempFolder();
+        TJob job;
+        job.Process.BatchIcon({in + "/holed.png"}, {{32, 32, bc32Bits}}, uPixel, {0, 0}, ftIco, out, slNone,
+                              c.Foreground, c.Background);
+        TVTIcon icon;
+        icon.FVerbose = false;
+        ASSERT_TRUE(icon.LoadFromFile(out + "/holed.ico"));
+        const TGPBitmap& frame = icon.GetImage(0)->FBitmap;
+        EXPECT_EQ(frame.ScanLine(16)[16], c.Hole) << c.Background.toStdString() << c.Foreground.toStdString();
+        EXPECT_EQ(frame.ScanLine(2)[2], c.Edge);
+    }
+}
+
+TEST(BatchProcessTest, CancelStopsAPictureJobAfterTheCurrentFrame)
+{
+    const QString in = test::NewTempFolder();
+    const QString out = test::NewTempFolder();
+    const QString icon = WriteIcon(in + "/many.ico", {{16, bc32Bits}, {24, bc32Bits}, {32, bc32Bits}, {48, bc32Bits}});
+    TJob job;
+    TBatchOutput output(out);
+    std::atomic<bool> canceled{true};
+    TBatchItem item(0, icon, output, canceled);
+    job.Process.ImageWork(ftPng)(item);
+    // One frame was written to staging before the flag was read.
+    EXPECT_EQ(QDir(item.StagingFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"0"}));
 }
 
 } // namespace velto

@@ -4,6 +4,7 @@
 #include "Batch/Widgets/FormBatchResult.h"
 #include "Formats/IOManager.h"
 #include "Services/Core/Language.h"
+#include "Workspace/AppContext.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -210,8 +211,21 @@ void TfrmBatchBase::RunJob(const std::function<void(TBatchProcess& Process)>& Jo
 {
     hide();
     TBatchProcess process([] { return CreateForm<TfrmBatchProcess>(); });
+    StopAtShutdown(process);
     Job(process);
     done(mrOk);
+}
+
+void TfrmBatchBase::StopAtShutdown(TBatchProcess& Process)
+{
+    Process.JobRunning = [step = 0](std::function<void()> Stop) mutable {
+        if (!AppContext)
+            return;
+        if (Stop)
+            step = AppContext->AddShutdownStep(std::move(Stop));
+        else
+            AppContext->RemoveShutdownStep(step);
+    };
 }
 
 void TfrmBatchBase::dragEnterEvent(QDragEnterEvent* event)

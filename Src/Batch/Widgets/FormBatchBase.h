@@ -54,6 +54,10 @@ public:
     void btnBrowseClick();
     void edtDirChange();
 
+    // Registers the process's running jobs with the program's shut-down, which then stops
+    // them first.
+    static void StopAtShutdown(TBatchProcess& Process);
+
     // The colour of a folder edit naming no folder.
     static QColor MissingFolderColor() { return QColor(0xFF, 0x64, 0x64); }
 

@@ -1,4 +1,7 @@
 #include "Batch/Widgets/BatchCommands.h"
+#include "Batch/BatchOutput.h"
+#include "Batch/BatchProcess.h"
+#include "Batch/BatchTestReport.h"
 #include "Batch/Widgets/BatchWindowCommands.h"
 #include "Batch/Widgets/FormBatchExtract.h"
 #include "Batch/Widgets/FormBatchIcon.h"
@@ -33,8 +36,10 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace velto {
 
@@ -208,6 +213,36 @@ TEST_F(BatchCommandsTest, ShowBatchDialogTakesTheCallersFilesAndFolder)
     });
     ShowBatchDialog(TBatchJob::bjImage, {icon, FIn + "/missing.ico", icon}, FIn);
     EXPECT_TRUE(seen);
+}
+
+TEST_F(BatchCommandsTest, AShutDownDuringAJobCancelsItJoinsTheWorkersAndLeavesNoStaging)
+{
+    test::TRecordingReport report;
+    TBatchProcess process([&] { return &report; });
+    TfrmBatchBase::StopAtShutdown(process);
+    QStringList files;
+    for (int i = 0; i < 50; ++i)
+        files << FIn + QString("/file%1.png").arg(i);
+    std::atomic<int> started{0};
+    std::atomic<int> stopped{0};
+    QTimer::singleShot(200, [&] { FWindow->Deinitialize(); });
+    // A gated work function: every file waits for the cancel, then writes its output.
+    process.Run(files, FOut, [&](TBatchItem& Item) {
+        ++started;
+        while (!Item.IsCanceled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const QString staged = Item.StagingFolder() + "out.ico";
+        test::WriteAll(staged, "late");
+        Item.AddOutput(staged, Item.OutputDir() + "out.ico");
+        ++stopped;
+    });
+    EXPECT_GT(started.load(), 0);
+    EXPECT_EQ(stopped.load(), started.load());
+    EXPECT_LT(started.load(), 50);
+    EXPECT_TRUE(QDir(FOut)
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .filter(TBatchOutput::StagingPrefix)
+                    .isEmpty());
 }
 
 } // namespace velto
