@@ -7,16 +7,17 @@
 #include "Batch/BatchOutput.h"
 #include "Batch/BatchProcess.h"
 #include "Batch/BatchReport.h"
+#include "Batch/Widgets/FormBatchResult.h"
 #include "Formats/MultiImageIO.h"
 #include "Model/VTIcon.h"
 #include "Platform/PngCodec.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -187,19 +188,22 @@ long PeakMemoryMB()
 
 template <class TJob> void RunJob(benchmark::State& State, int Files, const TJob& Job)
 {
+    double seconds = 0;
     for (auto _ : State) {
         State.PauseTiming();
         QTemporaryDir out(QDir::tempPath() + "/velto-batch-bench/out-XXXXXX");
         TQuietReport report;
         TBatchProcess process([&] { return &report; });
         process.ThreadCount = Threads(State);
+        QElapsedTimer clock;
+        clock.start();
         State.ResumeTiming();
         Job(process, out.path());
+        seconds += double(clock.nsecsElapsed()) / 1e9;
         benchmark::DoNotOptimize(report.Steps);
     }
     State.counters["files"] = Files;
-    State.counters["per_file_ms"] = benchmark::Counter(
-        double(Files) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    State.counters["ms_per_file"] = seconds * 1000.0 / double(Files) / double(State.iterations());
     State.counters["threads"] = Threads(State);
     State.counters["peak_MB"] = double(PeakMemoryMB());
 }
@@ -268,19 +272,24 @@ void BM_PublishOneName(benchmark::State& State)
 BENCHMARK(BM_PublishOneName)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 10,000 files of trivial work: the longest single turn of the user-interface thread
-// spent handing lines to the window while the workers run. Calls closer than 10 ms
+// spent handing lines to the real result window while the workers run. Calls closer than 10 ms
 // belong to one turn (the turns come every 50 ms).
-class TTimedReport : public TQuietReport {
+class TTimedReport : public TfrmBatchProcess {
 public:
     void AddFile(const QString& Name) override
     {
         Mark();
-        TQuietReport::AddFile(Name);
+        TfrmBatchProcess::AddFile(Name);
     }
     void AddResult(TMsgDlgType Type, const QString& Name, const QString& Msg) override
     {
         Mark();
-        TQuietReport::AddResult(Type, Name, Msg);
+        TfrmBatchProcess::AddResult(Type, Name, Msg);
+    }
+    void StepIt() override
+    {
+        Mark();
+        TfrmBatchProcess::StepIt();
     }
     void Mark()
     {
@@ -306,11 +315,13 @@ void BM_WindowStaysLive(benchmark::State& State)
     qint64 longest = 0;
     for (auto _ : State) {
         QTemporaryDir out(QDir::tempPath() + "/velto-batch-bench/live-XXXXXX");
-        TTimedReport report;
+        auto* report = CreateForm<TTimedReport>();
         TBatchOutput output(out.path());
-        TBatchRunner runner(report, output, {"open", "save", "ok", "", ""}, TBatchRunner::DefaultThreadCount());
+        TBatchRunner runner(*report, output, {"open", "save", "ok", "", ""}, TBatchRunner::DefaultThreadCount());
         runner.Run(files, [](TBatchItem& Item) { Item.AddResult(TMsgDlgType::mtInformation, Item.FileName(), "ok"); });
-        longest = std::max(longest, report.Longest);
+        longest = std::max(longest, report->Longest);
+        report->close();
+        delete report;
     }
     State.counters["longest_turn_ms"] = double(longest) / 1e6;
 }
@@ -321,7 +332,7 @@ BENCHMARK(BM_WindowStaysLive)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     RegisterDocumentFormats();
     std::fprintf(stderr, "threads: %d, files: %d\n", TBatchRunner::DefaultThreadCount(), FileCount());
     benchmark::Initialize(&argc, argv);

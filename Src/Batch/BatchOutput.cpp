@@ -109,7 +109,7 @@ int TBatchOutput::MoveNoReplace(const QString& From, const QString& To)
     return error;
 }
 
-std::optional<QString> TBatchOutput::Publish(const QString& Staged, const QString& Wanted) const
+std::optional<QString> TBatchOutput::Publish(const QString& Staged, const QString& Wanted)
 {
     const auto fail = [&]() -> std::optional<QString> {
         ::unlink(Native(Staged).constData());
@@ -119,15 +119,20 @@ std::optional<QString> TBatchOutput::Publish(const QString& Staged, const QStrin
         return fail();
     // Every try takes a name that was free a moment ago; losing it to someone else moves
     // the output on to the next number.
+    int& last = FLastNumber[Wanted];
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString name = GetUniqueFileName(Wanted);
+        int number = 1;
+        const QString name = GetUniqueFileName(Wanted, last + 1, number);
         if (BeforeRename)
             BeforeRename(name);
         const int error = MoveNoReplace(Staged, name);
-        if (error == 0)
+        if (error == 0) {
+            last = number;
             return name;
+        }
         if (error != EEXIST)
             return fail();
+        last = number;
     }
     return fail();
 }
@@ -154,7 +159,14 @@ bool TBatchOutput::Exists(const QString& FileName)
 
 QString TBatchOutput::GetUniqueFileName(const QString& FileName)
 {
-    if (!Exists(FileName))
+    int number = 1;
+    return GetUniqueFileName(FileName, 1, number);
+}
+
+QString TBatchOutput::GetUniqueFileName(const QString& FileName, int First, int& Number)
+{
+    Number = 1;
+    if (First <= 1 && !Exists(FileName))
         return FileName;
     const int slash = int(FileName.lastIndexOf(QLatin1Char('/')));
     const QString folder = FileName.left(slash + 1);
@@ -162,11 +174,13 @@ QString TBatchOutput::GetUniqueFileName(const QString& FileName)
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int number = 2;; ++number) {
+    for (int number = std::max(First, 2);; ++number) {
         const QString candidate =
             folder + base + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')') + extension;
-        if (!Exists(candidate))
+        if (!Exists(candidate)) {
+            Number = number;
             return candidate;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -36,8 +37,9 @@ public:
     // Removes item Index's staging folder with whatever is left in it.
     void RemoveItemFolder(int Index) const;
     // Moves Staged to Wanted or, when that is taken, to the first free numbered name;
-    // the name it got, or none when the move failed (Staged is then removed).
-    std::optional<QString> Publish(const QString& Staged, const QString& Wanted) const;
+    // the name it got, or none when the move failed (Staged is then removed). One thread
+    // at a time: a job publishes in list order.
+    std::optional<QString> Publish(const QString& Staged, const QString& Wanted);
     // Makes the published names durable: one sync of the output folder.
     void Sync() const;
     // Removes the staging folder now; nothing can be staged afterwards.
@@ -47,6 +49,9 @@ public:
     // folder count as taken); otherwise base + " (N)" + extension with the first free N
     // from 2 on.
     static QString GetUniqueFileName(const QString& FileName);
+    // The same, trying the numbers from First on (2 and below: the name itself first);
+    // Number returns the number of the name found (1 for the name itself).
+    static QString GetUniqueFileName(const QString& FileName, int First, int& Number);
     static bool Exists(const QString& FileName);
     // A name part taken from inside a file made safe for a file name: path separators,
     // the characters Windows names never hold, NUL and control characters become "_",
@@ -67,6 +72,10 @@ private:
 
     QString FDir;
     std::unique_ptr<QTemporaryDir> FStaging;
+    // Per wanted name, the number its last output got: a job's later outputs of that
+    // name start looking above it, so that many outputs of one name publish in linear
+    // time.
+    std::map<QString, int> FLastNumber;
 };
 
 } // namespace velto

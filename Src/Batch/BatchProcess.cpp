@@ -17,10 +17,12 @@
 #include "Services/Core/Language.h"
 #include "Services/Core/Settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace velto {
 
@@ -32,13 +34,16 @@ QString BaseName(const QString& FileName)
     return QFileInfo(FileName).completeBaseName();
 }
 
-// A staging place of its own for output number Output of the item: writers put the
-// file there under its own name.
-QString StageName(TBatchItem& Item, int Output, const QString& Name)
+// Where output number Output of the item is written under its own name: the item's
+// staging folder, or a sub-folder of its own when the item already staged that name
+// (one folder per file keeps the writers' folder syncs few).
+QString StageName(TBatchItem& Item, int Output, const QString& Name, std::set<QString>& Used)
 {
     const QString folder = Item.StagingFolder();
     if (folder.isEmpty())
         return {};
+    if (Used.insert(Name).second)
+        return folder + Name;
     const QString sub = folder + QString::number(Output);
     if (!QFileInfo::exists(sub) && !QDir().mkdir(sub))
         return {};
@@ -268,7 +273,8 @@ TBatchWork TBatchProcess::IconWork(const TImageFormats& Formats, THotspotUnit Ho
             ani.FHotSpotX = spot.X;
             ani.FHotSpotY = spot.Y;
         }
-        const QString staged = StageName(Item, 0, base + extension);
+        std::set<QString> used;
+        const QString staged = StageName(Item, 0, base + extension, used);
         if (!staged.isEmpty() && doc->GetImageCount() > 0 && doc->SaveToFile(staged))
             Item.AddOutput(staged, wanted);
         else
@@ -311,9 +317,10 @@ TBatchWork TBatchProcess::ImageWork(TFileTypes FileType) const
         exporter->SetVerbose(false);
         exporter->SetForceOverwrite(true);
         int output = 0;
+        std::set<QString> used;
         const auto write = [&](const TGPBitmap& Picture, const QString& Name) {
             const QString wanted = Item.OutputDir() + Name;
-            const QString staged = StageName(Item, output++, Name);
+            const QString staged = StageName(Item, output++, Name, used);
             if (!staged.isEmpty() && exporter->ExportImage(Picture, staged))
                 Item.AddOutput(staged, wanted);
             else
@@ -403,6 +410,7 @@ TBatchWork TBatchProcess::ExtractWork(int ResType) const
             return;
         }
         const QString prefix = base + QLatin1Char('-');
+        std::set<QString> used;
         for (int index = 0; index < count; ++index) {
             QString name = extractor->GetName(index);
             if (name.isEmpty())
@@ -412,7 +420,7 @@ TBatchWork TBatchProcess::ExtractWork(int ResType) const
             const QString part = TBatchOutput::CleanNamePart(name, TBatchOutput::RoomFor(prefix, extension));
             const QString fileName = prefix + part + extension;
             const QString wanted = Item.OutputDir() + fileName;
-            const QString staged = StageName(Item, index, fileName);
+            const QString staged = StageName(Item, index, fileName, used);
             if (!staged.isEmpty() && extractor->Extract(index, staged))
                 Item.AddOutput(staged, wanted);
             else

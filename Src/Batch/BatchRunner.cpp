@@ -56,7 +56,7 @@ void TBatchItem::AddSaveError(const QString& Wanted)
     FEntries.push_back({TEntry::ekSaveError, TMsgDlgType::mtError, Wanted, {}, {}});
 }
 
-TBatchRunner::TBatchRunner(IBatchReport& Report, const TBatchOutput& Output, const TBatchTexts& Texts, int ThreadCount)
+TBatchRunner::TBatchRunner(IBatchReport& Report, TBatchOutput& Output, const TBatchTexts& Texts, int ThreadCount)
     : FReport(Report), FOutput(Output), FTexts(Texts), FThreadCount(std::max(1, ThreadCount)),
       FPool(std::make_unique<QThreadPool>())
 {

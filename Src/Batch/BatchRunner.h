@@ -85,7 +85,7 @@ using TBatchWork = std::function<void(TBatchItem& Item)>;
 // takes Cancel; Run waits for the end in a local event loop.
 class TBatchRunner {
 public:
-    TBatchRunner(IBatchReport& Report, const TBatchOutput& Output, const TBatchTexts& Texts, int ThreadCount);
+    TBatchRunner(IBatchReport& Report, TBatchOutput& Output, const TBatchTexts& Texts, int ThreadCount);
     ~TBatchRunner();
     TBatchRunner(const TBatchRunner&) = delete;
     TBatchRunner& operator=(const TBatchRunner&) = delete;
@@ -118,7 +118,7 @@ private:
     bool Finished() const;
 
     IBatchReport& FReport;
-    const TBatchOutput& FOutput;
+    TBatchOutput& FOutput;
     TBatchTexts FTexts;
     int FThreadCount;
     std::unique_ptr<QThreadPool> FPool;

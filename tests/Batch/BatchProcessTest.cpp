@@ -451,7 +451,8 @@ TEST(BatchProcessTest, CancelStopsAPictureJobAfterTheCurrentFrame)
     TBatchItem item(0, icon, output, canceled);
     job.Process.ImageWork(ftPng)(item);
     // One frame was written to staging before the flag was read.
-    EXPECT_EQ(QDir(item.StagingFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"0"}));
+    EXPECT_EQ(QDir(item.StagingFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"many_48x48-32.png"}));
 }
 
 } // namespace velto

@@ -104,6 +104,11 @@ TfrmBatchBase::TfrmBatchBase(const QString& Name) : TfrmDialog(Name)
 void TfrmBatchBase::FormCreate()
 {
     TfrmDialog::FormCreate();
+    // The designed smallest size never cuts into what the job's controls need.
+    if (layout()) {
+        setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
+        resize(size().expandedTo(minimumSize()));
+    }
     edtDirChange();
 }
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -336,9 +337,15 @@ void TfrmBatchIcon::FormCreate()
     SetText(0, 5, Lang.ReadMessage(QStringLiteral("msgBit"), QStringLiteral("1 bit")));
     FHotSpotUnit = uPixel;
     FHotSpot = {0, 0};
-    grdFormats->setColumnWidth(0, 50);
-    for (int index = TFormatGrid::BuiltInColumns; index < ColumnCount(); ++index)
-        grdFormats->setColumnWidth(index, 60);
+    // Columns are as wide as their header needs, at least the designed 50, 30 and 60.
+    const QFontMetrics metrics(grdFormats->font());
+    for (int index = 0; index < ColumnCount(); ++index) {
+        const int designed = index == 0 ? 50 : index < TFormatGrid::BuiltInColumns ? 30 : 60;
+        int needed = 0;
+        for (int row = 0; row < (index == 0 ? TFormatGrid::Rows : 1); ++row)
+            needed = std::max(needed, metrics.horizontalAdvance(GetText(index, row)) + 10);
+        grdFormats->setColumnWidth(index, std::max(designed, needed));
+    }
     edtDirChange();
 }
 
