@@ -1,6 +1,7 @@
 #include "MainWindow/AdjustmentDialogFixture.h"
 
 #include "Model/History.h"
+#include "Model/VTLayeredImage.h"
 #include "Processing/Widgets/FormPreviewBase.h"
 #include "Services/Core/Settings.h"
 
@@ -72,6 +73,41 @@ TEST_F(AdjustmentTargets, TheDialogsAreDisabledInQuickMaskMode)
     FWindow->Catalogue().UpdateAll();
     for (const char* command : Commands)
         EXPECT_FALSE(FWindow->Action(command)->isEnabled()) << command;
+}
+
+TEST_F(AdjustmentTargets, ALayeredDocumentPreviewsEveryLayerAndCancelRestoresLayersAndComposite)
+{
+    Start();
+    Setting->PreviewAdjustments = true;
+    Setting->AdjustAll = true;
+    ASSERT_TRUE(WinMngr->New("layers"));
+    auto layers = std::make_unique<TVTLayeredImage>();
+    layers->AddNewImage(32, 32, bc32Bits);
+    layers->InsertNewImage(32, 32, bc32Bits, 1);
+    for (int i = 0; i < 2; ++i)
+        PaintDisc(layers->GetImage(i)->FBitmap);
+    layers->GetImage(1)->FBitmap.SetPixel(3, 3, 0xFF0000FFu);
+    layers->Select(0);
+    Window().SetImage(std::move(layers));
+    auto& document = static_cast<TVTLayeredImage&>(*Window().GetImage());
+    document.ResetRender();
+    Window().Render(true);
+    std::vector<TGPBitmap> before;
+    for (int i = 0; i < 2; ++i)
+        before.push_back(document.GetImage(i)->FBitmap.Clone());
+    const TGPBitmap canvas = Window().BackBuffer()->Clone();
+    for (const char* command : {"actBevel", "actShadow", "actFade"}) {
+        SCOPED_TRACE(command);
+        RunWithDialog<TfrmPreviewBase>(command, [&](TfrmPreviewBase& dialog) {
+            for (int i = 0; i < 2; ++i)
+                EXPECT_FALSE(test::SameArgb(document.GetImage(i)->FBitmap, before[size_t(i)])) << i;
+            EXPECT_FALSE(test::SameArgb(*Window().BackBuffer(), canvas));
+            dialog.btnCancel->click();
+        });
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(test::SameArgb(document.GetImage(i)->FBitmap, before[size_t(i)])) << i;
+        EXPECT_TRUE(test::SameArgb(*Window().BackBuffer(), canvas));
+    }
 }
 
 } // namespace velto
