@@ -1,5 +1,6 @@
 #include "Batch/Widgets/FormExplorer.h"
 
+#include "Batch/Widgets/BatchCommands.h"
 #include "Batch/Widgets/FormIconCustomization.h"
 #include "Batch/Widgets/FormResEditor.h"
 
@@ -251,8 +252,13 @@ TfrmExplorer::TfrmExplorer(QWidget* Parent) : TfrmBaseDockable(QStringLiteral("f
     });
     connect(actCreateIcl, &QAction::triggered, this, [this] { CreateLibrary(rtIcon); });
     connect(actCreateCul, &QAction::triggered, this, [this] { CreateLibrary(rtCursor); });
-    // The windows these open are not part of the program yet.
-    FUnavailable = {actBatchIcon, actBatchImage, actBatchExtract};
+    // The batch jobs start with the selected files, their open dialog in this folder.
+    const std::pair<QAction*, TBatchJob> jobs[] = {{actBatchIcon, TBatchJob::bjIcon},
+                                                   {actBatchImage, TBatchJob::bjImage},
+                                                   {actBatchExtract, TBatchJob::bjExtract}};
+    for (const auto& [action, job] : jobs)
+        connect(action, &QAction::triggered, this,
+                [this, job = job] { ShowBatchDialog(job, SelectedFiles(), GetPath()); });
     connect(actCustomize, &QAction::triggered, this, [this] {
         const QString folder = CustomizeFolder();
         if (folder.isEmpty())
@@ -261,8 +267,6 @@ TfrmExplorer::TfrmExplorer(QWidget* Parent) : TfrmBaseDockable(QStringLiteral("f
         dialog->SetFolder(folder);
         dialog->ShowModal();
     });
-    for (QAction* action : FUnavailable)
-        action->setEnabled(false);
 
     lstFiles->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lstFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
@@ -727,17 +731,12 @@ void TfrmExplorer::pmFilesPopup()
     }
     for (QAction* action : {actImgToWinIco, actImgToMacIco, actImgToCur})
         action->setEnabled(picture);
-    // The windows of the batch jobs, the resource editor and the customisation come
-    // with their own libraries; without a connection their commands stay off.
-    const auto connected = [this](QAction* action) {
-        return std::find(FUnavailable.begin(), FUnavailable.end(), action) == FUnavailable.end();
-    };
-    actBatchExtract->setEnabled(binary && connected(actBatchExtract));
-    actBatchIcon->setEnabled((document || picture) && connected(actBatchIcon));
-    actBatchImage->setEnabled(document && connected(actBatchImage));
-    actCreateIcl->setEnabled(ico && connected(actCreateIcl));
-    actCreateCul->setEnabled(cur && connected(actCreateCul));
-    actCustomize->setEnabled(!CustomizeFolder().isEmpty() && connected(actCustomize));
+    actBatchExtract->setEnabled(binary);
+    actBatchIcon->setEnabled(document || picture);
+    actBatchImage->setEnabled(document);
+    actCreateIcl->setEnabled(ico);
+    actCreateCul->setEnabled(cur);
+    actCustomize->setEnabled(!CustomizeFolder().isEmpty());
 }
 
 void TfrmExplorer::AddFavorite(const QString& Folder)

@@ -172,7 +172,6 @@ private:
     std::unique_ptr<TFrmExplorerSetting> FSetting;
     std::unique_ptr<TExplorerListFiller> FFiller;
     std::vector<std::unique_ptr<TListFillerThread>> FStopped;
-    std::vector<QAction*> FUnavailable;
     QToolBar* ActionToolBar1 = nullptr;
     QTreeView* lstFolders = nullptr;
     QFileSystemModel* FFolderModel = nullptr;

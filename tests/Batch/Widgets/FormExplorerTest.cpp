@@ -363,6 +363,9 @@ TEST_F(ExplorerFixture, TheMenuEnablesByTheSelectedTypes)
         EXPECT_EQ(explorer->actImgToWinIco->isEnabled(), row.Conversions) << at.toStdString();
         EXPECT_EQ(explorer->actImgToMacIco->isEnabled(), row.Conversions) << at.toStdString();
         EXPECT_EQ(explorer->actImgToCur->isEnabled(), row.Conversions) << at.toStdString();
+        EXPECT_EQ(explorer->actBatchIcon->isEnabled(), row.BatchIcon) << at.toStdString();
+        EXPECT_EQ(explorer->actBatchImage->isEnabled(), row.BatchImage) << at.toStdString();
+        EXPECT_EQ(explorer->actBatchExtract->isEnabled(), row.BatchExtract) << at.toStdString();
         EXPECT_EQ(explorer->actCreateIcl->isEnabled(), row.Icl) << at.toStdString();
         EXPECT_EQ(explorer->actCreateCul->isEnabled(), row.Cul) << at.toStdString();
         EXPECT_EQ(explorer->CustomizeFolder(), row.CustomizeFolder) << at.toStdString();
