@@ -102,9 +102,10 @@ TEST(ResourceWindows, ExtractDialogAndAnIconLibraryBuiltByDragAndDrop)
     ASSERT_FALSE(main.isEmpty());
 
     // Tools > Icon Resource Editor... by keyboard: the menu opens on its first enabled
-    // item; the next ones are tried in turn until the editor shows.
+    // item, the three batch jobs come first; the next ones are tried in turn until the
+    // editor shows.
     QString editor;
-    for (int downs = 0; downs <= 8 && editor.isEmpty(); ++downs) {
+    for (int downs = 3; downs <= 8 && editor.isEmpty(); ++downs) {
         X({"xdotool", "windowactivate", "--sync", main});
         X({"xdotool", "key", "--clearmodifiers", "alt+t"});
         QThread::msleep(300);
@@ -112,8 +113,14 @@ TEST(ResourceWindows, ExtractDialogAndAnIconLibraryBuiltByDragAndDrop)
             X({"xdotool", "key", "Down"});
         X({"xdotool", "key", "Return"});
         editor = FindWindow(pid, "^Icon Resource Editor", 2);
-        if (editor.isEmpty())
+        if (editor.isEmpty()) {
+            // Another item's window (a batch job's dialog) is closed again.
+            const QString other = FindWindow(pid, "^Batch ", 1);
+            if (!other.isEmpty())
+                X({"xdotool", "windowactivate", "--sync", other});
             X({"xdotool", "key", "Escape"});
+            QThread::msleep(300);
+        }
     }
     ASSERT_FALSE(editor.isEmpty()) << "Tools > Icon Resource Editor... did not open the editor";
 
