@@ -6,6 +6,8 @@
 #include "Services/Core/Utilities.h"
 #include "Services/Widgets/FormLanguageSelect.h"
 #include "Services/Widgets/RecentFileManager.h"
+#include "Tools/ToolManager.h"
+#include "Tools/ToolMovePix.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/FormPreview.h"
 #include "Workspace/HistoryManager.h"
@@ -128,6 +130,14 @@ void ConnectSelectionCommands(TCommandCatalogue& Catalogue)
         Catalogue.Connect(QString::fromLatin1(name), [operation] {
             if (SelMngr)
                 (SelMngr->*operation)();
+        });
+    // The move tool's own two; with another tool active they do nothing.
+    const std::pair<const char*, void (TToolMovePix::*)()> moving[] = {{"actSelFit", &TToolMovePix::FitToScreen},
+                                                                       {"actSelOrig", &TToolMovePix::OriginalSize}};
+    for (const auto& [name, operation] : moving)
+        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+            if (auto* tool = ToolMngr ? dynamic_cast<TToolMovePix*>(ToolMngr->Tool()) : nullptr)
+                (tool->*operation)();
         });
 }
 
