@@ -582,7 +582,7 @@ void TToolMovePix::Align(TSelectionAlignment Alignment)
     FinishTransform();
 }
 
-void TToolMovePix::FlipHorizontal()
+void TToolMovePix::RotateFlip(TRotateFlipType Type, bool Turns)
 {
     TSelection* selection = SelectionOf(Selected());
     if (!selection)
@@ -590,67 +590,42 @@ void TToolMovePix::FlipHorizontal()
     PrepareSelection(TKeyUtilities::IsAltDown());
     if (!selection->HasSelection())
         return;
-    selection->FSel.RotateFlip(TRotateFlipType::RotateNoneFlipX);
-    selection->FOrigMask.RotateFlip(TRotateFlipType::RotateNoneFlipX);
+    selection->FSel.RotateFlip(Type);
+    if (Turns)
+        selection->FSelRect = TurnRect(selection->FSelRect);
+    selection->FOrigMask.RotateFlip(Type);
+    if (!Turns) {
+        FinishTransform();
+        return;
+    }
+    FRect = TurnRect(FRect);
     FinishTransform();
+    selection->FSelRect = FRect;
+}
+
+void TToolMovePix::FlipHorizontal()
+{
+    RotateFlip(TRotateFlipType::RotateNoneFlipX, false);
 }
 
 void TToolMovePix::FlipVertical()
 {
-    TSelection* selection = SelectionOf(Selected());
-    if (!selection)
-        return;
-    PrepareSelection(TKeyUtilities::IsAltDown());
-    if (!selection->HasSelection())
-        return;
-    selection->FSel.RotateFlip(TRotateFlipType::Rotate180FlipX);
-    selection->FOrigMask.RotateFlip(TRotateFlipType::Rotate180FlipX);
-    FinishTransform();
+    RotateFlip(TRotateFlipType::Rotate180FlipX, false);
 }
 
 void TToolMovePix::Rotate180()
 {
-    TSelection* selection = SelectionOf(Selected());
-    if (!selection)
-        return;
-    PrepareSelection(TKeyUtilities::IsAltDown());
-    if (!selection->HasSelection())
-        return;
-    selection->FSel.RotateFlip(TRotateFlipType::Rotate180FlipNone);
-    selection->FOrigMask.RotateFlip(TRotateFlipType::Rotate180FlipNone);
-    FinishTransform();
+    RotateFlip(TRotateFlipType::Rotate180FlipNone, false);
 }
 
 void TToolMovePix::RotateLeft()
 {
-    TSelection* selection = SelectionOf(Selected());
-    if (!selection)
-        return;
-    PrepareSelection(TKeyUtilities::IsAltDown());
-    if (!selection->HasSelection())
-        return;
-    selection->FSel.RotateFlip(TRotateFlipType::Rotate270FlipNone);
-    selection->FSelRect = TurnRect(selection->FSelRect);
-    selection->FOrigMask.RotateFlip(TRotateFlipType::Rotate270FlipNone);
-    FRect = TurnRect(FRect);
-    FinishTransform();
-    selection->FSelRect = FRect;
+    RotateFlip(TRotateFlipType::Rotate270FlipNone, true);
 }
 
 void TToolMovePix::RotateRight()
 {
-    TSelection* selection = SelectionOf(Selected());
-    if (!selection)
-        return;
-    PrepareSelection(TKeyUtilities::IsAltDown());
-    if (!selection->HasSelection())
-        return;
-    selection->FSel.RotateFlip(TRotateFlipType::Rotate90FlipNone);
-    selection->FSelRect = TurnRect(selection->FSelRect);
-    selection->FOrigMask.RotateFlip(TRotateFlipType::Rotate90FlipNone);
-    FRect = TurnRect(FRect);
-    FinishTransform();
-    selection->FSelRect = FRect;
+    RotateFlip(TRotateFlipType::Rotate90FlipNone, true);
 }
 
 void TToolMovePix::Rotate(int Angle, bool Left)

@@ -100,6 +100,8 @@ private:
     void SetCursor(const TPoint& Point);
     // The end of every transform: the mask follows, the window shows it, and the step of
     // a new floating selection is recorded.
+    // Turns or flips the floating pixels and their mask; a quarter turn swaps the sides.
+    void RotateFlip(TRotateFlipType Type, bool Turns);
     void FinishTransform();
     bool StartDragOut(int X, int Y);
     TSelection* Selection() const;
