@@ -67,7 +67,9 @@ TEST_F(DownloadJob, ReportsOnTheThreadThatMadeIt)
         EXPECT_EQ(*report, c.Success) << c.Path;
         EXPECT_EQ(reportThread, QThread::currentThread()) << c.Path;
         EXPECT_EQ(QFileInfo::exists(file), c.Success) << c.Path;
-        EXPECT_FALSE(job->Running());
+        // The report is queued just before the thread ends: it finishes soon after.
+        EXPECT_TRUE(job->Wait(2000)) << c.Path;
+        EXPECT_FALSE(job->Running()) << c.Path;
     }
     EXPECT_EQ(FServer.Log(), (QStringList{"/a.txt", "/gone.txt"}));
 }
