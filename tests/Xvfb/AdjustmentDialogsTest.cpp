@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -13,44 +12,6 @@
 namespace velto {
 
 namespace {
-
-QString X(const QStringList& Arguments, int Seconds = 10)
-{
-    QByteArray out;
-    if (test::RunTool("timeout", QStringList{QString::number(Seconds)} + Arguments, &out) != 0)
-        return {};
-    return QString::fromUtf8(out).trimmed();
-}
-
-void Keys(const QString& Keys)
-{
-    X(QStringList{"xdotool", "key", "--clearmodifiers", "--delay", "120"} + Keys.split(' '));
-    QThread::msleep(300);
-}
-
-QString WindowTitled(const QString& Title, int Seconds = 10)
-{
-    return X({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(Title)},
-             Seconds)
-        .section('\n', 0, 0);
-}
-
-bool Gone(const QString& Title)
-{
-    for (int i = 0; i < 30; ++i) {
-        if (X({"xdotool", "search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(Title)}).isEmpty())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-QPoint TopLeft(const QString& Window)
-{
-    const QString geometry = X({"xwininfo", "-id", Window});
-    return {QRegularExpression("Absolute upper-left X: +(\\d+)").match(geometry).captured(1).toInt(),
-            QRegularExpression("Absolute upper-left Y: +(\\d+)").match(geometry).captured(1).toInt()};
-}
 
 // Places in the dialogs, from their client area's top left corner: the hue slider's
 // thumb at 0, the Levels middle marker and the Curves editing area.
@@ -73,9 +34,9 @@ bool MakeIcon(const QString& File)
 // skipped) and takes the entry reached; empty when no dialog of that title shows.
 QString OpenAdjustment(const QString& Walk, const QString& Title)
 {
-    Keys("alt+a");
-    Keys(Walk + " Return");
-    const QString dialog = WindowTitled(Title, 3);
+    xvfb::Keys("alt+a");
+    xvfb::Keys(Walk + " Return");
+    const QString dialog = xvfb::WindowTitled(Title, 3);
     QThread::msleep(400);
     return dialog;
 }
@@ -106,7 +67,7 @@ QString OpenAdjustment(const QString& Title)
             if (!dialog.isEmpty())
                 return dialog;
             // Another entry's dialog came up.
-            Keys("Escape");
+            xvfb::Keys("Escape");
         }
     }
     return {};
@@ -142,9 +103,9 @@ TEST(AdjustmentDialogs, AUserDragsHueLevelsAndCurvesWatchingTheCanvas)
     program.setWorkingDirectory(work);
     program.start(VELTO2_PROGRAM, {"tones.ico"});
     ASSERT_TRUE(program.waitForStarted(5000));
-    const QString main = WindowTitled("tones.ico - Velto", 20);
+    const QString main = xvfb::WindowTitled("tones.ico - Velto", 20);
     ASSERT_FALSE(main.isEmpty());
-    X({"xdotool", "windowactivate", "--sync", main});
+    xvfb::Run({"xdotool", "windowactivate", "--sync", main});
     QThread::msleep(500);
 
     // Each dialog as it opens.
@@ -153,20 +114,20 @@ TEST(AdjustmentDialogs, AUserDragsHueLevelsAndCurvesWatchingTheCanvas)
         SCOPED_TRACE(title);
         ASSERT_FALSE(OpenAdjustment(title).isEmpty());
         EXPECT_FALSE(xvfb::SaveScreenshot(QStringLiteral("adjust-%1").arg(QString(title).replace(' ', '-'))).isEmpty());
-        Keys("Escape");
-        EXPECT_TRUE(Gone(title));
+        xvfb::Keys("Escape");
+        EXPECT_TRUE(xvfb::Gone(title));
     }
 
     // Hue: the slider dragged, cancelled; then dragged again and applied.
     for (const bool apply : {false, true}) {
         const QString dialog = OpenAdjustment("Hue and Saturation");
         ASSERT_FALSE(dialog.isEmpty());
-        const QPoint at = TopLeft(dialog);
+        const QPoint at = xvfb::TopLeft(dialog);
         xvfb::DragPointer(at + HueSlider, at + HueSlider + QPoint(apply ? 60 : 100, 0));
         QThread::msleep(500);
         EXPECT_FALSE(xvfb::SaveScreenshot(apply ? "adjust-hue-dragged-again" : "adjust-hue-dragged").isEmpty());
-        Keys(apply ? "Return" : "Escape");
-        EXPECT_TRUE(Gone("Hue and Saturation"));
+        xvfb::Keys(apply ? "Return" : "Escape");
+        EXPECT_TRUE(xvfb::Gone("Hue and Saturation"));
         EXPECT_FALSE(xvfb::SaveScreenshot(apply ? "adjust-hue-applied" : "adjust-hue-cancelled").isEmpty());
     }
 
@@ -174,12 +135,12 @@ TEST(AdjustmentDialogs, AUserDragsHueLevelsAndCurvesWatchingTheCanvas)
     for (const bool apply : {false, true}) {
         const QString dialog = OpenAdjustment("Levels");
         ASSERT_FALSE(dialog.isEmpty());
-        const QPoint at = TopLeft(dialog);
+        const QPoint at = xvfb::TopLeft(dialog);
         xvfb::DragPointer(at + LevelsMiddle, at + LevelsMiddle + QPoint(-70, 0));
         QThread::msleep(500);
         EXPECT_FALSE(xvfb::SaveScreenshot(apply ? "adjust-levels-dragged-again" : "adjust-levels-dragged").isEmpty());
-        Keys(apply ? "Return" : "Escape");
-        EXPECT_TRUE(Gone("Levels"));
+        xvfb::Keys(apply ? "Return" : "Escape");
+        EXPECT_TRUE(xvfb::Gone("Levels"));
         EXPECT_FALSE(xvfb::SaveScreenshot(apply ? "adjust-levels-applied" : "adjust-levels-cancelled").isEmpty());
     }
 
@@ -187,12 +148,12 @@ TEST(AdjustmentDialogs, AUserDragsHueLevelsAndCurvesWatchingTheCanvas)
     for (const bool apply : {false, true}) {
         const QString dialog = OpenAdjustment("Curves");
         ASSERT_FALSE(dialog.isEmpty());
-        const QPoint at = TopLeft(dialog) + CurvesArea;
+        const QPoint at = xvfb::TopLeft(dialog) + CurvesArea;
         xvfb::DragPointer(at + QPoint(128, 127), at + QPoint(128, 60));
         QThread::msleep(500);
         EXPECT_FALSE(xvfb::SaveScreenshot(apply ? "adjust-curves-dragged-again" : "adjust-curves-dragged").isEmpty());
-        Keys(apply ? "Return" : "Escape");
-        EXPECT_TRUE(Gone("Curves"));
+        xvfb::Keys(apply ? "Return" : "Escape");
+        EXPECT_TRUE(xvfb::Gone("Curves"));
         EXPECT_FALSE(xvfb::SaveScreenshot(apply ? "adjust-curves-applied" : "adjust-curves-cancelled").isEmpty());
     }
 

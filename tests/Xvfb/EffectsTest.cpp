@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -13,46 +12,6 @@
 namespace velto {
 
 namespace {
-
-QString X(const QStringList& Arguments, int Seconds = 10)
-{
-    QByteArray out;
-    if (test::RunTool("timeout", QStringList{QString::number(Seconds)} + Arguments, &out) != 0)
-        return {};
-    return QString::fromUtf8(out).trimmed();
-}
-
-void Keys(const QString& Keys)
-{
-    X(QStringList{"xdotool", "key", "--clearmodifiers", "--delay", "150"} + Keys.split(' '));
-    QThread::msleep(300);
-}
-
-// The first visible window whose title starts with Title (the desktop may add the
-// program's name), waiting up to Seconds.
-QString WindowTitled(const QString& Title, int Seconds = 10)
-{
-    return X({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(Title)},
-             Seconds)
-        .section('\n', 0, 0);
-}
-
-bool Gone(const QString& Title)
-{
-    for (int i = 0; i < 30; ++i) {
-        if (X({"xdotool", "search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(Title)}).isEmpty())
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-QPoint TopLeft(const QString& Window)
-{
-    const QString geometry = X({"xwininfo", "-id", Window});
-    return {QRegularExpression("Absolute upper-left X: +(\\d+)").match(geometry).captured(1).toInt(),
-            QRegularExpression("Absolute upper-left Y: +(\\d+)").match(geometry).captured(1).toInt()};
-}
 
 // A colourful 64 x 64 icon with a transparent surround.
 bool MakeIcon(const QString& File)
@@ -95,56 +54,56 @@ TEST(Effects, AUserBlursFlipsAndUndoesThroughTheMenus)
     program.setWorkingDirectory(work);
     program.start(VELTO2_PROGRAM, {"picture.ico"});
     ASSERT_TRUE(program.waitForStarted(5000));
-    const QString main = WindowTitled("picture.ico - Velto", 20);
+    const QString main = xvfb::WindowTitled("picture.ico - Velto", 20);
     EXPECT_FALSE(xvfb::SaveScreenshot("effects-opened").isEmpty());
     ASSERT_FALSE(main.isEmpty());
-    X({"xdotool", "windowactivate", "--sync", main});
+    xvfb::Run({"xdotool", "windowactivate", "--sync", main});
     QThread::msleep(500);
 
     // Effects > Blur > Gaussian Blur...: the last entry of the Blur menu.
-    Keys("alt+c");
-    Keys("b");
-    Keys("Up Return");
-    QString dialog = WindowTitled("Gaussian Blur");
+    xvfb::Keys("alt+c");
+    xvfb::Keys("b");
+    xvfb::Keys("Up Return");
+    QString dialog = xvfb::WindowTitled("Gaussian Blur");
     ASSERT_FALSE(dialog.isEmpty()) << "no Gaussian Blur dialog";
     QThread::msleep(300);
     // The slider lies right of its label in the dialog's first row.
-    const QPoint at = TopLeft(dialog);
+    const QPoint at = xvfb::TopLeft(dialog);
     xvfb::DragPointer(at + QPoint(66, 33), at + QPoint(130, 33));
     QThread::msleep(900);
     EXPECT_FALSE(xvfb::SaveScreenshot("effects-blur-preview").isEmpty());
-    Keys("Escape");
-    EXPECT_TRUE(Gone("Gaussian Blur"));
+    xvfb::Keys("Escape");
+    EXPECT_TRUE(xvfb::Gone("Gaussian Blur"));
     EXPECT_FALSE(xvfb::SaveScreenshot("effects-blur-cancelled").isEmpty());
 
-    Keys("alt+c");
-    Keys("b");
-    Keys("Up Return");
-    dialog = WindowTitled("Gaussian Blur");
+    xvfb::Keys("alt+c");
+    xvfb::Keys("b");
+    xvfb::Keys("Up Return");
+    dialog = xvfb::WindowTitled("Gaussian Blur");
     ASSERT_FALSE(dialog.isEmpty());
     QThread::msleep(300);
-    const QPoint again = TopLeft(dialog);
+    const QPoint again = xvfb::TopLeft(dialog);
     xvfb::DragPointer(again + QPoint(66, 33), again + QPoint(100, 33));
     QThread::msleep(900);
-    Keys("Return");
-    EXPECT_TRUE(Gone("Gaussian Blur"));
+    xvfb::Keys("Return");
+    EXPECT_TRUE(xvfb::Gone("Gaussian Blur"));
     EXPECT_FALSE(xvfb::SaveScreenshot("effects-blur-applied").isEmpty());
 
     // Adjustments > Rotate/Flip > Flip Horizontal, the last entry but one.
-    Keys("alt+a");
-    Keys("r");
-    Keys("Up Up Return");
+    xvfb::Keys("alt+a");
+    xvfb::Keys("r");
+    xvfb::Keys("Up Up Return");
     QThread::msleep(400);
     EXPECT_FALSE(xvfb::SaveScreenshot("effects-flipped").isEmpty());
     // Edit > Undo, the first entry.
-    Keys("alt+e");
-    Keys("Return");
+    xvfb::Keys("alt+e");
+    xvfb::Keys("Return");
     QThread::msleep(400);
     EXPECT_FALSE(xvfb::SaveScreenshot("effects-undone").isEmpty());
-    Keys("alt+c");
+    xvfb::Keys("alt+c");
     QThread::msleep(300);
     EXPECT_FALSE(xvfb::SaveScreenshot("effects-menu-last-effect").isEmpty());
-    Keys("Escape");
+    xvfb::Keys("Escape");
 
     EXPECT_EQ(program.state(), QProcess::Running);
     program.kill();

@@ -16,19 +16,10 @@ namespace velto {
 
 namespace {
 
-// Runs an X tool with a bound on its wait; its output, trimmed, or empty on failure.
-QString X(const QStringList& Arguments, int Seconds = 10)
-{
-    QByteArray out;
-    if (test::RunTool("timeout", QStringList{QString::number(Seconds)} + Arguments, &out) != 0)
-        return {};
-    return QString::fromUtf8(out).trimmed();
-}
-
 // The program's visible top-level windows on the server: main window, menus, dialogs.
 QStringList VisibleWindows(qint64 Pid)
 {
-    return X({"xdotool", "search", "--onlyvisible", "--pid", QString::number(Pid), "--name", ".*"})
+    return xvfb::Run({"xdotool", "search", "--onlyvisible", "--pid", QString::number(Pid), "--name", ".*"})
         .split('\n', Qt::SkipEmptyParts);
 }
 
@@ -57,7 +48,7 @@ bool WaitForWindowCount(qint64 Pid, qsizetype Count)
 bool ShowsDialog(qint64 Pid)
 {
     for (const QString& id : VisibleWindows(Pid))
-        if (X({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG"))
+        if (xvfb::Run({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}).contains("_NET_WM_WINDOW_TYPE_DIALOG"))
             return true;
     return false;
 }
@@ -110,7 +101,7 @@ TEST(Program, ANewUserOpensFilesUsesTheMenusAndClosesTheWindow)
     ASSERT_TRUE(program.waitForStarted(5000));
     const qint64 pid = program.processId();
     const QString window =
-        X({"xdotool", "search", "--sync", "--pid", QString::number(pid), "--name", "^b\\.cur - Velto$"}, 20)
+        xvfb::Run({"xdotool", "search", "--sync", "--pid", QString::number(pid), "--name", "^b\\.cur - Velto$"}, 20)
             .section('\n', 0, 0);
     ASSERT_FALSE(window.isEmpty()) << "no main window titled after the last file";
     EXPECT_FALSE(xvfb::SaveScreenshot("program-two-files").isEmpty());
@@ -123,44 +114,45 @@ TEST(Program, ANewUserOpensFilesUsesTheMenusAndClosesTheWindow)
     second.start(VELTO2_PROGRAM, {"../c ü.ico"});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(X({"xdotool", "search", "--onlyvisible", "--name", " - Velto$"}).split('\n').size(), 1);
+    EXPECT_EQ(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", " - Velto$"}).split('\n').size(), 1);
     EXPECT_FALSE(
-        X({"xdotool", "search", "--sync", "--pid", QString::number(pid), "--name", "^c ü.ico - Velto$"}, 10).isEmpty());
+        xvfb::Run({"xdotool", "search", "--sync", "--pid", QString::number(pid), "--name", "^c ü.ico - Velto$"}, 10)
+            .isEmpty());
     EXPECT_FALSE(xvfb::SaveScreenshot("program-three-files").isEmpty());
 
     // Alt+E, Alt+C and Alt+W open Edit, Effects and Window; Escape closes each.
-    X({"xdotool", "windowactivate", "--sync", window});
+    xvfb::Run({"xdotool", "windowactivate", "--sync", window});
     const qsizetype shown = VisibleWindows(pid).size();
     for (const auto& [keys, shot] :
          {std::pair{"alt+e", "program-edit-menu"}, std::pair{"alt+c", "program-effects-menu"},
           std::pair{"alt+w", "program-window-menu"}}) {
-        X({"xdotool", "key", "--clearmodifiers", keys});
+        xvfb::Run({"xdotool", "key", "--clearmodifiers", keys});
         EXPECT_TRUE(WaitForMoreWindows(pid, shown)) << keys << " opened no menu";
         EXPECT_FALSE(xvfb::SaveScreenshot(shot).isEmpty());
-        X({"xdotool", "key", "Escape"});
-        X({"xdotool", "key", "Escape"});
+        xvfb::Run({"xdotool", "key", "Escape"});
+        xvfb::Run({"xdotool", "key", "Escape"});
         EXPECT_TRUE(WaitForWindowCount(pid, shown)) << keys << " left a menu open";
     }
 
     // The Open button's arrow, found from the right along the tool bar below the menu bar;
     // a click on the button itself shows the Open dialog, which is closed again.
-    const QString geometry = X({"xwininfo", "-id", window});
+    const QString geometry = xvfb::Run({"xwininfo", "-id", window});
     const int left = QRegularExpression("Absolute upper-left X: +(\\d+)").match(geometry).captured(1).toInt();
     const int top = QRegularExpression("Absolute upper-left Y: +(\\d+)").match(geometry).captured(1).toInt();
     bool dropped = false;
     for (int offset = 100; offset >= 40 && !dropped; offset -= 3) {
         xvfb::MovePointer(left + offset, top + 36);
-        X({"xdotool", "click", "1"});
+        xvfb::Run({"xdotool", "click", "1"});
         if (!WaitForMoreWindows(pid, shown))
             continue;
         if (ShowsDialog(pid)) {
-            X({"xdotool", "key", "Escape"});
+            xvfb::Run({"xdotool", "key", "Escape"});
             EXPECT_TRUE(WaitForWindowCount(pid, shown));
             continue;
         }
         dropped = true;
         EXPECT_FALSE(xvfb::SaveScreenshot("program-open-drop-down").isEmpty());
-        X({"xdotool", "key", "Escape"});
+        xvfb::Run({"xdotool", "key", "Escape"});
     }
     if (!dropped)
         xvfb::SaveScreenshot("program-no-drop-down");
@@ -168,7 +160,7 @@ TEST(Program, ANewUserOpensFilesUsesTheMenusAndClosesTheWindow)
     EXPECT_TRUE(WaitForWindowCount(pid, shown));
 
     // The desktop's close button; three unmodified documents close without a question.
-    X({"wmctrl", "-i", "-c", window});
+    xvfb::Run({"wmctrl", "-i", "-c", window});
     ASSERT_TRUE(program.waitForFinished(15000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

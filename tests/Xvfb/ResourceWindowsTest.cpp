@@ -15,20 +15,12 @@ namespace velto {
 
 namespace {
 
-QString X(const QStringList& Arguments, int Seconds = 10)
-{
-    QByteArray out;
-    if (test::RunTool("timeout", QStringList{QString::number(Seconds)} + Arguments, &out) != 0)
-        return {};
-    return QString::fromUtf8(out).trimmed();
-}
-
 // The first visible window of the process whose title matches, waiting up to Seconds.
 QString FindWindow(qint64 Pid, const QString& Title, int Seconds = 10)
 {
     for (int i = 0; i < Seconds * 10; ++i) {
         const QString found =
-            X({"xdotool", "search", "--onlyvisible", "--pid", QString::number(Pid), "--name", Title}, 2);
+            xvfb::Run({"xdotool", "search", "--onlyvisible", "--pid", QString::number(Pid), "--name", Title}, 2);
         if (!found.isEmpty())
             return found.section('\n', 0, 0);
         QThread::msleep(100);
@@ -38,7 +30,7 @@ QString FindWindow(qint64 Pid, const QString& Title, int Seconds = 10)
 
 QRect Geometry(const QString& Window)
 {
-    const QString info = X({"xwininfo", "-id", Window});
+    const QString info = xvfb::Run({"xwininfo", "-id", Window});
     auto value = [&info](const char* key) {
         return QRegularExpression(QString(key) + ": +(-?\\d+)").match(info).captured(1).toInt();
     };
@@ -96,8 +88,8 @@ TEST(ResourceWindows, ExtractDialogAndAnIconLibraryBuiltByDragAndDrop)
     ASSERT_FALSE(extract.isEmpty()) << "no Extract dialog";
     QThread::msleep(1500);
     EXPECT_FALSE(xvfb::SaveScreenshot("extract-180-groups").isEmpty());
-    X({"xdotool", "windowactivate", "--sync", extract});
-    X({"xdotool", "key", "Escape"});
+    xvfb::Run({"xdotool", "windowactivate", "--sync", extract});
+    xvfb::Run({"xdotool", "key", "Escape"});
     const QString main = FindWindow(pid, " Velto$|^Velto", 10);
     ASSERT_FALSE(main.isEmpty());
 
@@ -106,19 +98,19 @@ TEST(ResourceWindows, ExtractDialogAndAnIconLibraryBuiltByDragAndDrop)
     // editor shows.
     QString editor;
     for (int downs = 3; downs <= 8 && editor.isEmpty(); ++downs) {
-        X({"xdotool", "windowactivate", "--sync", main});
-        X({"xdotool", "key", "--clearmodifiers", "alt+t"});
+        xvfb::Run({"xdotool", "windowactivate", "--sync", main});
+        xvfb::Run({"xdotool", "key", "--clearmodifiers", "alt+t"});
         QThread::msleep(300);
         for (int i = 0; i < downs; ++i)
-            X({"xdotool", "key", "Down"});
-        X({"xdotool", "key", "Return"});
+            xvfb::Run({"xdotool", "key", "Down"});
+        xvfb::Run({"xdotool", "key", "Return"});
         editor = FindWindow(pid, "^Icon Resource Editor", 2);
         if (editor.isEmpty()) {
             // Another item's window (a batch job's dialog) is closed again.
             const QString other = FindWindow(pid, "^Batch ", 1);
             if (!other.isEmpty())
-                X({"xdotool", "windowactivate", "--sync", other});
-            X({"xdotool", "key", "Escape"});
+                xvfb::Run({"xdotool", "windowactivate", "--sync", other});
+            xvfb::Run({"xdotool", "key", "Escape"});
             QThread::msleep(300);
         }
     }
@@ -147,18 +139,18 @@ TEST(ResourceWindows, ExtractDialogAndAnIconLibraryBuiltByDragAndDrop)
     EXPECT_FALSE(xvfb::SaveScreenshot("resource-editor-two-icons").isEmpty());
 
     // Save through the real file dialog, typed: the name gets the library's extension.
-    X({"xdotool", "windowactivate", "--sync", editor});
-    X({"xdotool", "key", "--clearmodifiers", "ctrl+s"});
+    xvfb::Run({"xdotool", "windowactivate", "--sync", editor});
+    xvfb::Run({"xdotool", "key", "--clearmodifiers", "ctrl+s"});
     const QString save = FindWindow(pid, "^Save Resource", 10);
     ASSERT_FALSE(save.isEmpty()) << "no save dialog";
     QThread::msleep(500);
     EXPECT_FALSE(xvfb::SaveScreenshot("resource-editor-save-dialog").isEmpty());
-    X({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
-    X({"xdotool", "type", "--delay", "20", "lib"});
-    X({"xdotool", "key", "Return"});
+    xvfb::Run({"xdotool", "key", "--clearmodifiers", "ctrl+a"});
+    xvfb::Run({"xdotool", "type", "--delay", "20", "lib"});
+    xvfb::Run({"xdotool", "key", "Return"});
     QThread::msleep(1000);
     EXPECT_FALSE(xvfb::SaveScreenshot("resource-editor-saved").isEmpty());
-    X({"xdotool", "key", "Return"});
+    xvfb::Run({"xdotool", "key", "Return"});
     const QString built = work + "/lib.icl";
     for (int i = 0; i < 50 && !QFile::exists(built); ++i)
         QThread::msleep(100);
@@ -167,7 +159,7 @@ TEST(ResourceWindows, ExtractDialogAndAnIconLibraryBuiltByDragAndDrop)
     ASSERT_EQ(test::RunTool("wrestool", {"-l", built}, &out), 0);
     EXPECT_EQ(QString::fromUtf8(out).count("--type=14 "), 2) << out.toStdString();
 
-    X({"wmctrl", "-i", "-c", main});
+    xvfb::Run({"wmctrl", "-i", "-c", main});
     if (!program.waitForFinished(10000))
         program.kill();
 }

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QThread>
 
 namespace velto::xvfb {
 
@@ -42,6 +44,44 @@ bool DragPointer(const QPoint& from, const QPoint& to, int button)
     auto move = [](const QPoint& p) { return MovePointer(p.x(), p.y()); };
     return move(from) && PressPointer(button) && move((from * 3 + to) / 4) && move((from + to) / 2) && move(to) &&
            ReleasePointer(button);
+}
+
+QString Run(const QStringList& Arguments, int Seconds)
+{
+    QByteArray out;
+    if (test::RunTool("timeout", QStringList{QString::number(Seconds)} + Arguments, &out) != 0)
+        return {};
+    return QString::fromUtf8(out).trimmed();
+}
+
+void Keys(const QString& Keys, int DelayMs)
+{
+    Run(QStringList{"xdotool", "key", "--clearmodifiers", "--delay", QString::number(DelayMs)} + Keys.split(' '));
+    QThread::msleep(300);
+}
+
+QString WindowTitled(const QString& Title, int Seconds)
+{
+    return Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(Title)},
+               Seconds)
+        .section('\n', 0, 0);
+}
+
+bool Gone(const QString& Title)
+{
+    for (int i = 0; i < 30; ++i) {
+        if (Run({"xdotool", "search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(Title)}).isEmpty())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QPoint TopLeft(const QString& Window)
+{
+    const QString geometry = Run({"xwininfo", "-id", Window});
+    return {QRegularExpression("Absolute upper-left X: +(\\d+)").match(geometry).captured(1).toInt(),
+            QRegularExpression("Absolute upper-left Y: +(\\d+)").match(geometry).captured(1).toInt()};
 }
 
 QString SaveScreenshot(const QString& name)

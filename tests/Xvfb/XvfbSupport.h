@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace velto::xvfb {
@@ -17,6 +19,20 @@ bool PressPointer(int button = 1);
 bool ReleasePointer(int button = 1);
 // Presses a button at one screen position, moves in steps to another and releases there.
 bool DragPointer(const QPoint& from, const QPoint& to, int button = 1);
+
+// Runs a command line (a tool and its arguments) for at most Seconds and gives its trimmed
+// output; empty when it fails or runs out of time.
+QString Run(const QStringList& Arguments, int Seconds = 10);
+// Types a space-separated list of xdotool key names, DelayMs apart, and lets the
+// program take them in.
+void Keys(const QString& Keys, int DelayMs = 150);
+// The first visible window whose title starts with Title (the desktop may add the
+// program's name), waiting up to Seconds; empty when none shows.
+QString WindowTitled(const QString& Title, int Seconds = 10);
+// Whether no visible window titled so is left within three seconds.
+bool Gone(const QString& Title);
+// A window's client area's top left corner on the screen.
+QPoint TopLeft(const QString& Window);
 
 // The whole screen as the server shows it, saved as a PNG in the harness's shots folder
 // of the build tree under the name given. Returns the saved path, empty on failure.
