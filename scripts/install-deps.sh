@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools libgl-dev
           zlib1g-dev libpng-dev libdeflate-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev libgif-dev
-          fonts-dejavu-core)
+          libglib2.0-dev fonts-dejavu-core)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
              icoutils icnsutils imagemagick python3-pil python3-cairo python3-scipy libopenjp2-tools
@@ -14,7 +14,8 @@ if [[ "${1:-}" == "--test" ]]; then
              mingw-w64 binutils-mingw-w64 nsis nsis-common dbus-daemon
              xvfb openbox xdotool x11-utils wmctrl hyperfine xclip
              xdg-utils desktop-file-utils shared-mime-info libglib2.0-bin python3-gi libxml2-utils e2fsprogs
-             bubblewrap gir1.2-gnomedesktop-3.0 gir1.2-gtk-3.0 libgdk-pixbuf2.0-bin)
+             bubblewrap gir1.2-gnomedesktop-3.0 gir1.2-gtk-3.0 libgdk-pixbuf2.0-bin
+             gvfs gvfs-daemons mtools dosfstools pcmanfm)
 fi
 
 missing=()

@@ -165,7 +165,12 @@ bool TCustomize::CustomizeIcon(const QString& Folder, TVTMultiImage& Icon)
     DeleteVeltoIconFiles(Folder);
     if (!SaveIcon(Folder, Icon))
         return false;
-    return IsDrive(Folder) ? CustomizeDrive(Folder) : CustomizeFolder(Folder);
+    if (IsDrive(Folder))
+        return CustomizeDrive(Folder);
+    if (!CustomizeFolder(Folder))
+        return false;
+    FMetadata.SetCustomIcon(Folder, Join(Folder, CustomizedIconName));
+    return true;
 }
 
 bool TCustomize::RemoveFolderCustomization(const QString& Folder)
@@ -200,7 +205,10 @@ bool TCustomize::RemoveCustomization(const QString& Folder)
     if (!QFileInfo(Folder).isDir())
         return false;
     DeleteVeltoIconFiles(Folder);
-    return IsDrive(Folder) ? RemoveDriveCustomization(Folder) : RemoveFolderCustomization(Folder);
+    if (IsDrive(Folder))
+        return RemoveDriveCustomization(Folder);
+    FMetadata.UnsetCustomIcon(Folder);
+    return RemoveFolderCustomization(Folder);
 }
 
 void TCustomize::ParseName(const QString& Folder, QString& Name, int& Index)
@@ -265,8 +273,16 @@ bool TCustomize::HasDriveCustomization(const QString& Folder, QString& IconName,
 
 bool TCustomize::HasCustomization(const QString& Folder, QString& IconName, int& IconIndex) const
 {
-    return IsDrive(Folder) ? HasDriveCustomization(Folder, IconName, IconIndex)
-                           : HasFolderCustomization(Folder, IconName, IconIndex);
+    if (IsDrive(Folder))
+        return HasDriveCustomization(Folder, IconName, IconIndex);
+    if (HasFolderCustomization(Folder, IconName, IconIndex))
+        return true;
+    const QString recorded = FMetadata.CustomIcon(Folder);
+    if (!FileExists(recorded))
+        return false;
+    IconName = recorded;
+    IconIndex = 0;
+    return true;
 }
 
 } // namespace velto

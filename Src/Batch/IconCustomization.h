@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/FolderIconMetadata.h"
+
 #include <QString>
 
 namespace velto {
@@ -12,14 +14,19 @@ class TVTMultiImage;
 // "autorun.inf" for a drive. A drive is the mount point of a FAT, exFAT or NTFS file
 // system, the media Windows reads "autorun.inf" from; every other folder is a folder.
 // A settings file that is not a regular file, or is larger than 1 MiB, is not edited;
-// links named like the icon file are unlinked, their targets untouched.
+// links named like the icon file are unlinked, their targets untouched. A folder's
+// icon is also recorded in the file managers' metadata, so Linux desktops show it; the
+// result is always that of the files.
 class TCustomize {
 public:
+    explicit TCustomize(IFolderIconMetadata& Metadata = TFolderIconMetadata::Gio()) : FMetadata(Metadata) {}
+
     static bool IsDrive(const QString& Path);
     bool CustomizeIcon(const QString& Folder, TVTMultiImage& Icon);
     bool RemoveCustomization(const QString& Folder);
-    // The icon file (full path) and index the folder or drive names now; false with an
-    // empty name when it names none.
+    // The icon file (full path) and index the folder or drive names now, for a folder
+    // without one in "Desktop.ini" the file its metadata names; false with an empty
+    // name when it names none.
     bool HasCustomization(const QString& Folder, QString& IconName, int& IconIndex) const;
 
     // The icon file written by the last SaveIcon, without its folder.
@@ -39,6 +46,9 @@ public:
     // [.ShellClassInfo] of "Desktop.ini": IconResource as name "," index, IconFile and
     // IconIndex; the folder gets the system attribute where its file system keeps one.
     static bool SetFolderIcon(const QString& Folder, const QString& IconFile, int IconIndex);
+
+private:
+    IFolderIconMetadata& FMetadata;
 };
 
 } // namespace velto

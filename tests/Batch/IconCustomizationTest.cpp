@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,13 +41,36 @@ QStringList IconFiles(const QString& Folder)
     return QDir(Folder).entryList({"Velto_Customization_*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
+// The file managers' metadata as a map, with every change recorded.
+class RecordingMetadata : public IFolderIconMetadata {
+public:
+    bool SetCustomIcon(const QString& Folder, const QString& IconFile) override
+    {
+        Calls << "set " + Folder + " " + IconFile;
+        Icons[Folder] = IconFile;
+        return true;
+    }
+    bool UnsetCustomIcon(const QString& Folder) override
+    {
+        Calls << "unset " + Folder;
+        Icons.remove(Folder);
+        return true;
+    }
+    QString CustomIcon(const QString& Folder) const override { return Icons.value(Folder); }
+
+    QStringList Calls;
+    QMap<QString, QString> Icons;
+};
+
+RecordingMetadata Metadata;
+
 } // namespace
 
 TEST(IconCustomization, AFolderGetsAHiddenIconFileNamedInDesktopIniAndANewOneEachTime)
 {
     const QString dir = NewTempFolder();
     std::unique_ptr<TVTIcon> icon = Icon();
-    TCustomize customize;
+    TCustomize customize(Metadata);
     ASSERT_TRUE(customize.CustomizeIcon(dir, *icon));
     static const QRegularExpression name("^Velto_Customization_\\{[0-9A-F-]{36}\\}\\.ico$");
     ASSERT_TRUE(name.match(customize.CustomizedIconName).hasMatch()) << customize.CustomizedIconName.toStdString();
@@ -84,7 +109,7 @@ TEST(IconCustomization, RemovalKeepsOtherSectionsByteForByteOrDeletesAFileOfIcon
     const QString kept = "; mine\r\n[ViewState]\r\nMode=4\r\n[.ShellClassInfo]\r\nInfoTip=Fotos é\r\n";
     ASSERT_TRUE(WriteAll(dir + "/Desktop.ini", utf16));
     ASSERT_TRUE(WriteAll(dir + "/Velto_Customization_{old}.ico", "old"));
-    TCustomize customize;
+    TCustomize customize(Metadata);
     ASSERT_TRUE(customize.RemoveCustomization(dir));
     EXPECT_TRUE(IconFiles(dir).isEmpty());
     EXPECT_EQ(ReadAll(dir + "/Desktop.ini"),
@@ -132,7 +157,7 @@ TEST(IconCustomization, TheNamedIconIsFoundByEveryRule)
          dir + "/é.ico", 0},
         {"drive letter", "[.ShellClassInfo]\r\nIconResource=C:\\icons\\a.ico,1\r\n", "", 0},
     };
-    TCustomize customize;
+    TCustomize customize(Metadata);
     for (const Row& row : rows) {
         ASSERT_TRUE(WriteAll(dir + "/Desktop.ini", row.Ini));
         QString name = "stale";
@@ -164,7 +189,7 @@ TEST(IconCustomization, OnlyMountPointsOfWindowsMediaAreDrives)
 TEST(IconCustomization, SettingsFilesThatMayNotBeEditedFailAndStayAsTheyWere)
 {
     std::unique_ptr<TVTIcon> icon = Icon();
-    TCustomize customize;
+    TCustomize customize(Metadata);
     // A "Desktop.ini" that links outside the folder.
     const QString outside = NewTempFolder();
     ASSERT_TRUE(WriteAll(outside + "/target.ini", "[x]\r\nk=v\r\n"));
@@ -196,4 +221,147 @@ TEST(IconCustomization, SettingsFilesThatMayNotBeEditedFailAndStayAsTheyWere)
     EXPECT_EQ(ReadAll(big + "/Desktop.ini"), huge);
     // A folder that is gone.
     EXPECT_FALSE(customize.CustomizeIcon(big + "/missing", *icon));
+}
+
+TEST(IconCustomization, TheFileManagersMetadataFollowsTheFolderIcon)
+{
+    const QString dir = NewTempFolder();
+    std::unique_ptr<TVTIcon> icon = Icon();
+    RecordingMetadata metadata;
+    TCustomize customize(metadata);
+    ASSERT_TRUE(customize.CustomizeIcon(dir, *icon));
+    const QString file = dir + "/" + customize.CustomizedIconName;
+    EXPECT_EQ(metadata.Calls, QStringList{"set " + dir + " " + file});
+
+    // Without an icon named in "Desktop.ini" the metadata's file is the folder's icon,
+    // while it exists.
+    ASSERT_TRUE(QFile::remove(dir + "/Desktop.ini"));
+    QString name;
+    int index = 7;
+    EXPECT_TRUE(customize.HasCustomization(dir, name, index));
+    EXPECT_EQ(name, file);
+    EXPECT_EQ(index, 0);
+    metadata.Icons[dir] = dir + "/gone.ico";
+    EXPECT_FALSE(customize.HasCustomization(dir, name, index));
+    EXPECT_TRUE(name.isEmpty());
+
+    metadata.Calls.clear();
+    ASSERT_TRUE(customize.RemoveCustomization(dir));
+    EXPECT_EQ(metadata.Calls, QStringList{"unset " + dir});
+    EXPECT_FALSE(customize.HasCustomization(dir, name, index));
+
+    // A folder whose files could not be written gets no metadata.
+    const QString outside = NewTempFolder();
+    ASSERT_TRUE(WriteAll(outside + "/target.ini", "[x]\r\n"));
+    const QString linked = NewTempFolder();
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + "/target.ini").constData(),
+                        QFile::encodeName(linked + "/Desktop.ini").constData()),
+              0);
+    metadata.Calls.clear();
+    EXPECT_FALSE(customize.CustomizeIcon(linked, *icon));
+    EXPECT_TRUE(metadata.Calls.isEmpty());
+}
+
+namespace {
+
+// Runs in a process of its own, whose first use of GIO meets a private session bus
+// with gvfs's metadata daemon, storing into this process's data folder. Returns the
+// exit code: 0 when every step showed what it should.
+int CustomizeOnAPrivateBus()
+{
+    QProcess daemon;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The bus finds gvfs's services among the system's data folders.
+    environment.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    daemon.setProcessEnvironment(environment);
+    daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!daemon.waitForStarted(5000) || !daemon.waitForReadyRead(5000))
+        return 2;
+    const QByteArray address = daemon.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    const auto fail = [&](const char* Step, const QByteArray& Detail = {}) {
+        fprintf(stderr, "%s %s\n", Step, Detail.constData());
+        daemon.kill();
+        daemon.waitForFinished(5000);
+        return 1;
+    };
+    const auto recorded = [](const QString& Folder) {
+        QByteArray listed;
+        RunTool("gio", {"info", "-a", "metadata::custom-icon", Folder}, &listed);
+        return listed;
+    };
+
+    const QString dir = NewTempFolder();
+    std::unique_ptr<TVTIcon> icon = Icon();
+    TCustomize customize;
+    if (!customize.CustomizeIcon(dir, *icon))
+        return fail("customize");
+    const QString file = dir + "/" + customize.CustomizedIconName;
+    const QByteArray shown = recorded(dir);
+    if (!shown.contains("metadata::custom-icon: " + QUrl::fromLocalFile(file).toEncoded()))
+        return fail("gio info after customizing:", shown);
+    QString name;
+    int index = -1;
+    QFile::remove(dir + "/Desktop.ini");
+    if (!customize.HasCustomization(dir, name, index) || name != file)
+        return fail("read back:", name.toUtf8());
+    if (!customize.RemoveCustomization(dir))
+        return fail("remove");
+    if (recorded(dir).contains("metadata::custom-icon"))
+        return fail("gio info after removal:", recorded(dir));
+    daemon.kill();
+    daemon.waitForFinished(5000);
+    return 0;
+}
+
+} // namespace
+
+TEST(IconCustomizationDeathTest, TheDesktopsMetadataStoreShowsTheIconUntilRemoval)
+{
+    if (!HaveTool("dbus-daemon") || !HaveTool("gio") || !QFile::exists("/usr/libexec/gvfsd-metadata"))
+        GTEST_SKIP() << "needs dbus-daemon, gio and gvfs's metadata daemon (gvfs-daemons)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exit(CustomizeOnAPrivateBus()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(IconCustomization, ALoopMountedFatDriveGetsAutorunInfAndLosesItOnRemoval)
+{
+    if (::geteuid() != 0 || !HaveTool("mkfs.vfat") || !HaveTool("mattrib") || !HaveTool("mount"))
+        GTEST_SKIP() << "needs root, mkfs.vfat (dosfstools) and mattrib (mtools)";
+    const QString dir = NewTempFolder();
+    const QString image = dir + "/fat.img";
+    const QString drive = dir + "/drive";
+    QDir().mkpath(drive);
+    ASSERT_EQ(RunTool("mkfs.vfat", {"-C", image, "2048"}), 0);
+    QProcess mount;
+    mount.setProcessChannelMode(QProcess::MergedChannels);
+    mount.start("mount", {"-o", "loop", image, drive});
+    if (!mount.waitForFinished(60000) || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "cannot loop-mount a FAT image here: " << mount.readAll().trimmed().toStdString();
+    struct Unmount {
+        QString Drive;
+        ~Unmount() { RunTool("umount", {Drive}); }
+    } unmount{drive};
+    ASSERT_TRUE(TCustomize::IsDrive(drive));
+    std::unique_ptr<TVTIcon> icon = Icon();
+    RecordingMetadata metadata;
+    TCustomize customize(metadata);
+    ASSERT_TRUE(customize.CustomizeIcon(drive, *icon));
+    const QString name = customize.CustomizedIconName;
+    EXPECT_EQ(ReadAll(drive + "/autorun.inf"), QString("[autorun]\r\nicon=%1\r\n").arg(name).toUtf8());
+    EXPECT_FALSE(QFile::exists(drive + "/Desktop.ini"));
+    EXPECT_TRUE(metadata.Calls.isEmpty());
+    QString found;
+    int index = -1;
+    EXPECT_TRUE(customize.HasCustomization(drive, found, index));
+    EXPECT_EQ(found, drive + "/" + name);
+    ASSERT_EQ(RunTool("umount", {drive}), 0);
+    // The attributes as another FAT reader sees them.
+    QByteArray attributes;
+    ASSERT_EQ(RunTool("mattrib", {"-i", image, "::/autorun.inf", "::/" + name}, &attributes), 0);
+    EXPECT_EQ(attributes.count("SHR"), 2) << attributes.toStdString();
+
+    ASSERT_EQ(RunTool("mount", {"-o", "loop", image, drive}), 0);
+    ASSERT_TRUE(customize.RemoveCustomization(drive));
+    EXPECT_TRUE(QDir(drive).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
 }

@@ -102,11 +102,13 @@ TfrmImport::TfrmImport() : TfrmDialog(QStringLiteral("frmImport"))
     lblSize->setObjectName(QStringLiteral("lblSize"));
     for (QToolButton* button : {btnZoomOut, btnZoomIn, btnFit, btnOriginal})
         tools->addWidget(button);
-    tools->addWidget(lblSize, 1);
+    tools->addStretch();
     left->addLayout(tools);
     imgView = new TGDIAdvancedImage(this);
     imgView->setObjectName(QStringLiteral("imgView"));
     left->addWidget(imgView, 1);
+    // The status line has the view's whole width, so the longest rectangle text fits.
+    left->addWidget(lblSize);
     layout->addLayout(left, 1);
 
     auto* right = new QVBoxLayout;
@@ -605,12 +607,17 @@ void TfrmImport::ShowColor(uint32_t Color)
 
 void TfrmImport::ApplyTheme()
 {
-    if (!ThemeMngr || !ThemeMngr->Loaded())
-        return;
-    btnColorPicker->setIcon(ThemeMngr->List(TThemeList::tlTools).Icon(23));
+    // Without a theme the built-in pictures stand in, so the buttons stay small and the
+    // status text keeps its room.
+    const bool themed = ThemeMngr && ThemeMngr->Loaded();
+    const auto list = [themed](TThemeList Which) {
+        return themed ? ThemeMngr->List(Which) : TThemeManager::BuiltInList(Which);
+    };
+    btnColorPicker->setIcon(list(TThemeList::tlTools).Icon(23));
+    const TPngImageList formImages = list(TThemeList::tlFormImages);
     const std::pair<QToolButton*, int> zoom[] = {{btnZoomIn, 8}, {btnZoomOut, 9}, {btnFit, 10}, {btnOriginal, 11}};
     for (const auto& [button, index] : zoom)
-        button->setIcon(ThemeMngr->List(TThemeList::tlFormImages).Icon(index));
+        button->setIcon(formImages.Icon(index));
     for (QToolButton* button : {btnZoomIn, btnZoomOut, btnFit, btnOriginal, btnColorPicker})
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }

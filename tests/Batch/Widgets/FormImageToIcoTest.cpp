@@ -381,7 +381,8 @@ TEST_F(WindowsIconWizard, HostileSettingsAndOddPicturesOpenEveryWizard)
         test::DialogFixture::Store(QLatin1String(section), QStringLiteral("Name"), QString(5000, 'n'));
         test::DialogFixture::Store(QLatin1String(section), QStringLiteral("Save16_32"), QStringLiteral("banana"));
     }
-    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{1, 4000}}) {
+    // 8000 x 8000 is a 64-million-pixel picture.
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{1, 4000}, std::pair{8000, 8000}}) {
         ASSERT_NE(OpenPicture(Photo(width, height)), nullptr);
         for (const char* command : {"actCreateWinIco", "actCreateMacIco", "actCreateAndroidIco", "actCreateiPhoneIco"})
             RunWizard<TfrmIconWizard>(command, [&](TfrmIconWizard& form) {

@@ -389,6 +389,12 @@ TEST_F(ImportDialog, HostileSettingsAndOddPicturesOpenTheDialog)
         const TGPRect r = form->SelRect();
         EXPECT_TRUE(r.X >= 0 && r.Y >= 0 && r.Width >= 1 && r.Height >= 1 && r.X + r.Width <= width &&
                     r.Y + r.Height <= height);
+        // The status line shows its whole text at the dialog's smallest size.
+        form->resize(form->minimumSize());
+        QCoreApplication::processEvents();
+        const QLabel* status = form->lblSize;
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->contentsRect().width())
+            << status->text().toStdString();
         form->close();
     }
 }
