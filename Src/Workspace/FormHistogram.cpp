@@ -1,8 +1,11 @@
 #include "Workspace/FormHistogram.h"
 
 #include "Model/GDIColors.h"
+#include "Platform/GPBrush.h"
 #include "Platform/GPGraphics.h"
+#include "Platform/GPPath.h"
 #include "Platform/GPPen.h"
+#include "Platform/ParallelRows.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 namespace velto {
 
@@ -210,22 +214,34 @@ void TfrmHistogram::CollectStatistics()
         return;
     const int width = bitmap->GetWidth();
     const int height = bitmap->GetHeight();
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* line = bitmap->ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = line[x];
-            if ((p >> 24) == 0)
-                continue;
-            const int r = int((p >> 16) & 0xFF);
-            const int g = int((p >> 8) & 0xFF);
-            const int b = int(p & 0xFF);
-            ++lstR[size_t(r)];
-            ++lstG[size_t(g)];
-            ++lstB[size_t(b)];
-            ++lstLum[size_t(std::max({r, g, b}))];
-            ++lstInt[size_t((r + g + b) / 3)];
+    // Each band counts into tables of its own, added up at its end: two sets, for even
+    // and odd pixels, so that runs of equal neighbours do not wait on one another's count.
+    std::mutex merge;
+    ParallelRows(height, width, [&](int First, int Last) {
+        std::array<std::array<TCounts, 5>, 2> counts{};
+        for (int y = First; y < Last; ++y) {
+            const uint32_t* line = bitmap->ScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = line[x];
+                if ((p >> 24) == 0)
+                    continue;
+                const int red = int((p >> 16) & 0xFF);
+                const int green = int((p >> 8) & 0xFF);
+                const int blue = int(p & 0xFF);
+                std::array<TCounts, 5>& set = counts[size_t(x & 1)];
+                ++set[0][size_t(red)];
+                ++set[1][size_t(green)];
+                ++set[2][size_t(blue)];
+                ++set[3][size_t(std::max({red, green, blue}))];
+                ++set[4][size_t((red + green + blue) / 3)];
+            }
         }
-    }
+        const std::lock_guard<std::mutex> lock(merge);
+        TCounts* const totals[] = {&lstR, &lstG, &lstB, &lstLum, &lstInt};
+        for (size_t c = 0; c < 5; ++c)
+            for (size_t i = 0; i < 256; ++i)
+                (*totals[c])[i] += counts[0][c][i] + counts[1][c][i];
+    });
     // Counts only grow, so the largest final count is the largest count ever reached.
     maxR = *std::max_element(lstR.begin(), lstR.end());
     maxG = *std::max_element(lstG.begin(), lstG.end());
@@ -304,19 +320,31 @@ void TfrmHistogram::ChannelToBitmap(TGPBitmap& Bitmap, const TCounts& Counts, in
     const int64_t limit = std::min<int64_t>(int64_t(std::nearbyint(double(Avg) * 100 / Max)) * 400 + 600, 3000);
     const int64_t d = std::max<int64_t>(1, std::min<int64_t>(Max, limit));
     const int h1 = Bitmap.GetHeight() - 1;
-    TGPGraphics canvas(Bitmap);
-    canvas.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
-    const TGPPen bar(BarColor, 1);
-    const TGPPen line(LineColor, 1);
+    // The bars are one-pixel columns standing on the bottom row, so together they fill the
+    // area under a staircase: one polygon along their tops, filled once. The outline's
+    // segments are the figures of one path, stroked once, so where two meet their union is
+    // drawn once.
+    std::vector<TGPPointF> bars;
+    bars.reserve(2 * 256 + 2);
+    bars.push_back({-0.5f, float(h1)});
+    TGPGraphicsPath outline;
     float previous = 0;
     for (int i = 0; i < 256; ++i) {
         const float y = float(double(int64_t(Counts[size_t(i)]) * h1) / double(d));
-        if (y > 0)
-            canvas.DrawLine(bar, float(i), float(h1), float(i), float(h1) - y);
-        if (i > 0 && (y > 0 || previous > 0))
-            canvas.DrawLine(line, float(i - 1), float(h1) - previous, float(i), float(h1) - y);
+        const float top = y > 0 ? float(h1) - y : float(h1);
+        bars.push_back({float(i) - 0.5f, top});
+        bars.push_back({float(i) + 0.5f, top});
+        if (i > 0 && (y > 0 || previous > 0)) {
+            outline.StartFigure();
+            outline.AddLine(float(i - 1), float(h1) - previous, float(i), float(h1) - y);
+        }
         previous = y;
     }
+    bars.push_back({255.5f, float(h1)});
+    TGPGraphics canvas(Bitmap);
+    canvas.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
+    canvas.FillPolygon(TGPSolidBrush(BarColor), bars);
+    canvas.DrawPath(TGPPen(LineColor, 1), outline);
 }
 
 void TfrmHistogram::HistogramToBitmap(TGPBitmap& Bitmap, THistogramType HistType)

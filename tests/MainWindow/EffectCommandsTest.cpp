@@ -1,4 +1,5 @@
 #include "MainWindow/MainWindowFixture.h"
+#include "MainWindow/MenuWalk.h"
 
 #include "Formats/MultiImageIO.h"
 #include "MainWindow/MainMenus.h"
@@ -14,21 +15,29 @@
 #include "Processing/ProcessingFixtures.h"
 #include "Processing/Widgets/AdjustmentManager.h"
 #include "Processing/Widgets/EffectManager.h"
+#include "Processing/Widgets/FormRotate.h"
 #include "Services/Core/Language.h"
 #include "Services/Core/Settings.h"
+#include "Services/Core/ShortCut.h"
+#include "Services/Widgets/ShortcutIO.h"
 #include "Tools/FormTools.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/HistoryManager.h"
+#include "Workspace/NumericEdit.h"
+#include "Workspace/ToolSeam.h"
 #include "Workspace/WindowManager.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -361,6 +370,41 @@ TEST_F(EffectCommands, LastEffectRepeatsTheCommandAndItsCaptionFollowsTheLanguag
     EXPECT_FALSE(last->isEnabled());
 }
 
+TEST_F(EffectCommands, TheKeyOfLastEffectInTheUsersKeysFileRepeatsTheEffectRunFromTheMenu)
+{
+    const TShortCut key = ShortCutFromKey(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QDir().mkpath(TPathUtilities::GetConfigFilePath()));
+    ASSERT_TRUE(test::WriteAll(TPathUtilities::GetConfigFilePath() + "/Last.key",
+                               "[frmMain]\r\nactLast=" + QByteArray::number(key) + "\r\n"));
+    Start();
+    EXPECT_EQ(ActionShortCut(FWindow->Action("actLast")), key);
+    OpenIcon({{32, bc32Bits}});
+    const TGPBitmap before = Frame().FBitmap.Clone();
+    const auto press = [this](int Key, Qt::KeyboardModifiers Modifiers) {
+        FWindow->activateWindow();
+        QCoreApplication::processEvents();
+        QTest::keyClick(FWindow->WorkSpace(), Qt::Key(Key), Modifiers);
+        QCoreApplication::processEvents();
+    };
+    // Without an effect run yet the key does nothing.
+    const int steps = HistoryMngr->GetCount();
+    press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(HistoryMngr->GetCount(), steps);
+
+    ASSERT_TRUE(test::RunFromMenu(*FWindow, "actSharpen"));
+    EXPECT_EQ(FWindow->Action("actLast")->text(), "Last Effect (Sharpen)");
+    press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    TGPBitmap twice = before.Clone();
+    TProcessFilter().Process(twice, BuiltInFilter(ftSharpen), Setting->FilterOnAlpha);
+    TProcessFilter().Process(twice, BuiltInFilter(ftSharpen), Setting->FilterOnAlpha);
+    EXPECT_TRUE(test::SameArgb(Frame().FBitmap, twice));
+    EXPECT_EQ(HistoryMngr->GetCount(), steps + 2);
+    EXPECT_EQ(LastStep(), "actSharpen");
+    // The shipped key of the command went with the user's choice.
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(HistoryMngr->GetCount(), steps + 2);
+}
+
 TEST_F(EffectCommands, FlipsAndTurnsEqualImageMagickAndUndoOnEveryFrame)
 {
     Start();
@@ -399,6 +443,85 @@ TEST_F(EffectCommands, FlipsAndTurnsEqualImageMagickAndUndoOnEveryFrame)
     HistoryMngr->UndoAllImages();
     EXPECT_TRUE(test::SameArgb(document.GetImage(0)->FBitmap, small));
     EXPECT_TRUE(test::SameArgb(document.GetImage(1)->FBitmap, before));
+}
+
+TEST_F(EffectCommands, WithASelectionTheMenusFlipsTurnsAndRotateGoToTheMoveTool)
+{
+    Start();
+    OpenIcon({{32, bc32Bits}});
+    const TGPBitmap before = Frame().FBitmap.Clone();
+    TSelection& selection = *Window().GetImage()->FSelection;
+    // An 8 x 4 block at (10, 12): the picked pixels, before any transform.
+    const TGPRect block{10, 12, 8, 4};
+    TGPBitmap picked(block.Width, block.Height);
+    for (int y = 0; y < block.Height; ++y)
+        for (int x = 0; x < block.Width; ++x)
+            picked.SetPixel(x, y, before.GetPixel(block.X + x, block.Y + y));
+    TGPGraphicsPath box;
+    box.AddRectangle({float(block.X), float(block.Y), float(block.Width), float(block.Height)});
+    selection.EditMask(box, stAdd, false, 32, 32);
+    selection.CreateMaskRegion(Window().GetImage()->GetZoom());
+    ASSERT_TRUE(AppContext && AppContext->ToolMngr);
+    const int steps = HistoryMngr->GetCount();
+
+    // Each command from the menu by the keyboard; what the floating pixels become.
+    const struct {
+        const char* Command;
+        TRotateFlipType Type;
+        TGPRect Rect;
+    } cases[] = {
+        {"actFlipHoriz", TRotateFlipType::RotateNoneFlipX, block},
+        {"actFlipVert", TRotateFlipType::Rotate180FlipX, block},
+        {"actRotate180", TRotateFlipType::Rotate180FlipNone, block},
+        {"actRotateRight", TRotateFlipType::Rotate90FlipNone, {12, 10, 4, 8}},
+        {"actRotateLeft", TRotateFlipType::Rotate270FlipNone, block},
+    };
+    TGPBitmap expected = picked.Clone();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        ASSERT_TRUE(test::RunFromMenu(*FWindow, QString::fromLatin1(c.Command)));
+        ASSERT_NE(AppContext->ToolMngr->Tool(), nullptr);
+        EXPECT_TRUE(AppContext->ToolMngr->Tool()->IsMovePixTool());
+        expected.RotateFlip(c.Type);
+        ASSERT_TRUE(selection.HasSelection());
+        EXPECT_TRUE(test::SameArgb(selection.FSel, expected));
+        EXPECT_EQ(selection.FSelRect, c.Rect);
+        // The move tool's own step, not the command's.
+        EXPECT_NE(LastStep(), QString::fromLatin1(c.Command));
+    }
+    EXPECT_GT(HistoryMngr->GetCount(), steps);
+
+    // Rotate... with a selection: its dialog shows no Preview, the frame stays untouched
+    // while it is open, and OK turns the floating pixels about their middle.
+    bool previewShown = true;
+    bool untouched = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<TfrmRotate*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        previewShown = dialog->cbPreview->isVisible();
+        dialog->edtAngle->setFocus();
+        dialog->edtAngle->selectAll();
+        QTest::keyClicks(dialog->edtAngle, "30");
+        untouched = test::SameArgb(selection.FSel, expected);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    poll.start(5);
+    ASSERT_TRUE(test::RunFromMenu(*FWindow, "actRotate"));
+    EXPECT_FALSE(previewShown);
+    EXPECT_TRUE(untouched);
+    EXPECT_TRUE(AppContext->ToolMngr->Tool()->IsMovePixTool());
+    // Turned by 30 degrees, the 8 x 4 block needs about 9 x 7.5 pixels, centred where it was.
+    EXPECT_GE(selection.FSel.GetWidth(), 9);
+    EXPECT_LE(selection.FSel.GetWidth(), 11);
+    EXPECT_GE(selection.FSel.GetHeight(), 7);
+    EXPECT_LE(selection.FSel.GetHeight(), 9);
+    const TGPRect turned = selection.FSelRect;
+    EXPECT_NEAR(turned.X + turned.Width / 2.0, block.X + block.Width / 2.0, 1.0);
+    EXPECT_NEAR(turned.Y + turned.Height / 2.0, block.Y + block.Height / 2.0, 1.0);
+    EXPECT_NE(LastStep(), "actRotate");
 }
 
 TEST_F(EffectCommands, InQuickMaskModeTurnsChangeOnlyTheMaskAndKeepItsSize)

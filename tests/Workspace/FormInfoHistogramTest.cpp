@@ -4,6 +4,8 @@
 #include "Model/VTIcon.h"
 #include "Model/VTImage.h"
 #include "Model/VTLayeredImage.h"
+#include "Platform/GPGraphics.h"
+#include "Platform/GPPen.h"
 #include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 #include "Workspace/FormCanvas.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -262,6 +265,56 @@ TEST_F(InfoHistogramTest, AOneColourIconsBarReachesTheTopRow)
     // The panel's picture: the 256 columns at the panel's width, on the button face.
     const TGPBitmap& shown = *Histogram->imgHist->GetBitmap();
     EXPECT_GT(shown.GetPixel(0x10 * std::min(Histogram->imgHist->width(), 256) / 256, 1), 0u);
+}
+
+TEST(HistogramPicture, TheBarsAreTheOnePixelStrokesOfTheCountsAndTheOutlineJoinsTheirTops)
+{
+    // Counts up to 500, so the scale is the largest count; empty runs at both ends and
+    // in the middle.
+    std::mt19937 random(7);
+    TfrmHistogram::TCounts counts{};
+    for (size_t i = 10; i < 246; ++i)
+        counts[i] = (i > 120 && i < 130) ? 0 : int32_t(random() % 501);
+    const int max = *std::max_element(counts.begin(), counts.end());
+    const int h1 = 99;
+    const uint32_t bar = 0x32FF0000u;
+    // Every bar stroked on its own, one pixel wide, from the bottom row up.
+    TGPBitmap expected(256, 100);
+    {
+        TGPGraphics canvas(expected);
+        canvas.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
+        const TGPPen pen(bar, 1);
+        for (int i = 0; i < 256; ++i) {
+            const float y = float(double(int64_t(counts[size_t(i)]) * h1) / double(max));
+            if (y > 0)
+                canvas.DrawLine(pen, float(i), float(h1), float(i), float(h1) - y);
+        }
+    }
+    // The bars alone: the outline in a colour of no alpha.
+    TGPBitmap bars(256, 100);
+    TfrmHistogram::ChannelToBitmap(bars, counts, max, max, bar, 0x00000000u);
+    int worst = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 256; ++x)
+            for (const int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((bars.GetPixel(x, y) >> shift) & 0xFF) -
+                                                 int((expected.GetPixel(x, y) >> shift) & 0xFF)));
+    EXPECT_LE(worst, 1);
+    for (const int x : {0, 9, 125, 250})
+        for (int y = 0; y < 100; ++y)
+            ASSERT_EQ(bars.GetPixel(x, y), 0u) << x << "," << y << ": no count, no bar";
+
+    // With the outline: every column whose count or left neighbour's is above 0 has an
+    // outline pixel at its top, darker than the bar alone.
+    TGPBitmap picture(256, 100);
+    TfrmHistogram::ChannelToBitmap(picture, counts, max, max, bar, 0xC8960000u);
+    for (int x = 11; x < 246; ++x) {
+        if (counts[size_t(x)] == 0 && counts[size_t(x - 1)] == 0)
+            continue;
+        const int top = std::clamp(int(std::lround(h1 - double(counts[size_t(x)]) * h1 / max)), 0, h1);
+        EXPECT_GT(picture.GetPixel(x, top) >> 24, bars.GetPixel(x, top) >> 24) << x;
+    }
+    EXPECT_EQ(picture.GetPixel(125, 50), 0u) << "nothing above an empty run";
 }
 
 TEST_F(InfoHistogramTest, AHiddenDockCountsNothingButHistogramToBitmapCountsAfresh)

@@ -8,6 +8,7 @@
 #include "Support/TestSupport.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
+#include "Workspace/ImageManager.h"
 #include "Workspace/WindowManager.h"
 #include "WorkspaceFakes.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace velto {
 
@@ -447,6 +449,67 @@ TEST_F(FormPreviewTest, HoveringAnAnimatedCursorPlaysEachFrameAtItsOwnRate)
     TTimer::AdvanceClock(100);
     EXPECT_FALSE(Panel->Animating());
     EXPECT_FALSE(Panel->tmrStopAnim.GetEnabled());
+    EXPECT_EQ(shown(), wnd->imgCanvas->Image()->GetBitmap()->GetPixel(16, 16));
+}
+
+TEST_F(FormPreviewTest, FramesDeletedByTheDeleteCommandWhilePlayingLeaveOnlyWhatIsLeftToPlay)
+{
+    auto doc = std::make_unique<TVTAni>();
+    const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
+    for (int i = 0; i < 4; ++i) {
+        doc->AddNewImage(32, 32, bc32Bits);
+        doc->GetImage(i)->FBitmap.Fill(colours[i]);
+        static_cast<TVTImageAni*>(doc->GetImage(i))->SetFrameRate(0.05);
+    }
+    doc->Select(3);
+    TfrmCanvas* wnd = Open(std::move(doc));
+    const TGPRectF r = Panel->PrevRect();
+    const QPoint inside(int(r.X) + 16, int(r.Y) + 16);
+    const auto shown = [&] { return Picture().GetPixel(inside.x(), inside.y()); };
+    Pointer = Panel->imgPrev->mapToGlobal(inside);
+    Hover(inside);
+    ASSERT_TRUE(Panel->Animating());
+    TTimer::AdvanceClock(1);
+    EXPECT_EQ(shown(), colours[3]);
+    EXPECT_EQ(Panel->AnimStep(), 0) << "the next step wraps to the first frame";
+    TTimer::AdvanceClock(50);
+    TTimer::AdvanceClock(50);
+    TTimer::AdvanceClock(50);
+    ASSERT_EQ(shown(), colours[2]);
+    ASSERT_EQ(Panel->AnimStep(), 3);
+
+    // The step points at the last frame; the command deletes the selected one (the last)
+    // and then the one that became selected, each answered Yes.
+    TVTMultiImage& document = *wnd->GetImage();
+    const auto left = [&] {
+        std::set<uint32_t> colours;
+        for (int i = 0; i < document.GetImageCount(); ++i)
+            colours.insert(document.GetImage(i)->FBitmap.GetPixel(0, 0));
+        return colours;
+    };
+    ImageMngr->DeleteImage();
+    ASSERT_EQ(document.GetImageCount(), 3);
+    EXPECT_EQ(left().count(colours[3]), 0u);
+    ImageMngr->DeleteImage();
+    ASSERT_EQ(document.GetImageCount(), 2);
+    std::set<uint32_t> seen;
+    for (int tick = 0; tick < 6; ++tick) {
+        TTimer::AdvanceClock(50);
+        seen.insert(shown());
+        EXPECT_LT(Panel->AnimStep(), 2);
+    }
+    EXPECT_EQ(seen, left()) << "both frames that are left play, and nothing else";
+    EXPECT_TRUE(Panel->Animating());
+
+    // Down to one frame while playing: the picture shows it and leaving ends the play.
+    document.Select(1);
+    ImageMngr->DeleteImage();
+    ASSERT_EQ(document.GetImageCount(), 1);
+    TTimer::AdvanceClock(50);
+    TTimer::AdvanceClock(50);
+    EXPECT_EQ(std::set<uint32_t>{shown()}, left());
+    MoveTo(Panel->imgBKColors, QPoint(8, 8));
+    EXPECT_FALSE(Panel->Animating());
     EXPECT_EQ(shown(), wnd->imgCanvas->Image()->GetBitmap()->GetPixel(16, 16));
 }
 

@@ -257,16 +257,16 @@ void TfrmBrushes::ClearBrushes()
     SetAction();
 }
 
-void TfrmBrushes::ReplaceWith(const QString& FileName)
+void TfrmBrushes::ReadInto(const QString& FileName, bool Replace)
 {
     // The manager appends; the old items go only once the file read whole, and
     // whatever a failed read appended goes instead.
     const int before = lstBrushes->GetCount();
     const bool ok = FileName.isEmpty() ? FManager->LoadDefault() : FManager->Load(FileName, true);
-    if (ok) {
+    if (ok && Replace) {
         for (int i = 0; i < before; ++i)
             lstBrushes->Delete(0);
-    } else {
+    } else if (!ok) {
         while (lstBrushes->GetCount() > before)
             lstBrushes->Delete(lstBrushes->GetCount() - 1);
     }
@@ -282,7 +282,7 @@ void TfrmBrushes::ResetBrushes()
         SetAction();
         return;
     }
-    ReplaceWith(QString());
+    ReadInto(QString(), true);
     SetAction();
 }
 
@@ -296,10 +296,8 @@ void TfrmBrushes::LoadBrushes()
     QString fileName = answer->FileNames.front();
     if (!TIOManager::IsFileOK(fileName))
         return;
-    if (lstBrushes->GetCount() > 0 && Confirm("msgClearBrOnLoad", "Clear existing brushes before load?"))
-        ReplaceWith(fileName);
-    else
-        FManager->Load(fileName, true);
+    ReadInto(fileName,
+             lstBrushes->GetCount() > 0 && Confirm("msgClearBrOnLoad", "Clear existing brushes before load?"));
     SetAction();
 }
 

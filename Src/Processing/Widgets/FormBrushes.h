@@ -76,9 +76,10 @@ private:
     QAction* AddAction(const char* Name, const QString& Caption, int Image);
     void SetImages(const TPngImageList& Images);
     QAction* ListTypeAction(TItemType Type) const;
-    // Replaces the list with a file's presets only when it reads whole; otherwise the
-    // list is as it was.
-    void ReplaceWith(const QString& FileName);
+    // Adds a file's presets (the default library for an empty name) to the list, or puts
+    // them in its place with Replace, only when the file reads whole; otherwise the list
+    // is as it was.
+    void ReadInto(const QString& FileName, bool Replace);
 
     std::unique_ptr<TFrmBrushesSetting> FSetting;
     std::unique_ptr<TBrushMngr> FManager;

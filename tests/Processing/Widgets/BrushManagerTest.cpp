@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -421,6 +422,74 @@ TEST_F(BrushManagerTest, ThePanelLoadsResetsAndSavesWithItsQuestions)
     EXPECT_TRUE(last.empty());
     const std::unique_ptr<TfrmBrushes> next(CreateForm<TfrmBrushes>());
     EXPECT_EQ(next->lstBrushes->GetCount(), 0);
+}
+
+TEST_F(BrushManagerTest, ThePanelKeepsItsListExactlyWhenLoadOrResetReadsAHostileFile)
+{
+    auto panel = std::unique_ptr<TfrmBrushes>(CreateForm<TfrmBrushes>());
+    const QString folder = test::NewTempFolder();
+    const auto two = Presets({{"P", 4}, {"Q", 8}});
+    ASSERT_TRUE(TBrushFile::Save(folder + "/two.brs", Pointers(two)));
+    Dialogs.AnswerFile(TFileAnswer{{folder + "/two.brs"}});
+    Dialogs.PressButton(TMsgDlgBtn::mbYes);
+    panel->LoadBrushes();
+    const auto names = [&] {
+        QStringList list;
+        for (int i = 0; i < panel->lstBrushes->GetCount(); ++i)
+            list << panel->lstBrushes->GetItem(i)->GetText();
+        return list;
+    };
+    ASSERT_EQ(names(), QStringList({"P", "Q"}));
+
+    const QByteArray whole = test::ReadAll(folder + "/two.brs");
+    const std::pair<const char*, QByteArray> files[] = {
+        {"truncated in the second record", whole.left(whole.size() - 30)},
+        {"count 2^31 - 1", QByteArray("VTBR\xff\xff\xff\x7f", 8) + whole.mid(8)},
+        {"name past the end", QByteArray("VTBR\1\0\0\0\xff\0\0\0", 12)},
+    };
+    for (const auto& [label, bytes] : files) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(test::WriteAll(folder + "/bad.brs", bytes));
+        // Appending (No) and replacing (Yes): nothing of the bad file stays.
+        for (const TMsgDlgBtn answer : {TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes}) {
+            Dialogs.AnswerFile(TFileAnswer{{folder + "/bad.brs"}});
+            Dialogs.PressButton(answer);
+            panel->LoadBrushes();
+            EXPECT_EQ(Dialogs.Messages.back().Message, "Invalid brush file!");
+            EXPECT_EQ(names(), QStringList({"P", "Q"}));
+        }
+        // The same bytes as the default library: Reset answered Yes keeps the list too.
+        ASSERT_TRUE(test::WriteAll(DefaultLibrary(), bytes));
+        Dialogs.PressButton(TMsgDlgBtn::mbYes);
+        panel->ResetBrushes();
+        EXPECT_EQ(Dialogs.Messages.back().Message, "Invalid brush file!");
+        EXPECT_EQ(names(), QStringList({"P", "Q"}));
+    }
+    ASSERT_TRUE(QFile::remove(DefaultLibrary()));
+    ASSERT_TRUE(QFile::copy(VELTO_DEFAULT_BRUSHES, DefaultLibrary()));
+
+    // An empty list: Reset loads the default library without a question.
+    Dialogs.PressButton(TMsgDlgBtn::mbYes);
+    panel->ClearBrushes();
+    ASSERT_EQ(panel->lstBrushes->GetCount(), 0);
+    const size_t messages = Dialogs.Messages.size();
+    panel->ResetBrushes();
+    EXPECT_EQ(Dialogs.Messages.size(), messages);
+    EXPECT_GT(panel->lstBrushes->GetCount(), 10);
+
+    // The hidden tool bar comes back hidden; a selection past the end of a shorter list
+    // at the next start leaves the manager's own.
+    panel->ActionToolBar1->hide();
+    panel->lstBrushes->UnSelectAll();
+    panel->lstBrushes->Select(panel->lstBrushes->GetItem(5));
+    panel.reset();
+    ASSERT_TRUE(QFile::remove(TBrushMngr::LastFileName()));
+    ASSERT_TRUE(QFile::copy(folder + "/two.brs", TBrushMngr::LastFileName()));
+    panel.reset(CreateForm<TfrmBrushes>());
+    EXPECT_TRUE(panel->ActionToolBar1->isHidden());
+    EXPECT_EQ(names(), QStringList({"P", "Q"}));
+    EXPECT_EQ(panel->lstBrushes->GetSelectedCount(), 1);
+    ASSERT_NE(BrushMngr->GetSelectedBrush(), nullptr);
 }
 
 TEST_F(BrushManagerTest, ThePanelRemembersItsViewAndSelection)
