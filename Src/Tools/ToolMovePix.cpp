@@ -446,8 +446,9 @@ void TToolMovePix::MouseMove(TShiftState Shift, int X, int Y)
         const TPoint offset{StartPos.X + ImgStop.X - ImgStart.X, StartPos.Y + ImgStop.Y - ImgStart.Y};
         const bool changed = !(offset == selection->FSelOffset);
         selection->SetSelOffset(offset);
+        // The gesture ends here; the drag carries the pixels on until the button comes up.
         if (StartDragOut(X, Y)) {
-            MouseUp(Qt::LeftButton, Shift, X, Y);
+            EndGesture(Qt::LeftButton, Shift, X, Y);
             return;
         }
         RectToStatus();
@@ -475,7 +476,13 @@ void TToolMovePix::MouseUp(Qt::MouseButton Button, TShiftState Shift, int X, int
         TInProcessDrag::Drop(window->imgCanvas->Image()->mapToGlobal(QPoint(X, Y)));
         return;
     }
+    EndGesture(Button, Shift, X, Y);
+}
+
+void TToolMovePix::EndGesture(Qt::MouseButton Button, TShiftState Shift, int X, int Y)
+{
     TTool::MouseUp(Button, Shift, X, Y);
+    TfrmCanvas* window = Selected();
     TSelection* selection = SelectionOf(window);
     if (!selection) {
         FWasCanceled = true;

@@ -98,12 +98,17 @@ private:
     void RectToStatus();
     void RefreshPointsPos();
     void SetCursor(const TPoint& Point);
-    // The end of every transform: the mask follows, the window shows it, and the step of
-    // a new floating selection is recorded.
     // Turns or flips the floating pixels and their mask; a quarter turn swaps the sides.
     void RotateFlip(TRotateFlipType Type, bool Turns);
+    // The end of every transform: the mask follows, the window shows it, and the step of
+    // a new floating selection is recorded.
     void FinishTransform();
+    // Starts carrying the floating pixels out of the window once the pointer has left
+    // the canvas; true when the drag runs.
     bool StartDragOut(int X, int Y);
+    // The end of a press: a right click drops the floating pixels, a left release puts
+    // the mask where they are.
+    void EndGesture(Qt::MouseButton Button, TShiftState Shift, int X, int Y);
     TSelection* Selection() const;
     bool ShowsHandles() const;
 

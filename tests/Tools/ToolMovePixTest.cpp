@@ -7,7 +7,9 @@
 #include "Tools/FormToolSel.h"
 #include "Tools/ToolSelRect.h"
 #include "Workspace/AppContext.h"
+#include "Workspace/InProcessDrag.h"
 #include "Workspace/MarchingAnts.h"
+#include "Workspace/WindowManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -318,6 +320,110 @@ TEST_F(ToolMovePixTest, TheHandlesResizeShowTheirCursorsAndInvertExactly)
         move->PaintFinished(graphics);
     }
     EXPECT_TRUE(TGDIBitmap::IsEqual(buffer, before)) << "drawing twice restores";
+}
+
+TEST_F(ToolMovePixTest, ADragOutOfTheCanvasCarriesThePixelsToTheDropUnderThePointer)
+{
+    QWidget* main = Fixture.Workspace.Main.Form();
+    main->resize(1000, 700);
+    const QStringList& drops = Fixture.Workspace.Drag.Calls;
+    for (const bool onTarget : {true, false}) {
+        SCOPED_TRACE(onTarget ? "dropped on the other canvas" : "ended over nothing");
+        Fixture.Workspace.Drag.Calls.clear();
+        CanvasAt other(Fixture, Numbered(16, 16), 100);
+        CanvasAt source(Fixture, Numbered(256, 256), 100);
+        source.Window->SubWindow()->setGeometry(0, 0, 260, 240);
+        other.Window->SubWindow()->setGeometry(600, 0, 320, 280);
+        QApplication::processEvents();
+        QWidget* image = source.Image();
+        QWidget* control = source.Window->imgCanvas;
+        // A control point of the source image at a global position.
+        const auto local = [&](QPoint Global) { return image->mapFromGlobal(Global); };
+        // Just past the canvas control's right edge, still over the frame's extent.
+        const QPoint past = local(control->mapToGlobal(QPoint(control->width() + 3, 20)));
+        ASSERT_LT(past.x() + source.Scroll().x(), 220) << "the point past the edge lies over the frame";
+        SelectRect(source, {10, 10}, {29, 29});
+        SelectMove();
+        const int steps = Steps();
+        const QPoint press = source.At(20, 20);
+        Mouse mouse(image);
+        mouse.Enter(press);
+        mouse.Move(press);
+        mouse.Press(press);
+        // The pixels follow the pointer to the last point inside the canvas.
+        const QPoint edge = source.At(24, 23);
+        mouse.Move(edge);
+        mouse.Move(past);
+        ASSERT_TRUE(TInProcessDrag::Active()) << "the drag starts once the pointer leaves the canvas";
+        EXPECT_EQ(TInProcessDrag::Source(), control);
+        EXPECT_TRUE(drops.isEmpty()) << "nothing is dropped while the button is held";
+        // The gesture ended at the edge: its step is recorded and the mask follows.
+        EXPECT_EQ(StepKeys().mid(steps), QStringList{"actMove"});
+        const int dx = 4, dy = 3;
+        const std::string moved = RectText(256, 256, 10 + dx, 10 + dy, 29 + dx, 29 + dy);
+        EXPECT_EQ(MaskText(source.Selection()), moved);
+        const QPoint end = onTarget ? local(other.Image()->mapToGlobal(other.Image()->rect().center()))
+                                    : local(main->mapToGlobal(QPoint(-400, -400)));
+        mouse.Move(end);
+        mouse.Release(end);
+        EXPECT_FALSE(TInProcessDrag::Active());
+        if (onTarget) {
+            EXPECT_EQ(drops, QStringList{"SelectionToSelection 0 0"});
+        } else {
+            EXPECT_TRUE(drops.isEmpty());
+        }
+        // With the fake drag manager nothing takes the pixels: they float where the drag
+        // left them and the mask is rebuilt there. (A drop selects its target window.)
+        WinMngr->Select(source.Window);
+        EXPECT_TRUE(source.Selection().HasSelection());
+        EXPECT_EQ(MaskText(source.Selection()), moved);
+        EXPECT_EQ(source.Selection().FSelRect, (TGPRect{10 + dx, 10 + dy, 20, 20}));
+        EXPECT_EQ(StepKeys().mid(steps), QStringList{"actMove"}) << "the release records nothing more";
+        source.Window->close();
+        other.Window->close();
+        ToolsFixture::FlushDeferred();
+    }
+}
+
+TEST(FormToolMovePixSetting, TheHandlesOptionRoundTrips)
+{
+    ToolsFixture fixture("[FormToolMovePix]\nShowTransform=0\n");
+    CanvasAt canvas(fixture, Numbered(16, 16), 800);
+    fixture.Palette->actSelRectangle->trigger();
+    auto* marquee = dynamic_cast<TToolSelRect*>(fixture.Tools->Tool());
+    marquee->Panel()->Modes.Click(stNew);
+    marquee->Panel()->cbAntiAlias->setChecked(false);
+    Mouse mouse(canvas.Image());
+    mouse.Enter(canvas.At(2, 2));
+    mouse.Drag(canvas.At(2, 2), canvas.At(9, 9));
+    fixture.Palette->actMove->trigger();
+    auto* move = dynamic_cast<TToolMovePix*>(fixture.Tools->Tool());
+    ASSERT_NE(move, nullptr);
+    EXPECT_FALSE(move->Panel()->cbTransform->isChecked());
+    // Without the handles the painter leaves the canvas as it is.
+    TGPBitmap buffer(200, 200);
+    buffer.Fill(0xFF336699u);
+    const TGPBitmap before = buffer.Clone();
+    {
+        TGPGraphics graphics(buffer);
+        move->PaintFinished(graphics);
+    }
+    EXPECT_TRUE(TGDIBitmap::IsEqual(buffer, before));
+    move->Panel()->cbTransform->setChecked(true);
+    {
+        TGPGraphics graphics(buffer);
+        move->PaintFinished(graphics);
+    }
+    EXPECT_FALSE(TGDIBitmap::IsEqual(buffer, before)) << "checked, the handles show";
+    // The next move tool reads what this one stored.
+    fixture.Palette->actSelRectangle->trigger();
+    fixture.Palette->actMove->trigger();
+    move = dynamic_cast<TToolMovePix*>(fixture.Tools->Tool());
+    EXPECT_TRUE(move->Panel()->cbTransform->isChecked());
+    move->Panel()->cbTransform->setChecked(false);
+    fixture.Palette->actSelRectangle->trigger();
+    fixture.Palette->actMove->trigger();
+    EXPECT_FALSE(dynamic_cast<TToolMovePix*>(fixture.Tools->Tool())->Panel()->cbTransform->isChecked());
 }
 
 TEST_F(ToolMovePixTest, ResetAfterAnUndoBindsTheSelectedWindow)
