@@ -191,6 +191,79 @@ BENCHMARK(BM_ShapeCommit)
     ->ArgNames({"shape", "size"})
     ->Unit(benchmark::kMillisecond);
 
+// The same shapes taken to their extremes on a 1024 x 1024 frame: a polygon and a curve
+// of 5,000 points, and a text of 5,000 characters (Arg "far" 0); a polygon and a curve
+// whose points lie up to 50 frames beyond the frame (Arg "far" 1). Arg "commit" 0 times
+// one preview repaint, 1 the commit with its undo step.
+void BM_ShapeExtremes(benchmark::State& state)
+{
+    const int size = 1024;
+    const auto shape = TShape(state.range(0));
+    const bool far = state.range(1) != 0;
+    const bool commit = state.range(2) != 0;
+    ToolsFixture fixture;
+    Setting->Antialiasing = true;
+    TfrmCanvas* window = OpenLarge(fixture, size);
+    TTool* tool = Prepare(fixture, shape);
+    tool->SetWindow(window);
+    std::vector<TPoint> points = Star(size, 5000);
+    if (far) {
+        points = Star(size, 50);
+        for (size_t i = 0; i < points.size(); i += 2)
+            points[i] = {(points[i].X - size / 2) * 100, (points[i].Y - size / 2) * 100};
+    }
+    auto* text = dynamic_cast<TToolText*>(tool);
+    if (text) {
+        QString line;
+        for (int i = 0; line.size() < 5000; ++i)
+            line += QStringLiteral("Velto %1 ").arg(i);
+        line.truncate(5000);
+        text->Panel()->edtText->setText(line);
+    }
+    const auto begin = [&] {
+        if (auto* custom = dynamic_cast<TToolCustomShape*>(tool)) {
+            custom->MouseDown(Qt::LeftButton, {}, 100, 100);
+            custom->MouseUp(Qt::LeftButton, {}, 100, 100);
+            custom->SetPoints(points);
+        } else if (auto* curve = dynamic_cast<TToolCurve*>(tool)) {
+            curve->MouseDown(Qt::LeftButton, {}, 100, 100);
+            curve->MouseUp(Qt::LeftButton, {}, 100, 100);
+            curve->SetPoints(points);
+        } else {
+            text->Place({10, 300});
+        }
+    };
+    const auto end = [&] {
+        if (text) {
+            text->Apply();
+        } else {
+            tool->MouseDown(Qt::RightButton, {}, 300, 300);
+            tool->MouseUp(Qt::RightButton, {}, 300, 300);
+        }
+    };
+    TGDIZoomImage* canvas = window->imgCanvas->Image();
+    if (!commit) {
+        begin();
+        for (auto _ : state)
+            canvas->Repaint();
+        end();
+    } else {
+        for (auto _ : state) {
+            state.PauseTiming();
+            begin();
+            state.ResumeTiming();
+            end();
+        }
+    }
+    window->SetModified(false);
+}
+BENCHMARK(BM_ShapeExtremes)
+    ->ArgsProduct({{shCustom, shCurve}, {0, 1}, {0, 1}})
+    ->Args({shText, 0, 0})
+    ->Args({shText, 0, 1})
+    ->ArgNames({"shape", "far", "commit"})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 } // namespace velto

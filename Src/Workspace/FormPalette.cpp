@@ -72,6 +72,9 @@ QString Message(const char* Key, const char* Text)
     return Lang.ReadMessage(QString::fromLatin1(Key), QString::fromLatin1(Text));
 }
 
+// The colour picker's number in the cursor table.
+constexpr int PickerCursor = 5;
+
 } // namespace
 
 TfrmPalette::TfrmPalette(QWidget* parent) : TfrmBaseDockable(QStringLiteral("frmPalette"), parent)
@@ -84,10 +87,13 @@ TfrmPalette::TfrmPalette(QWidget* parent) : TfrmBaseDockable(QStringLiteral("frm
     imgTransparent->setObjectName(QStringLiteral("imgTransparent"));
     imgTransparent->setFixedWidth(16);
     imgTransparent->setToolTip(QStringLiteral("Transparent Color"));
-    imgTransparent->setCursor(Qt::CrossCursor);
+    // Both colour fields show the colour picker's cursor.
+    const QCursor picker = AppContext && AppContext->CursorMngr ? AppContext->CursorMngr->GetCursor(PickerCursor)
+                                                                : QCursor(Qt::CrossCursor);
+    imgTransparent->setCursor(picker);
     imgPal = new TGDIImage(this);
     imgPal->setObjectName(QStringLiteral("imgPal"));
-    imgPal->setCursor(Qt::CrossCursor);
+    imgPal->setCursor(picker);
     lstPal = new TGDIList(this);
     lstPal->setObjectName(QStringLiteral("lstPal"));
     lstPal->SetAlwaysSelected(true);

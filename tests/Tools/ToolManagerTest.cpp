@@ -7,6 +7,7 @@
 #include "Tools/ToolZoom.h"
 #include "ToolsFixture.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/FormPalette.h"
 #include "Workspace/GDIImage.h"
 #include "Workspace/HistoryManager.h"
 #include "Workspace/WindowManager.h"
@@ -160,6 +161,12 @@ TEST_F(ToolManagerTest, TheTwentyNineCursorsLoadByNameAndEveryCanvasShowsTheTool
     EXPECT_EQ(Picture(third->imgCanvas->Image()->cursor()), zoom) << "a new window takes the current tool's cursor";
     Fixture.Palette->actBrush->trigger();
     EXPECT_EQ(first->imgCanvas->Image()->cursor().shape(), Qt::CrossCursor);
+
+    // The Palette panel's colour fields take the colour picker's cursor.
+    TfrmPalette palette;
+    const QImage picker = Picture(Fixture.Cursors->GetCursor(5));
+    EXPECT_EQ(Picture(palette.imgPal->cursor()), picker);
+    EXPECT_EQ(Picture(palette.imgTransparent->cursor()), picker);
 }
 
 TEST_F(ToolManagerTest, TheQuickMaskButtonFollowsTheSelectedWindow)

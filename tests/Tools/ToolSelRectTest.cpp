@@ -1,5 +1,6 @@
 #include "Tools/ToolSelRect.h"
 
+#include "Model/GDIUtils.h"
 #include "SelectionToolsSupport.h"
 #include "Tools/FormToolSel.h"
 #include "Tools/ToolSelEllipse.h"
@@ -251,6 +252,10 @@ TEST_F(ToolSelRectTest, TheEllipseIsSymmetricInsideItsRectangleAndOfTheRightArea
     for (const bool antialias : {false, true}) {
         SCOPED_TRACE(antialias ? "anti-aliased" : "plain");
         CanvasAt canvas(Fixture, Plain(48, 40), 100);
+        // A step before the ellipse's, for its undo to go back to.
+        SetMode(*SelectRect()->Panel(), stNew, false);
+        Drag(canvas, {0, 0}, {1, 1});
+        const std::string before = MaskText(canvas.Selection());
         SetMode(*SelectEllipse()->Panel(), stNew, antialias);
         Drag(canvas, {4, 5}, {43, 34});
         const TGPBitmap& mask = canvas.Selection().FMask;
@@ -284,6 +289,13 @@ TEST_F(ToolSelRectTest, TheEllipseIsSymmetricInsideItsRectangleAndOfTheRightArea
             }
         EXPECT_NEAR(area, M_PI * w / 2 * h / 2, 0.02 * M_PI * w / 2 * h / 2);
         EXPECT_EQ(test::LastStepKey(), "actSelEllipse");
+        // The step restores the partly selected pixels exactly, both ways.
+        const TGPBitmap ellipse = mask.Clone();
+        HistoryMngr->Undo();
+        EXPECT_EQ(MaskText(canvas.Selection()), before);
+        HistoryMngr->Redo();
+        ASSERT_TRUE(canvas.Selection().HasMask());
+        EXPECT_TRUE(TGDIBitmap::IsEqual(canvas.Selection().FMask, ellipse));
         canvas.Window->close();
         ToolsFixture::FlushDeferred();
     }
