@@ -3,7 +3,8 @@
 // (16 to 512 pixels) and 300 copies of small programs, with one decoding thread and
 // with one per core. Each run reports, in milliseconds, the time to every caption (or
 // to the first 20 items), to the end, and the longest gap of the event loop while the
-// list filled; the explorer runs add the process's peak memory. The fixtures are
+// list filled, by the wall clock and in the thread's processor time (what a busy machine
+// does not stretch); the explorer runs add the process's peak memory. The fixtures are
 // built once in the temporary folder ("velto-filler-bench"), the libraries with
 // mingw-w64's windres and linker, so that the same files can be given to the peers.
 #include "Batch/Extractors.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -126,6 +128,15 @@ QString ExplorerFolder()
     return folder;
 }
 
+// The user-interface thread's own processor time, which the machine's load does not
+// stretch.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // The longest time between two turns of the event loop while it lives.
 class GapWatch {
 public:
@@ -136,17 +147,26 @@ public:
             const qint64 now = FClock.nsecsElapsed();
             FLongest = std::max(FLongest, now - FLast);
             FLast = now;
+            const double cpu = ThreadCpuMs();
+            FLongestCpu = std::max(FLongestCpu, cpu - FLastCpu);
+            FLastCpu = cpu;
         });
         FClock.start();
+        FLastCpu = ThreadCpuMs();
         FTimer.start();
     }
     double LongestMs() const { return double(FLongest) / 1e6; }
+    // The most processor time the thread spent between two turns: the gap on a machine
+    // with a core free for it.
+    double LongestCpuMs() const { return FLongestCpu; }
 
 private:
     QTimer FTimer;
     QElapsedTimer FClock;
     qint64 FLast = 0;
     qint64 FLongest = 0;
+    double FLastCpu = 0;
+    double FLongestCpu = 0;
 };
 
 std::unique_ptr<TGDIList> MakeList()
@@ -170,12 +190,13 @@ void BM_ResourceFiller(benchmark::State& state)
     // Whole-list repaints: once with the captions, after thumbnails 0, 10, 20, ... and
     // once at the end.
     const int repaints = 1 + (groups + 9) / 10 + 1;
-    double captions = 0, last = 0, gap = 0;
+    double captions = 0, captionsCpu = 0, last = 0, gap = 0, gapCpu = 0;
     for (auto _ : state) {
         auto list = MakeList();
         TIcoExtract extractor(dll, false);
         QElapsedTimer clock;
         clock.start();
+        const double cpu = ThreadCpuMs();
         int repainted = 0;
         {
             GapWatch watch;
@@ -183,10 +204,12 @@ void BM_ResourceFiller(benchmark::State& state)
             filler.OnListRepainted = [&] { ++repainted; };
             filler.Fill(list.get());
             captions += double(clock.nsecsElapsed()) / 1e6;
+            captionsCpu += ThreadCpuMs() - cpu;
             while (repainted < repaints && clock.elapsed() < 120000)
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
             last += double(clock.nsecsElapsed()) / 1e6;
             gap = std::max(gap, watch.LongestMs());
+            gapCpu = std::max(gapCpu, watch.LongestCpuMs());
         }
         if (list->GetCount() != groups) {
             state.SkipWithError("wrong item count");
@@ -196,8 +219,10 @@ void BM_ResourceFiller(benchmark::State& state)
     }
     const double n = double(state.iterations());
     state.counters["captions_ms"] = captions / n;
+    state.counters["captions_cpu_ms"] = captionsCpu / n;
     state.counters["last_ms"] = last / n;
     state.counters["gap_ms"] = gap;
+    state.counters["gap_cpu_ms"] = gapCpu;
 }
 BENCHMARK(BM_ResourceFiller)->Arg(180)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -208,7 +233,7 @@ void BM_ExplorerFiller(benchmark::State& state)
         state.SkipWithError("could not build the folder");
         return;
     }
-    double first = 0, end = 0, gap = 0;
+    double first = 0, end = 0, gap = 0, gapCpu = 0;
     for (auto _ : state) {
         auto list = MakeList();
         QElapsedTimer clock;
@@ -231,6 +256,7 @@ void BM_ExplorerFiller(benchmark::State& state)
             end += double(clock.nsecsElapsed()) / 1e6;
             first += firstTwenty;
             gap = std::max(gap, watch.LongestMs());
+            gapCpu = std::max(gapCpu, watch.LongestCpuMs());
         }
         if (!ended || list->GetCount() != 2300) {
             state.SkipWithError("the fill did not end with every item");
@@ -244,6 +270,7 @@ void BM_ExplorerFiller(benchmark::State& state)
     state.counters["first20_ms"] = first / n;
     state.counters["end_ms"] = end / n;
     state.counters["gap_ms"] = gap;
+    state.counters["gap_cpu_ms"] = gapCpu;
     state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 // 1: one decoding thread; 0: one per core. Run each alone for its peak memory.

@@ -19,6 +19,9 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -49,6 +52,16 @@ TGPBitmap ScaleThumbnail(const TGPBitmap& Frame, int Width, int Height)
     return picture;
 }
 
+void TListFillerThread::YieldToTheUserInterface()
+{
+    // Only this thread is lowered (Linux keeps a nice value per thread); it ends with
+    // the fill.
+    thread_local bool lowered = false;
+    if (!lowered)
+        setpriority(PRIO_PROCESS, gettid(), BackgroundNice);
+    lowered = true;
+}
+
 TListFillerThread::TListFillerThread(uint64_t Generation, int PictureWidth, int PictureHeight, QObject* parent)
     : QThread(parent), FGeneration(Generation), FPictureWidth(PictureWidth), FPictureHeight(PictureHeight)
 {
@@ -74,6 +87,7 @@ TResourceListFillerThread::TResourceListFillerThread(uint64_t Generation, TMulti
 
 void TResourceListFillerThread::Execute()
 {
+    YieldToTheUserInterface();
     const int count = std::min<int>(FExtractor ? FExtractor->IconNumber() : 0, int(FIds.size()));
     for (int i = 0; i < count && !CancelRequested(); ++i) {
         TVTIcon doc;
@@ -240,6 +254,7 @@ void TExplorerListFillerThread::Send(TExplorerEntry Entry)
 
 void TExplorerListFillerThread::Execute()
 {
+    YieldToTheUserInterface();
     const QString path = NormalizedPath(FSettings.Path);
     if (FSettings.ShowDir)
         AddFolders(path);
@@ -256,6 +271,7 @@ void TExplorerListFillerThread::Execute()
         if (CancelRequested())
             break;
         pool.start([this, entry, &inFlight] {
+            YieldToTheUserInterface();
             if (!CancelRequested())
                 LoadThumbnail(entry);
             inFlight.release();

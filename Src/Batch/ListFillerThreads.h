@@ -48,6 +48,10 @@ signals:
     void FillEnded(quint64 Generation);
 
 protected:
+    // Runs the calling thread below the user-interface thread, so that decoding on
+    // every core never keeps the window from answering.
+    static void YieldToTheUserInterface();
+    static constexpr int BackgroundNice = 10;
     // OwnSize is the frame's size when empty.
     void Thumbnail(uint64_t Id, const TGPBitmap& Frame, bool SizeHint, QSize OwnSize = {});
 

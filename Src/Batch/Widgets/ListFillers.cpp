@@ -6,6 +6,7 @@
 #include "Services/Core/Language.h"
 #include "Services/Widgets/ClassicImages.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
@@ -17,6 +18,8 @@ namespace velto {
 namespace {
 
 constexpr int WaitSide = 32;
+// The longest one turn of the event loop spends on the worker's results.
+constexpr qint64 SliceNs = 10'000'000;
 
 void FillStrip(TGPGraphics& canvas, uint32_t color, float x, float y, float w, float h)
 {
@@ -89,6 +92,7 @@ std::unique_ptr<TListFillerThread> TListFiller::Release()
         disconnect(FThread.get(), nullptr, this, nullptr);
     }
     FPending.clear();
+    FEndQueued = false;
     return std::move(FThread);
 }
 
@@ -101,8 +105,8 @@ void TListFiller::Start(std::unique_ptr<TListFillerThread> Thread)
         [this](quint64 generation) {
             if (!Current(generation))
                 return;
-            ApplyPending();
-            Ended();
+            FEndQueued = true;
+            PostDrain();
         },
         Qt::QueuedConnection);
     FThread->start();
@@ -112,7 +116,25 @@ void TListFiller::Queue(quint64 Generation, quint64 Id, QImage Picture, int Widt
 {
     if (!Current(Generation))
         return;
-    FPending.push_back({Id, std::move(Picture), Width, Height, SizeHint});
+    FPending.emplace_back(TResult{Id, std::move(Picture), Width, Height, SizeHint});
+    PostDrain();
+}
+
+void TListFiller::QueueEntry(quint64 Generation, TExplorerEntry Entry)
+{
+    if (!Current(Generation))
+        return;
+    FPending.emplace_back(std::move(Entry));
+    PostDrain();
+}
+
+TGDIListItemPicture* TListFiller::AddContent(const TExplorerEntry&)
+{
+    return nullptr;
+}
+
+void TListFiller::PostDrain()
+{
     if (FDrainPosted)
         return;
     FDrainPosted = true;
@@ -122,28 +144,51 @@ void TListFiller::Queue(quint64 Generation, quint64 Id, QImage Picture, int Widt
 void TListFiller::ApplyPending()
 {
     FDrainPosted = false;
-    if (FPending.empty() || !FLst)
+    if (!FLst)
         return;
+    QElapsedTimer clock;
+    clock.start();
+    // Items are looked up by id once per turn, the first time a result needs one.
     std::unordered_map<uint64_t, TGDIListItemPicture*> byId;
-    for (int i = 0; i < FLst->GetCount(); ++i)
-        if (auto* item = dynamic_cast<TGDIListItemPicture*>(FLst->GetItem(i)))
-            byId[item->Id()] = item;
-    const std::vector<TResult> pending = std::move(FPending);
-    FPending.clear();
-    int applied = 0;
-    for (const TResult& result : pending) {
+    bool mapped = false;
+    int shown = 0;
+    while (!FPending.empty() && clock.nsecsElapsed() < SliceNs) {
+        std::variant<TResult, TExplorerEntry> next = std::move(FPending.front());
+        FPending.pop_front();
+        if (const auto* entry = std::get_if<TExplorerEntry>(&next)) {
+            TGDIListItemPicture* item = AddContent(*entry);
+            if (item && mapped)
+                byId[item->Id()] = item;
+            continue;
+        }
+        if (!mapped) {
+            for (int i = 0; i < FLst->GetCount(); ++i)
+                if (auto* item = dynamic_cast<TGDIListItemPicture*>(FLst->GetItem(i)))
+                    byId[item->Id()] = item;
+            mapped = true;
+        }
+        const TResult& result = std::get<TResult>(next);
         const auto found = byId.find(result.Id);
         if (found == byId.end())
             continue;
         Apply(*found->second, result);
+        // An item out of view is drawn when it scrolls into view.
         const int index = FLst->IndexOf(found->second);
-        if (index >= 0)
+        const auto [first, last] = FLst->Layout().VisibleRange();
+        if (index >= first && index < last) {
             FLst->DrawItem(index);
-        ++applied;
+            ++shown;
+        }
     }
-    Applied(applied);
-    if (applied > 0)
-        FLst->InnerImage()->Repaint();
+    Applied(shown);
+    if (!FPending.empty()) {
+        PostDrain();
+        return;
+    }
+    if (FEndQueued) {
+        FEndQueued = false;
+        Ended();
+    }
 }
 
 void TListFiller::RepaintList()
@@ -153,7 +198,11 @@ void TListFiller::RepaintList()
         OnListRepainted();
 }
 
-void TListFiller::Applied(int) {}
+void TListFiller::Applied(int Count)
+{
+    if (Count > 0)
+        FLst->InnerImage()->Repaint();
+}
 
 void TListFiller::Ended() {}
 
@@ -254,13 +303,8 @@ void TExplorerListFiller::Fill(TGDIList* Lst)
     settings.ResPicture = ClassicImage(QStringLiteral("RES"), WaitSide);
     settings.ThreadCount = ThreadCount;
     auto thread = std::make_unique<TExplorerListFillerThread>(1, std::move(settings));
-    connect(
-        thread.get(), &TExplorerListFillerThread::EntryFound, this,
-        [this](quint64 generation, TExplorerEntry entry) {
-            if (Current(generation))
-                AddContent(entry);
-        },
-        Qt::QueuedConnection);
+    connect(thread.get(), &TExplorerListFillerThread::EntryFound, this, &TExplorerListFiller::QueueEntry,
+            Qt::QueuedConnection);
     Start(std::move(thread));
 }
 
@@ -269,7 +313,7 @@ QString KilobyteText(qint64 Bytes)
     return QLocale().toString(double(Bytes) / 1024.0, 'f', 2) + QStringLiteral(" KB");
 }
 
-void TExplorerListFiller::AddContent(const TExplorerEntry& Entry)
+TGDIListItemPicture* TExplorerListFiller::AddContent(const TExplorerEntry& Entry)
 {
     auto item = std::make_unique<TGDIListItemExplorer>(Entry.Id);
     item->SetTextPosition(TTextPosition::tpUnderBitmap);
@@ -296,8 +340,11 @@ void TExplorerListFiller::AddContent(const TExplorerEntry& Entry)
     const int index = FLst->IndexOf(added);
     if (index >= 0)
         FLst->DrawItem(index);
+    // Every tenth item asks for a repaint of the whole list, made once at the end of
+    // the turn that added it.
     if (++FAdded % 10 == 0)
-        RepaintList();
+        FRepaintDue = true;
+    return added;
 }
 
 void TExplorerListFiller::Apply(TGDIListItemPicture& Item, const TResult& Result)
@@ -310,8 +357,13 @@ void TExplorerListFiller::Apply(TGDIListItemPicture& Item, const TResult& Result
 
 void TExplorerListFiller::Applied(int Count)
 {
-    if (Count > 0)
+    // A turn that only applied pictures shows the items it drew; one that added a tenth
+    // item draws the whole list again.
+    if (FRepaintDue)
         RepaintList();
+    else
+        TListFiller::Applied(Count);
+    FRepaintDue = false;
 }
 
 void TExplorerListFiller::Ended()

@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace velto {
@@ -89,9 +91,13 @@ protected:
 
     void Start(std::unique_ptr<TListFillerThread> Thread);
     void RepaintList();
+    // An entry the worker found, added after what came before it.
+    void QueueEntry(quint64 Generation, TExplorerEntry Entry);
+    // Makes the item of a queued entry; none when the filler lists no entries.
+    virtual TGDIListItemPicture* AddContent(const TExplorerEntry& Entry);
     // Applies a result to the item that still carries its id.
     virtual void Apply(TGDIListItemPicture& Item, const TResult& Result) = 0;
-    // After the results of one turn were applied.
+    // At the end of each turn, with the number of items in view it drew a picture on.
     virtual void Applied(int Count);
     virtual void Ended();
     bool Current(quint64 Generation) const { return FThread && Generation == FThread->Generation(); }
@@ -101,10 +107,16 @@ protected:
 
 private:
     void Queue(quint64 Generation, quint64 Id, QImage Picture, int Width, int Height, bool SizeHint);
+    void PostDrain();
     void ApplyPending();
 
-    std::vector<TResult> FPending;
+    // What arrived from the worker, in its order. One turn of the event loop works on it
+    // for a slice of time at most and leaves the rest to the next turn, so the window
+    // keeps answering however much arrives at once.
+    std::deque<std::variant<TResult, TExplorerEntry>> FPending;
     bool FDrainPosted = false;
+    // The worker ended: the end is raised once everything before it was applied.
+    bool FEndQueued = false;
 };
 
 // The icons (or cursors) of an extractor: every caption at once, then a thumbnail per
@@ -169,14 +181,14 @@ public:
     std::function<void(QObject* Sender)> OnFillEnded;
 
 protected:
+    TGDIListItemPicture* AddContent(const TExplorerEntry& Entry) override;
     void Apply(TGDIListItemPicture& Item, const TResult& Result) override;
     void Applied(int Count) override;
     void Ended() override;
 
 private:
-    void AddContent(const TExplorerEntry& Entry);
-
     int FAdded = 0;
+    bool FRepaintDue = false;
     QImage FWait;
     QImage FFolder;
     QImage FFolderUp;

@@ -189,6 +189,38 @@ TEST(ResourceListFiller, TwentyFiveIconsRepaintTheListAfterThumbnailsZeroTenTwen
     EXPECT_EQ(returnedAtRepaint.back(), 25);
 }
 
+TEST(ResourceListFiller, AFloodOfThumbnailsLeavesTheEventLoopOtherTurnsWhileItIsApplied)
+{
+    ListFixture f;
+    constexpr int count = 3000;
+    SlowExtractor extractor(count);
+    extractor.Gate.release(count);
+    TResourceListFiller filler(&extractor);
+    int repaints = 0;
+    int picturesWhenOthersRan = -1;
+    QObject marker;
+    filler.OnListRepainted = [&] {
+        // The repaint after the first thumbnail asks for a turn of its own.
+        if (++repaints != 2)
+            return;
+        QMetaObject::invokeMethod(
+            &marker,
+            [&] {
+                picturesWhenOthersRan = 0;
+                for (int i = 0; i < f.List.GetCount(); ++i)
+                    picturesWhenOthersRan += !f.Item(i)->Picture().IsNull();
+            },
+            Qt::QueuedConnection);
+    };
+    filler.Fill(&f.List);
+    // Every thumbnail is waiting in the queue before the list sees the first.
+    while (extractor.Returned.load() < count)
+        std::this_thread::yield();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Item(count - 1) && !f.Item(count - 1)->Picture().IsNull(); }, 60000));
+    EXPECT_GE(picturesWhenOthersRan, 1);
+    EXPECT_LT(picturesWhenOthersRan, count);
+}
+
 TEST(ResourceListFiller, DestroyingItWaitsForTheThumbnailInFlightAndThenSaysNothing)
 {
     ListFixture f;
