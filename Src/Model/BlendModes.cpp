@@ -95,6 +95,7 @@ template <class Value> inline void Compose(TRGBQuad* dst, const TRGBQuad* src, i
 // The component modes build the blend value from the whole colour through HSB.
 enum class THsbPart { Hue, Saturation, Color, Brightness };
 
+// Each part converts only the components it keeps of either colour.
 template <THsbPart Part> void ComposeHsb(TRGBQuad* dst, const TRGBQuad* src, int opacity)
 {
     TFrame f;
@@ -104,25 +105,32 @@ template <THsbPart Part> void ComposeHsb(TRGBQuad* dst, const TRGBQuad* src, int
     }
     int r = 0, g = 0, b = 0;
     if (f.Both != 0) {
-        int dh = 0, ds = 0, db = 0, sh = 0, ss = 0, sb = 0;
-        TConvertColor::RGBToHSB(dst->Red, dst->Green, dst->Blue, dh, ds, db);
-        TConvertColor::RGBToHSB(src->Red, src->Green, src->Blue, sh, ss, sb);
+        const int dr = dst->Red, dg = dst->Green, dbl = dst->Blue;
+        const int sr = src->Red, sg = src->Green, sbl = src->Blue;
+        int h = 0, s = 0, br = 0;
         switch (Part) {
         case THsbPart::Hue:
-            dh = sh;
+            h = TConvertColor::HueOf(sr, sg, sbl);
+            s = TConvertColor::SaturationOf(dr, dg, dbl);
+            br = TConvertColor::BrightnessOf(dr, dg, dbl);
             break;
         case THsbPart::Saturation:
-            ds = ss;
+            h = TConvertColor::HueOf(dr, dg, dbl);
+            s = TConvertColor::SaturationOf(sr, sg, sbl);
+            br = TConvertColor::BrightnessOf(dr, dg, dbl);
             break;
         case THsbPart::Color:
-            dh = sh;
-            ds = ss;
+            h = TConvertColor::HueOf(sr, sg, sbl);
+            s = TConvertColor::SaturationOf(sr, sg, sbl);
+            br = TConvertColor::BrightnessOf(dr, dg, dbl);
             break;
         case THsbPart::Brightness:
-            db = sb;
+            h = TConvertColor::HueOf(dr, dg, dbl);
+            s = TConvertColor::SaturationOf(dr, dg, dbl);
+            br = TConvertColor::BrightnessOf(sr, sg, sbl);
             break;
         }
-        TConvertColor::HSBToRGB(dh, ds, db, r, g, b);
+        TConvertColor::HSBToRGB(h, s, br, r, g, b);
     }
     dst->Blue = Mix(f, dst->Blue, src->Blue, b);
     dst->Green = Mix(f, dst->Green, src->Green, g);

@@ -238,6 +238,63 @@ void TConvertColor::RGBToHSB(int R, int G, int B, int& H, int& S, int& Br)
         RGBToHSBSingle(R, G, B, H, S, Br);
 }
 
+int TConvertColor::HueOf(int R, int G, int B)
+{
+    int h = 0, s = 0, br = 0;
+    if ((R | G | B) & ~0xFF) {
+        RGBToHSBSingle(R, G, B, h, s, br);
+        return h;
+    }
+    int max = R, sextant = 0;
+    if (G > R)
+        max = G, sextant = 1;
+    if (B > max)
+        max = B, sextant = 2;
+    const int delta = max - std::min({R, G, B});
+    if (delta == 0)
+        return 0;
+    int n = sextant == 0 ? G - B : sextant == 1 ? B - R + 2 * delta : R - G + 4 * delta;
+    if (n < 0)
+        n += 6 * delta;
+    int hue = 0, rest = 0;
+    DivideSmall(60 * n, delta, hue, rest);
+    if (2 * rest == delta) {
+        RGBToHSBSingle(R, G, B, h, s, br);
+        return h;
+    }
+    return (hue + (2 * rest > delta)) % 360;
+}
+
+int TConvertColor::SaturationOf(int R, int G, int B)
+{
+    int h = 0, s = 0, br = 0;
+    if ((R | G | B) & ~0xFF) {
+        RGBToHSBSingle(R, G, B, h, s, br);
+        return s;
+    }
+    const int max = std::max({R, G, B});
+    const int delta = max - std::min({R, G, B});
+    if (delta == 0)
+        return 0;
+    int sat = 0, rest = 0;
+    DivideSmall(100 * delta, max, sat, rest);
+    if (2 * rest == max) {
+        RGBToHSBSingle(R, G, B, h, s, br);
+        return s;
+    }
+    return sat + (2 * rest > max);
+}
+
+int TConvertColor::BrightnessOf(int R, int G, int B)
+{
+    if ((R | G | B) & ~0xFF) {
+        int h = 0, s = 0, br = 0;
+        RGBToHSBSingle(R, G, B, h, s, br);
+        return br;
+    }
+    return (200 * std::max({R, G, B}) + 255) / 510;
+}
+
 QString TConvertColor::RGBToHTML(int R, int G, int B)
 {
     return QString::asprintf("#%.2X%.2X%.2X", unsigned(R), unsigned(G), unsigned(B));

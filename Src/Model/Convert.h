@@ -16,6 +16,10 @@ class TConvertColor {
 public:
     static void HSBToRGB(int H, int S, int B, int& R, int& G, int& Bl);
     static void RGBToHSB(int R, int G, int B, int& H, int& S, int& Br);
+    // One component of RGBToHSB, equal to what it gives, for work that needs no other.
+    static int HueOf(int R, int G, int B);
+    static int SaturationOf(int R, int G, int B);
+    static int BrightnessOf(int R, int G, int B);
     // "#RRGGBB" with upper-case hexadecimal digits.
     static QString RGBToHTML(int R, int G, int B);
     static void RGBToGray(int R, int G, int B, int& Gray);

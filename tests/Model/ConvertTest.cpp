@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velto {
@@ -280,6 +281,27 @@ TEST(ConvertColor, RgbToHsbKeepsTheSinglePrecisionResultEverywhere)
                 ReferenceRgbToHsb(r, g, b, wh, ws, wb);
                 ASSERT_TRUE(h == wh && s == ws && br == wb) << r << "," << g << "," << b;
             }
+}
+
+TEST(ConvertColor, EachComponentAloneEqualsTheWholeConversion)
+{
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                int h, s, br;
+                TConvertColor::RGBToHSB(r, g, b, h, s, br);
+                ASSERT_TRUE(TConvertColor::HueOf(r, g, b) == h && TConvertColor::SaturationOf(r, g, b) == s &&
+                            TConvertColor::BrightnessOf(r, g, b) == br)
+                    << r << "," << g << "," << b;
+            }
+    // Outside the channel range every component comes from the single-precision rule.
+    for (const auto& c : {std::array<int, 3>{300, 20, 10}, std::array<int, 3>{-5, 40, 90}}) {
+        int h, s, br;
+        TConvertColor::RGBToHSB(c[0], c[1], c[2], h, s, br);
+        EXPECT_EQ(TConvertColor::HueOf(c[0], c[1], c[2]), h);
+        EXPECT_EQ(TConvertColor::SaturationOf(c[0], c[1], c[2]), s);
+        EXPECT_EQ(TConvertColor::BrightnessOf(c[0], c[1], c[2]), br);
+    }
 }
 
 } // namespace velto
