@@ -151,12 +151,17 @@ def cases():
     yield ("ICNS load (icns2png -x)", lambda: velto("IcnsBench", "BM_IcnsLoadFullSet"),
            lambda: peer(["icns2png", "-x", "-o", WORK, icns], ["icns2png", "-l", icns]))
 
-    dll = os.path.join(TMP, "velto-extract-bench", "library.dll")
-    velto("ExtractBench", "BM_ListGroups")
-    out_dir = os.path.join(WORK, "wrestool")
-    os.makedirs(out_dir, exist_ok=True)
-    yield ("extract every group, wall time", lambda: velto("ExtractBench", "BM_ListAndExtractAll", True),
-           lambda: peer(["wrestool", "-x", "-t", "14", "-o", out_dir, dll], ["wrestool", "--version"], wall=True))
+    # Both sides write every group into a folder made fresh for the run.
+    for groups in (180, 1000):
+        velto("ExtractBench", "BM_ListGroups/180")
+        velto("ExtractBench", "BM_ListAndExtractAll/%d" % groups)
+        dll = os.path.join(TMP, "velto-extract-bench", "library%d.dll" % groups)
+        out_dir = os.path.join(WORK, "wrestool")
+        fresh = "rm -rf {o} && mkdir -p {o}".format(o=out_dir)
+        yield ("extract %d groups, wall time" % groups,
+               lambda g=groups: velto("ExtractBench", "BM_ListAndExtractAll/%d" % g, True),
+               lambda d=dll, f=fresh: peer(["sh", "-c", f + " && wrestool -x -t 14 -o " + out_dir + " " + d],
+                                           ["sh", "-c", f], wall=True))
 
     jpeg = os.path.join(TMP, "velto-import-bench", "photo-4000x3000.jpg")
     velto("ImportBench", "ImportJpegFittedTo256")
