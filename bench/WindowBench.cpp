@@ -68,25 +68,27 @@ std::unique_ptr<TVTMultiImage> Icon(int side)
     return doc;
 }
 
-// Ten partly transparent layers of 1024 x 1024; Top selects the top layer (index 0, the
-// nine below it come pre-rendered), else the bottom one (the nine above it are composed
-// at every render).
-std::unique_ptr<TVTMultiImage> Layered(bool Top)
+// Ten layers of 1024 x 1024, partly transparent below an opaque top layer, or all partly
+// transparent (Clear). Top selects the top layer (index 0, the nine below it come
+// pre-rendered), else the bottom one (the nine above it decide the picture alone where
+// the top layer is opaque; where all are partly transparent every pixel is merged
+// through all nine at each render).
+std::unique_ptr<TVTMultiImage> Layered(bool Top, bool Clear)
 {
     auto doc = std::make_unique<TVTLayeredImage>();
     for (int i = 0; i < 10; ++i) {
         doc->AddNewImage(1024, 1024, bc32Bits);
-        PaintPhoto(doc->Selected()->FBitmap, uint32_t(i * 37), i > 0);
+        PaintPhoto(doc->Selected()->FBitmap, uint32_t(i * 37), Clear || i > 0);
     }
     doc->Select(Top ? 0 : doc->GetImageCount() - 1);
     return doc;
 }
 
-// kind: an icon's side, or 0 and 1 for the layered document with its bottom or top
-// layer selected.
+// kind: an icon's side, or the layered document: 0 with its bottom layer selected, 1
+// with its top layer selected, 2 all partly transparent with its bottom layer selected.
 std::unique_ptr<TVTMultiImage> MakeDocument(int kind)
 {
-    return kind <= 1 ? Layered(kind == 1) : Icon(kind);
+    return kind <= 2 ? Layered(kind == 1, kind == 2) : Icon(kind);
 }
 
 // The whole document composed into the canvas and repainted.
@@ -105,6 +107,8 @@ BENCHMARK(BM_Render)
     ->Args({0, 800})
     ->Args({1, 100})
     ->Args({1, 800})
+    ->Args({2, 100})
+    ->Args({2, 800})
     ->Unit(benchmark::kMillisecond);
 
 // A brush dab's update: a 64 x 64 rectangle composed and its screen rectangle repainted.
@@ -115,7 +119,7 @@ void BM_RenderRect(benchmark::State& state)
     for (auto _ : state)
         wnd->Render(TGPRect{40, 30, 64, 64}, true);
 }
-BENCHMARK(BM_RenderRect)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRect)->Arg(1024)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Making the other of two such windows current, until its sub-window has repainted.
 void BM_Select(benchmark::State& state)

@@ -160,9 +160,10 @@ void TVTLayeredImage::RenderTo(IRenderTarget& Dst, const TRect& Rect)
         TGPGraphics graphics(*back);
         DrawSelection(graphics);
     }
+    std::vector<TVTImageLayer*> above;
     for (int i = selected - 1; i >= 0; --i)
-        if (Layer(i)->FVisible)
-            RenderImage(*Layer(i), Dst, Rect);
+        above.push_back(Layer(i));
+    FAbove.Merge(above, *back, Rect);
 }
 
 bool TVTLayeredImage::Resize(int Width, int Height, bool ResizeImage)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/LayersAboveCache.h"
 #include "Model/VTMultiImage.h"
 
 #include <memory>
@@ -10,8 +11,8 @@ class THistory;
 class TMemento;
 
 // A stack of layers of one size and depth; layer 0 is the top. The backdrop caches the
-// composite of the visible layers below the selected one, so the window only draws the
-// selected layer and those above it anew.
+// composite of the visible layers below the selected one, and the layers above it keep
+// what they decide alone, so the window mostly draws only the selected layer anew.
 class TVTLayeredImage : public TVTMultiImage {
 public:
     TVTLayeredImage();
@@ -72,6 +73,8 @@ protected:
 
 private:
     void RotateAll(bool Left, bool All);
+
+    TLayersAboveCache FAbove;
 };
 
 } // namespace velto
