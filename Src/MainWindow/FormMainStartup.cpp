@@ -14,6 +14,8 @@
 #include "Model/ObserverBase.h"
 #include "Platform/CrashReport.h"
 #include "Platform/InstanceChannel.h"
+#include "Processing/Widgets/FormBrushes.h"
+#include "Processing/Widgets/FormGradients.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/IniFile.h"
 #include "Services/Core/Language.h"
@@ -32,10 +34,18 @@
 #include "Services/Widgets/TaskbarProgress.h"
 #include "Services/Widgets/ThemeManager.h"
 #include "Tools/CursorManager.h"
+#include "Tools/FormTools.h"
 #include "Tools/ToolManager.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
+#include "Workspace/FormColors.h"
+#include "Workspace/FormHistory.h"
+#include "Workspace/FormInfo.h"
+#include "Workspace/FormLayers.h"
+#include "Workspace/FormPalette.h"
+#include "Workspace/FormSwatches.h"
 #include "Workspace/GDIImage.h"
+#include "Workspace/HistoryManager.h"
 #include "Workspace/WindowManager.h"
 #include "Workspace/WorkspaceManager.h"
 
@@ -96,6 +106,22 @@ const bool CrashHooksRegistered = [] {
     TCrashReport::AddFileNameHook(CrashFileName);
     return true;
 }();
+
+template <class TPanel> bool ApplyThemeIf(QWidget* Form)
+{
+    auto* panel = dynamic_cast<TPanel*>(Form);
+    if (panel)
+        panel->ApplyTheme();
+    return panel != nullptr;
+}
+
+// A built panel takes the loaded theme's images.
+void ApplyThemeToPanel(QWidget* Form)
+{
+    (void)(ApplyThemeIf<TfrmColors>(Form) || ApplyThemeIf<TfrmPalette>(Form) || ApplyThemeIf<TfrmSwatches>(Form) ||
+           ApplyThemeIf<TfrmInfo>(Form) || ApplyThemeIf<TfrmLayers>(Form) || ApplyThemeIf<TfrmHistory>(Form) ||
+           ApplyThemeIf<TfrmBrushes>(Form) || ApplyThemeIf<TfrmGradients>(Form) || ApplyThemeIf<TfrmTools>(Form));
+}
 
 } // namespace
 
@@ -398,6 +424,10 @@ void TfrmMain::ApplyTheme(const QString& FileName)
     LMDDockManager1->SetImages(&ThemeMngr->Panels);
     if (WinMngr)
         WinMngr->ApplyTheme();
+    for (const char* name : PanelNames())
+        ApplyThemeToPanel(PanelForm(QString::fromLatin1(name)));
+    if (HistoryMngr)
+        HistoryMngr->SetImages(ThemeMngr->Tools);
 }
 
 bool TfrmMain::OpenFile(const QString& FileName)

@@ -382,6 +382,12 @@ void THistoryManager::Clear()
     ItemSelected();
 }
 
+void THistoryManager::SetImages(TPngImageList Images)
+{
+    FImages = std::move(Images);
+    Changed(THistoryScroll::hsNone);
+}
+
 void THistoryManager::UpdateNames()
 {
     Changed(THistoryScroll::hsNone);

@@ -95,7 +95,8 @@ public:
     void Clear();
     // Recomputes every caption (the language changed).
     void UpdateNames();
-    void SetImages(TPngImageList Images) { FImages = std::move(Images); }
+    // The step icons; the listed steps are drawn again with them.
+    void SetImages(TPngImageList Images);
     const TPngImageList& Images() const { return FImages; }
     // The display name of a step: an action's caption without "...", else the message.
     static QString GetName(const QString& Section, const QString& Key);
