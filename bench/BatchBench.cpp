@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -271,40 +272,29 @@ void BM_PublishOneName(benchmark::State& State)
 }
 BENCHMARK(BM_PublishOneName)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 10,000 files of trivial work: the longest single turn of the user-interface thread
-// spent handing lines to the real result window while the workers run. Calls closer than 10 ms
-// belong to one turn (the turns come every 50 ms).
-class TTimedReport : public TfrmBatchProcess {
+// 10,000 files of trivial work into the real result window: the longest time between two
+// turns of the user-interface thread's event loop while the workers run, lines, bar and
+// log layout included.
+class TGapWatch {
 public:
-    void AddFile(const QString& Name) override
+    TGapWatch()
     {
-        Mark();
-        TfrmBatchProcess::AddFile(Name);
+        FTimer.setInterval(0);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            const qint64 now = FClock.nsecsElapsed();
+            FLongest = std::max(FLongest, now - FLast);
+            FLast = now;
+        });
+        FClock.start();
+        FTimer.start();
     }
-    void AddResult(TMsgDlgType Type, const QString& Name, const QString& Msg) override
-    {
-        Mark();
-        TfrmBatchProcess::AddResult(Type, Name, Msg);
-    }
-    void StepIt() override
-    {
-        Mark();
-        TfrmBatchProcess::StepIt();
-    }
-    void Mark()
-    {
-        if (!Clock.isValid())
-            Clock.start();
-        const qint64 now = Clock.nsecsElapsed();
-        if (now - Last > 10'000'000)
-            TurnStart = now;
-        Last = now;
-        Longest = std::max(Longest, now - TurnStart);
-    }
-    QElapsedTimer Clock;
-    qint64 Last = -1'000'000'000;
-    qint64 TurnStart = 0;
-    qint64 Longest = 0;
+    double LongestMs() const { return double(FLongest) / 1e6; }
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    qint64 FLast = 0;
+    qint64 FLongest = 0;
 };
 
 void BM_WindowStaysLive(benchmark::State& State)
@@ -312,18 +302,19 @@ void BM_WindowStaysLive(benchmark::State& State)
     QStringList files;
     for (int i = 0; i < 10000; ++i)
         files << QString("/in/file%1.png").arg(i);
-    qint64 longest = 0;
+    double longest = 0;
     for (auto _ : State) {
         QTemporaryDir out(QDir::tempPath() + "/velto-batch-bench/live-XXXXXX");
-        auto* report = CreateForm<TTimedReport>();
+        auto* report = CreateForm<TfrmBatchProcess>();
         TBatchOutput output(out.path());
         TBatchRunner runner(*report, output, {"open", "save", "ok", "", ""}, TBatchRunner::DefaultThreadCount());
+        TGapWatch watch;
         runner.Run(files, [](TBatchItem& Item) { Item.AddResult(TMsgDlgType::mtInformation, Item.FileName(), "ok"); });
-        longest = std::max(longest, report->Longest);
+        longest = std::max(longest, watch.LongestMs());
         report->close();
         delete report;
     }
-    State.counters["longest_turn_ms"] = double(longest) / 1e6;
+    State.counters["longest_turn_ms"] = longest;
 }
 BENCHMARK(BM_WindowStaysLive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -9,8 +9,10 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <csignal>
 #include <exception>
+#include <iterator>
 
 namespace velto {
 
@@ -85,7 +87,9 @@ void TBatchRunner::Run(const QStringList& Files, const TBatchWork& Work)
         FDone.clear();
         FDone.resize(size_t(Files.size()));
         FSubmitted = FClaimed = FTasksDone = FPublished = 0;
+        FEvents.clear();
     }
+    FDraining.clear();
     FReport.SetFileCount(int(Files.size()));
     FReport.ShowBlocking();
     bool aborted = false;
@@ -201,21 +205,23 @@ void TBatchRunner::Publish(TBatchItem& Item)
 
 void TBatchRunner::Drain()
 {
-    std::deque<TReportEvent> events;
     {
         std::lock_guard<std::mutex> lock(FLock);
-        events.swap(FEvents);
+        if (FDraining.empty()) {
+            FDraining.swap(FEvents);
+        } else {
+            std::move(FEvents.begin(), FEvents.end(), std::back_inserter(FDraining));
+            FEvents.clear();
+        }
     }
+    // What the budget leaves waits in FDraining for the next turn, ahead of newer reports.
     QElapsedTimer clock;
     clock.start();
-    while (!events.empty()) {
-        if (clock.nsecsElapsed() > DrainBudgetNanoseconds) {
-            std::lock_guard<std::mutex> lock(FLock);
-            FEvents.insert(FEvents.begin(), events.begin(), events.end());
+    while (!FDraining.empty()) {
+        if (clock.nsecsElapsed() > DrainBudgetNanoseconds)
             return;
-        }
-        const TReportEvent event = std::move(events.front());
-        events.pop_front();
+        const TReportEvent event = std::move(FDraining.front());
+        FDraining.pop_front();
         switch (event.Kind) {
         case TReportEvent::rkFile:
             FReport.AddFile(event.FileName);
@@ -234,7 +240,7 @@ bool TBatchRunner::Finished() const
 {
     std::lock_guard<std::mutex> lock(FLock);
     const bool noMore = FCanceled || FClaimed >= int(FFiles.size());
-    return noMore && FTasksDone == FSubmitted && FPublished == FClaimed && FEvents.empty();
+    return noMore && FTasksDone == FSubmitted && FPublished == FClaimed && FEvents.empty() && FDraining.empty();
 }
 
 } // namespace velto

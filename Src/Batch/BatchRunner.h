@@ -133,6 +133,8 @@ private:
     int FPublished = 0;
     std::vector<std::unique_ptr<TBatchItem>> FDone;
     std::deque<TReportEvent> FEvents;
+    // Reports taken from FEvents and not yet handed over (user-interface thread only).
+    std::deque<TReportEvent> FDraining;
     std::function<void()> FQuit;
 };
 

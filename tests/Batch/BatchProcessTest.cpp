@@ -49,6 +49,20 @@ QString WriteIcon(const QString& path, const std::vector<std::pair<int, TBitCoun
     return icon.SaveToFile(path) ? path : QString();
 }
 
+// Pillow's frame count and delays (ms) of a GIF: "3 100 200 300".
+QString PillowGif(const QString& File)
+{
+    QByteArray said;
+    test::RunTool("/usr/bin/python3",
+                  {"-c",
+                   "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\nd = []\n"
+                   "for i in range(im.n_frames):\n    im.seek(i)\n    d.append(str(im.info['duration']))\n"
+                   "print(im.n_frames, ' '.join(d))\n",
+                   File},
+                  &said);
+    return QString::fromUtf8(said).trimmed();
+}
+
 QStringList Listing(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -118,6 +132,46 @@ TEST(BatchProcessTest, AnimatedCursorFramesOrOneAnimation)
     QByteArray delays;
     ASSERT_EQ(test::RunTool("identify", {"-format", "%T ", gifs + "/walk.gif"}, &delays), 0);
     EXPECT_EQ(delays.trimmed(), "10 20 30");
+    EXPECT_EQ(PillowGif(gifs + "/walk.gif"), "3 100 200 300");
+}
+
+TEST(BatchProcessTest, AGifBecomesAnAnimatedCursorWithPillowsDelaysOrAnIconOfItsFirstFrame)
+{
+    if (!QFileInfo::exists("/usr/bin/python3"))
+        GTEST_SKIP() << "Debian's python3 (with Pillow) missing";
+    const QString in = test::NewTempFolder();
+    const QString gif = in + "/run.gif";
+    ASSERT_EQ(test::RunTool("/usr/bin/python3",
+                            {"-c",
+                             "import sys\nfrom PIL import Image\n"
+                             "f = [Image.new('RGB', (40, 30), c) for c in ((255, 0, 0), (0, 255, 0), (0, 0, 255))]\n"
+                             "f[0].save(sys.argv[1], save_all=True, append_images=f[1:], "
+                             "duration=[100, 200, 300], loop=0)\n",
+                             gif}),
+              0);
+    const QString pillow = PillowGif(gif);
+    ASSERT_EQ(pillow, "3 100 200 300");
+    const QStringList delays = pillow.split(' ').mid(1);
+    const QString out = test::NewTempFolder();
+    TJob ani;
+    ani.Process.BatchIcon({gif}, {{32, 32, bc32Bits}}, uPixel, {0, 0}, ftAni, out, slNone, {}, {});
+    TVTAni cursor;
+    cursor.FVerbose = false;
+    ASSERT_TRUE(cursor.LoadFromFile(out + "/run.ani")) << ani.Report.Lines.join("\n").toStdString();
+    ASSERT_EQ(cursor.GetImageCount(), 3);
+    const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(static_cast<TVTImageAni*>(cursor.GetImage(i))->GetFrameRate(), delays[i].toDouble() / 1000, 1e-9)
+            << i;
+        EXPECT_EQ(cursor.GetImage(i)->FBitmap.GetPixel(16, 16), colours[i]) << i;
+    }
+    TJob icon;
+    icon.Process.BatchIcon({gif}, {{32, 32, bc32Bits}}, uPixel, {0, 0}, ftIco, out, slNone, {}, {});
+    TVTIcon first;
+    first.FVerbose = false;
+    ASSERT_TRUE(first.LoadFromFile(out + "/run.ico"));
+    ASSERT_EQ(first.GetImageCount(), 1);
+    EXPECT_EQ(first.GetImage(0)->FBitmap.GetPixel(16, 16), colours[0]);
 }
 
 TEST(BatchProcessTest, APictureBecomesAnIconOfTheChosenFormats)
@@ -245,6 +299,50 @@ TEST(BatchProcessTest, ExtractionWritesOneFilePerGroup)
     EXPECT_EQ(cursors.Report.Lines, QStringList({"file " + dll, "2  - The file does not contain cursors"}));
 }
 
+TEST(BatchProcessTest, InstallerStubsGiveOneIconPerGroupAsThePeerDecodesIt)
+{
+    const QDir stubs("/usr/share/nsis/Stubs");
+    if (!stubs.exists() || !test::HaveTool("wrestool"))
+        GTEST_SKIP() << "nsis or icoutils missing";
+    QStringList programs;
+    for (const QString& name : stubs.entryList(QDir::Files, QDir::Name)) {
+        QByteArray groups;
+        if (test::RunTool("wrestool", {"-l", "--type=14", stubs.filePath(name)}, &groups) == 0 && !groups.isEmpty())
+            programs << stubs.filePath(name);
+    }
+    ASSERT_GE(programs.size(), 10);
+    const QString out = test::NewTempFolder();
+    TJob job;
+    job.Process.BatchExtract(programs, 0, out);
+    QStringList expected;
+    for (const QString& program : programs) {
+        QByteArray listed;
+        ASSERT_EQ(test::RunTool("wrestool", {"-l", "--type=14", program}, &listed), 0);
+        for (const QByteArray& line : listed.trimmed().split('\n')) {
+            const int at = int(line.indexOf("--name=")) + 7;
+            const QByteArray id = line.mid(at, line.indexOf(' ', at) - at);
+            const QString ours = QFileInfo(program).fileName() + "-#" + QString::fromLatin1(id) + ".ico";
+            expected << ours;
+            const QString peer = test::NewTempFolder() + "/peer.ico";
+            ASSERT_EQ(test::RunTool("wrestool",
+                                    {"-x", "--type=14", "--name=" + QString::fromLatin1(id), "-o", peer, program}),
+                      0);
+            TVTIcon mine;
+            TVTIcon theirs;
+            mine.FVerbose = theirs.FVerbose = false;
+            ASSERT_TRUE(mine.LoadFromFile(out + "/" + ours)) << ours.toStdString();
+            ASSERT_TRUE(theirs.LoadFromFile(peer));
+            ASSERT_EQ(mine.GetImageCount(), theirs.GetImageCount()) << ours.toStdString();
+            for (int i = 0; i < mine.GetImageCount(); ++i)
+                EXPECT_TRUE(test::SameArgb(mine.GetImage(i)->FBitmap, theirs.GetImage(i)->FBitmap))
+                    << ours.toStdString();
+        }
+    }
+    expected.sort();
+    EXPECT_EQ(Listing(out), expected);
+    EXPECT_EQ(job.Report.Lines.filter("File created successfully").size(), expected.size());
+}
+
 TEST(BatchProcessTest, OneThreadAndAllThreadsWriteTheSameNamesBytesAndLog)
 {
     const QString in = test::NewTempFolder();
@@ -279,20 +377,44 @@ TEST(BatchProcessTest, OneThreadAndAllThreadsWriteTheSameNamesBytesAndLog)
             result.Files << name + " " + QString::number(qHash(test::ReadAll(out + "/" + name)));
         return result;
     };
+    // Libraries of two, three and four groups, copied under repeated base names, with
+    // half libraries and text files among them.
+    QStringList libraries;
+    if (test::HaveTool("x86_64-w64-mingw32-windres")) {
+        const QString icon = WriteIcon(in + "/group.ico", {{16, bc32Bits}, {32, bc8Bits}});
+        QStringList built;
+        for (int groups = 2; groups <= 4; ++groups) {
+            QString script;
+            for (int g = 0; g < groups; ++g)
+                script += QString("G%1 ICON \"%2\"\n%3 ICON \"%2\"\n").arg(g).arg(icon).arg(g + 1);
+            built << test::BuildResourceDll(in, "lib" + QString::number(groups), script, true);
+            ASSERT_FALSE(built.last().isEmpty());
+        }
+        for (int i = 0; i < 200; ++i) {
+            const QString base = in + "/" + QString::number(i % 10) + "/lib" + QString::number(i % 20) + ".dll";
+            const QByteArray bytes = test::ReadAll(built[i % 3]);
+            test::WriteAll(base, i % 7 == 0 ? bytes.left(bytes.size() / 2) : i % 11 == 0 ? "text" : bytes);
+            libraries << base;
+        }
+    }
     const std::vector<std::function<void(TBatchProcess&, const QString&)>> jobs = {
         [&](TBatchProcess& P, const QString& Out) {
             P.BatchIcon(pictures, {{16, 16, bc32Bits}, {32, 32, bc8Bits}, {24, 24, bc4Bits}}, uPixel, {3, 3}, ftCur,
                         Out, slNormal, {}, {});
         },
         [&](TBatchProcess& P, const QString& Out) { P.BatchImage(icons, ftPng, Out); },
+        [&](TBatchProcess& P, const QString& Out) { P.BatchExtract(libraries, 0, Out); },
     };
     for (const auto& job : jobs) {
+        if (&job == &jobs.back() && libraries.isEmpty())
+            break;
         const TRun one = run(1, job);
         const TRun all = run(TBatchRunner::DefaultThreadCount(), job);
         EXPECT_EQ(one.Log, all.Log);
         EXPECT_EQ(one.Files, all.Files);
         EXPECT_GT(one.Files.size(), 100);
-        EXPECT_TRUE(one.Log.contains("Cannot open file"));
+        // Damaged pictures and icons cannot be opened; a damaged library holds no group.
+        EXPECT_TRUE(one.Log.contains(&job == &jobs.back() ? "The file does not contain icons" : "Cannot open file"));
     }
 }
 

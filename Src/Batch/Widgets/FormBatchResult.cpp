@@ -6,12 +6,13 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -23,10 +24,11 @@ TfrmBatchProcess::TfrmBatchProcess() : TfrmBase(QStringLiteral("frmBatchProcess"
     setMinimumSize(300, 300);
     resize(634, 383);
     auto* layout = new QVBoxLayout(this);
-    reResult = new QTextEdit(this);
+    reResult = new QPlainTextEdit(this);
     reResult->setObjectName(QStringLiteral("reResult"));
     reResult->setReadOnly(true);
-    reResult->setLineWrapMode(QTextEdit::NoWrap);
+    reResult->setUndoRedoEnabled(false);
+    reResult->setLineWrapMode(QPlainTextEdit::NoWrap);
     reResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     reResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     reResult->setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
@@ -54,6 +56,8 @@ TfrmBatchProcess::TfrmBatchProcess() : TfrmBase(QStringLiteral("frmBatchProcess"
 
 TfrmBatchProcess::~TfrmBatchProcess()
 {
+    if (FAppending)
+        FAppend.endEditBlock();
     SetTaskbarProgressState(TTaskBarProgressState::tbpsNone);
 }
 
@@ -101,20 +105,40 @@ void TfrmBatchProcess::ShowBlocking()
 
 void TfrmBatchProcess::AppendLine(const QString& Text, const QColor& Color)
 {
-    QTextCursor cursor(reResult->document());
-    cursor.movePosition(QTextCursor::End);
+    if (!FAppending) {
+        FAppend = QTextCursor(reResult->document());
+        FAppend.movePosition(QTextCursor::End);
+        FAppend.beginEditBlock();
+        FAppending = true;
+    }
     QTextCharFormat format;
     format.setForeground(Color);
-    if (!reResult->document()->isEmpty() || cursor.block().userState() == 1)
-        cursor.insertBlock();
-    cursor.block().setUserState(1);
-    cursor.insertText(Text, format);
+    if (!reResult->document()->isEmpty() || FAppend.block().userState() == 1)
+        FAppend.insertBlock();
+    FAppend.block().setUserState(1);
+    FAppend.insertText(Text, format);
+    ScheduleViewUpdate();
 }
 
-void TfrmBatchProcess::ScrollToEnd()
+void TfrmBatchProcess::ScheduleViewUpdate()
 {
+    if (FViewPending)
+        return;
+    FViewPending = true;
+    QTimer::singleShot(0, this, [this] { UpdateView(); });
+}
+
+void TfrmBatchProcess::UpdateView()
+{
+    FViewPending = false;
+    if (FAppending) {
+        FAppending = false;
+        FAppend.endEditBlock();
+    }
     QScrollBar* bar = reResult->verticalScrollBar();
     bar->setValue(bar->maximum());
+    if (!ProgressBar->isHidden())
+        SetTaskbarProgressValue(uint64_t(std::max(ProgressBar->value(), 0)), uint64_t(std::max(FFileCount, 1)));
 }
 
 void TfrmBatchProcess::AddFile(const QString& FileName)
@@ -125,7 +149,6 @@ void TfrmBatchProcess::AddFile(const QString& FileName)
     AppendLine(QString::number(CurrFileCount) + QLatin1Char('/') + QString::number(FFileCount) + QLatin1Char(' ') +
                    txtProcessing + FileName + QStringLiteral(" ..."),
                text);
-    ScrollToEnd();
 }
 
 void TfrmBatchProcess::AddResult(TMsgDlgType ResType, const QString& FileName, const QString& Msg)
@@ -153,16 +176,14 @@ void TfrmBatchProcess::AddResult(TMsgDlgType ResType, const QString& FileName, c
     } else {
         AppendLine(QStringLiteral("      ") + prefix + FileName + QStringLiteral(" - ") + Msg, color);
     }
-    ScrollToEnd();
 }
 
 void TfrmBatchProcess::StepIt()
 {
     ProgressBar->setValue(std::min(ProgressBar->value() + 1, ProgressBar->maximum()));
-    SetTaskbarProgressValue(uint64_t(std::max(ProgressBar->value(), 0)), uint64_t(std::max(FFileCount, 1)));
+    ScheduleViewUpdate();
     if (ProgressBar->value() >= ProgressBar->maximum() && !FIsCanceld)
         CancelToClose();
-    ProgressBar->repaint();
 }
 
 void TfrmBatchProcess::CancelToClose()
@@ -186,7 +207,7 @@ void TfrmBatchProcess::CancelToClose()
         show();
     }
     reResult->setFocus();
-    ScrollToEnd();
+    UpdateView();
 }
 
 void TfrmBatchProcess::btnCancelClick()

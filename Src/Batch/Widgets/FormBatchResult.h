@@ -4,13 +4,14 @@
 #include "Services/Widgets/BaseForm.h"
 
 #include <QColor>
+#include <QTextCursor>
 
 #include <memory>
 
 class QFrame;
 class QProgressBar;
 class QPushButton;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace velto {
 
@@ -43,7 +44,7 @@ public:
     static QColor WarningColor() { return QColor(0, 0, 255); }
     static QColor ErrorColor() { return QColor(255, 0, 0); }
 
-    QTextEdit* reResult;
+    QPlainTextEdit* reResult;
     QProgressBar* ProgressBar;
     QPushButton* btnCancel;
     QFrame* Bevel1;
@@ -57,8 +58,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Lines go into one edit of the log until the event loop next turns, when the view is
+    // brought up to date once: one layout, one scroll and one taskbar value for a whole
+    // turn of lines, however many.
     void AppendLine(const QString& Text, const QColor& Color);
-    void ScrollToEnd();
+    void ScheduleViewUpdate();
+    void UpdateView();
+
+    QTextCursor FAppend;
+    bool FAppending = false;
+    bool FViewPending = false;
 
     QString txtWarning;
     QString txtSuccess;

@@ -16,11 +16,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QUrl>
 
 #include <memory>
@@ -218,6 +219,37 @@ TEST_F(FormBatchTest, TheResultWindowRefusesToCloseWhileRunningAndCancelEndsTheR
     QTest::mouseClick(window->btnCancel, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(FormBatchTest, ALongLogKeepsEveryLineAndFollowsTheLast)
+{
+    auto* window = CreateForm<TfrmBatchProcess>();
+    window->SetFileCount(2000);
+    window->ShowBlocking();
+    const auto report = [&](int File) {
+        const QString name = "/in/" + QString::number(File) + ".png";
+        window->AddFile(name);
+        window->AddResult(TMsgDlgType::mtInformation, name, "File created successfully");
+        window->StepIt();
+    };
+    for (int i = 0; i < 1999; ++i)
+        report(i);
+    QCoreApplication::processEvents();
+    const QScrollBar* bar = window->reResult->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(window->ProgressBar->value(), 1999);
+    report(1999);
+    QCoreApplication::processEvents();
+    const QStringList lines = LogLines(*window);
+    ASSERT_EQ(lines.size(), 3 * 2000 + 2);
+    EXPECT_EQ(lines.mid(lines.size() - 4),
+              QStringList({"2000/2000 Processing: /in/1999.png ...",
+                           "      Success: /in/1999.png - File created successfully", "", "Operation completed!"}));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(window->btnCancel->text(), "Close");
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace velto
