@@ -1,5 +1,5 @@
-// The clipboard: Copy of a 1024 x 1024 selection (composite, private copy and the PNG
-// another program asks for), pasting it back in the program, and pasting a foreign
+// The clipboard: Copy of a 1024 x 1024 selection (composite and private copy; and with
+// the PNG another program asks for), pasting it back in the program, and pasting a foreign
 // 1024 x 1024 PNG (bounded decode, fitting, floating selection), each into a real window
 // of the application context.
 #include "BenchWorkspace.h"
@@ -58,16 +58,28 @@ public:
     std::unique_ptr<TApplicationContext> Context;
 };
 
+// The command: the composite and the private copy handed to the clipboard.
 void BM_Copy1024(benchmark::State& state)
 {
     Workbench bench;
     for (auto _ : state) {
         ClipboardMngr->Copy(bench.Doc());
-        // What another program's request makes: the PNG of the composite.
-        benchmark::DoNotOptimize(QGuiApplication::clipboard()->mimeData()->data("image/png").size());
+        benchmark::DoNotOptimize(QGuiApplication::clipboard()->mimeData());
     }
 }
 BENCHMARK(BM_Copy1024)->Unit(benchmark::kMillisecond);
+
+// The command and what another program's request makes of it later: the PNG of the
+// composite.
+void BM_CopyAndProgramRequest1024(benchmark::State& state)
+{
+    Workbench bench;
+    for (auto _ : state) {
+        ClipboardMngr->Copy(bench.Doc());
+        benchmark::DoNotOptimize(QGuiApplication::clipboard()->mimeData()->data("image/png").size());
+    }
+}
+BENCHMARK(BM_CopyAndProgramRequest1024)->Unit(benchmark::kMillisecond);
 
 void BM_PasteOwnCopy1024(benchmark::State& state)
 {

@@ -605,16 +605,26 @@ void TGPGraphics::CopyImageExact(const TGPBitmap& image, int x, int y, const TGP
     const int sx = source.X + (target.X - x);
     const int sy = source.Y + (target.Y - y);
     const bool copy = FCompositingMode == TCompositingMode::CompositingModeSourceCopy;
-    for (int row = 0; row < target.Height; ++row) {
-        const uint32_t* src = image.ScanLine(sy + row) + sx;
-        uint32_t* dst = FTarget.ScanLine(target.Y + row) + target.X;
-        if (copy) {
-            std::copy_n(src, target.Width, dst);
-        } else {
-            for (int i = 0; i < target.Width; ++i)
-                dst[i] = BlendSourceOver(dst[i], src[i]);
+    // Rows are found from the first one, taken here, so the bands never touch the
+    // target's sharing; a copy within one picture keeps to row order.
+    auto* first = reinterpret_cast<uchar*>(FTarget.ScanLine(target.Y));
+    const qsizetype stride = FTarget.Image().bytesPerLine();
+    const auto rows = [&](int First, int Last) {
+        for (int row = First; row < Last; ++row) {
+            const uint32_t* src = image.ScanLine(sy + row) + sx;
+            uint32_t* dst = reinterpret_cast<uint32_t*>(first + stride * row) + target.X;
+            if (copy) {
+                std::copy_n(src, target.Width, dst);
+            } else {
+                for (int i = 0; i < target.Width; ++i)
+                    dst[i] = BlendSourceOver(dst[i], src[i]);
+            }
         }
-    }
+    };
+    if (&image == &FTarget)
+        rows(0, target.Height);
+    else
+        ParallelRows(target.Height, target.Width, rows);
 }
 
 bool TGPGraphics::ResampleImage(const TGPBitmap& image, const QRectF& dest, const QRectF& source)

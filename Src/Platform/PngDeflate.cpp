@@ -1,6 +1,7 @@
 #include "Platform/PngDeflate.h"
 
 #include "Platform/ByteOrder.h"
+#include "Platform/ParallelRows.h"
 
 #include <libdeflate.h>
 
@@ -215,10 +216,9 @@ bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, ui
     const size_t bpp = channels == TPngChannels::pcRgba ? 4 : channels == TPngChannels::pcRgb ? 3 : 1;
     const size_t bytes = size_t(width) * bpp;
     std::vector<uint8_t> filtered(size_t(height) * (bytes + 1));
-    std::vector<uint8_t> raw(bytes), up(bytes, 0), trial(5 * bytes);
-    for (int y = 0; y < height; ++y) {
+    // The channels of one row in PNG order.
+    const auto unpack = [&](int y, uint8_t* raw) {
         const auto* pixels = reinterpret_cast<const uint8_t*>(bitmap.ScanLine(y));
-        uint8_t* const into = filtered.data() + size_t(y) * (bytes + 1);
         switch (channels) {
         case TPngChannels::pcRgba:
             for (size_t x = 0; x < bytes; x += 4) {
@@ -227,7 +227,6 @@ bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, ui
                 raw[x + 2] = pixels[x];
                 raw[x + 3] = pixels[x + 3];
             }
-            FilterRow<4>(raw.data(), up.data(), bytes, into, trial.data());
             break;
         case TPngChannels::pcRgb:
             for (size_t x = 0; x < bytes; x += 3, pixels += 4) {
@@ -235,16 +234,36 @@ bool TPngDeflate::Encode(const TGPBitmap& bitmap, QByteArray& out, int level, ui
                 raw[x + 1] = pixels[1];
                 raw[x + 2] = pixels[0];
             }
-            FilterRow<3>(raw.data(), up.data(), bytes, into, trial.data());
             break;
         case TPngChannels::pcGrey:
             for (size_t x = 0; x < bytes; ++x)
                 raw[x] = pixels[4 * x + 2];
-            FilterRow<1>(raw.data(), up.data(), bytes, into, trial.data());
             break;
         }
-        raw.swap(up);
-    }
+    };
+    // A row's filter looks at the row above only, so bands of rows filter at once, each
+    // starting from the unfiltered row above its first.
+    ParallelRows(height, width, [&](int First, int Last) {
+        std::vector<uint8_t> raw(bytes), up(bytes, 0), trial(5 * bytes);
+        if (First > 0)
+            unpack(First - 1, up.data());
+        for (int y = First; y < Last; ++y) {
+            unpack(y, raw.data());
+            uint8_t* const into = filtered.data() + size_t(y) * (bytes + 1);
+            switch (channels) {
+            case TPngChannels::pcRgba:
+                FilterRow<4>(raw.data(), up.data(), bytes, into, trial.data());
+                break;
+            case TPngChannels::pcRgb:
+                FilterRow<3>(raw.data(), up.data(), bytes, into, trial.data());
+                break;
+            case TPngChannels::pcGrey:
+                FilterRow<1>(raw.data(), up.data(), bytes, into, trial.data());
+                break;
+            }
+            raw.swap(up);
+        }
+    });
     std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor, filtered.size()));
     const size_t compressedSize =
         libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(), compressed.data(), compressed.size());

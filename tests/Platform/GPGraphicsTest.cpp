@@ -74,6 +74,35 @@ TEST(GPGraphics, UnscaledWholePixelDrawsAreExact)
         }
 }
 
+TEST(GPGraphics, LargeUnscaledDrawsAreExactInEveryRowBand)
+{
+    // Large enough for row bands; the target shares its pixels with a copy until drawn on.
+    const TGPBitmap source = test::RandomBitmap(600, 300, 21);
+    TGPBitmap target = test::RandomBitmap(640, 320, 22);
+    const TGPBitmap before = target.Clone();
+    {
+        TGPGraphics graphics(target);
+        graphics.SetClip({0, 0, 630, 320});
+        ASSERT_TRUE(graphics.DrawImage(source, TGPRectF{50, -7, 590, 300}, TGPRectF{10, 0, 590, 300}));
+    }
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool inside = x >= 50 && x < 630 && y < 293;
+            const uint32_t expected = inside
+                                          ? BlendSourceOver(before.GetPixel(x, y), source.GetPixel(x - 50 + 10, y + 7))
+                                          : before.GetPixel(x, y);
+            ASSERT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
+        }
+    EXPECT_NE(before.GetPixel(60, 0), target.GetPixel(60, 0)) << "the copy kept its own pixels";
+    TGPBitmap copied(600, 300);
+    {
+        TGPGraphics graphics(copied);
+        graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+        ASSERT_TRUE(graphics.DrawImage(source, 0, 0));
+    }
+    EXPECT_TRUE(test::SameArgb(copied, source));
+}
+
 TEST(GPGraphics, DrawingABitmapOntoItselfUsesItsOldPixels)
 {
     TGPBitmap bitmap = test::RandomBitmap(9, 7, 12);

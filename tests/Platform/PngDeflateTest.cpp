@@ -1,4 +1,5 @@
 #include "Platform/PngDeflate.h"
+#include "Platform/ParallelRows.h"
 #include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
 
@@ -258,6 +259,43 @@ TEST(PngDeflate, WritesWhatLibpngReadsBackExactly)
     EXPECT_FALSE(TPngCodec::Encode(TGPBitmap(), png));
     EXPECT_TRUE(png.isEmpty());
     EXPECT_FALSE(TPngCodec::Encode(test::RandomBitmap(2, 2, 1), png, 10));
+}
+
+TEST(PngDeflate, PicturesFilteredInRowBandsGiveTheBytesOfOneBandAndReadBackExactly)
+{
+    // Large enough to be cut into bands; a smooth picture makes every filter win
+    // somewhere, so each band's first row must filter against the row above it.
+    TGPBitmap smooth(700, 300);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 700; ++x)
+            smooth.SetPixel(x, y,
+                            uint32_t(255 - y / 2) << 24 | uint32_t(x * 255 / 699) << 16 | uint32_t(y * 255 / 299) << 8 |
+                                uint32_t((x + y) & 255));
+    const TGPBitmap noisy = test::RandomBitmap(513, 257, 11);
+    const auto encodings = [](const TGPBitmap& bitmap) {
+        QByteArray rgba, rgb, grey;
+        EXPECT_TRUE(TPngCodec::Encode(bitmap, rgba, 6));
+        EXPECT_TRUE(TPngCodec::Encode24(bitmap, rgb, 1));
+        EXPECT_TRUE(TPngDeflate::Encode(bitmap, grey, 1, 0, TPngChannels::pcGrey));
+        return std::vector<QByteArray>{rgba, rgb, grey};
+    };
+    for (const TGPBitmap* bitmap : std::initializer_list<const TGPBitmap*>{&smooth, &noisy}) {
+        const std::vector<QByteArray> banded = encodings(*bitmap);
+        SetParallelRowsThreads(1);
+        const std::vector<QByteArray> serial = encodings(*bitmap);
+        SetParallelRowsThreads(0);
+        ASSERT_EQ(banded.size(), serial.size());
+        for (size_t i = 0; i < banded.size(); ++i)
+            EXPECT_EQ(banded[i], serial[i]) << bitmap->GetWidth() << " encoding " << i;
+        const auto read = Reference(banded[0]);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(test::SameArgb(*read, *bitmap));
+        const auto opaque = Reference(banded[1]);
+        ASSERT_TRUE(opaque);
+        for (const int y : {0, 1, bitmap->GetHeight() / 4, bitmap->GetHeight() / 2 + 1, bitmap->GetHeight() - 1})
+            for (int x = 0; x < bitmap->GetWidth(); ++x)
+                ASSERT_EQ(opaque->ScanLine(y)[x], bitmap->ScanLine(y)[x] | 0xFF000000u) << x << " " << y;
+    }
 }
 
 TEST(PngDeflate, CompactFileDecodesToTheSamePixels)
