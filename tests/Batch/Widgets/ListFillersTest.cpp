@@ -2,12 +2,14 @@
 #include "Batch/Extractors.h"
 #include "Model/GDIColors.h"
 #include "Model/VTMultiImage.h"
+#include "Platform/PngCodec.h"
 #include "Services/Widgets/ClassicImages.h"
 #include "Support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
 
@@ -18,9 +20,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 
 using namespace velto;
@@ -429,4 +433,195 @@ TEST(ExplorerListFiller, DamagedFilesKeepTheirPlaceholderAndSpecialFilesAreLeftO
         }
     }
     EXPECT_EQ(f.Centre(int(captions.indexOf("whole.png"))), 0xFF112233u);
+}
+
+namespace {
+
+// A picture of the given side with that many opaque colours (0: every colour and alpha),
+// so that icotool stores it at 4, 8 or 32 bits; smooth is an opaque gradient.
+QString WriteFramePicture(const QString& path, int side, int colours, bool smooth = false)
+{
+    TGPBitmap bitmap = RandomBitmap(side, side, uint32_t(side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint32_t& p = bitmap.ScanLine(y)[x];
+            if (smooth)
+                p = 0xFF000000u | uint32_t(x * 255 / side) << 16 | uint32_t(y * 255 / side) << 8 | 0x60u;
+            else if (colours > 0)
+                p = 0xFF000000u | (uint32_t((x * 7 + y * 3) % colours) * 0x1F0D07u);
+        }
+    QByteArray png;
+    TPngCodec::Encode(bitmap, png);
+    WriteAll(path, png);
+    return path;
+}
+
+// Pillow's alpha_composite of a picture centred over a background (both PNG files);
+// with a size, the picture is first resized to it with Pillow's bilinear filter.
+std::optional<TGPBitmap> PillowComposite(const QString& background, const QString& picture, QSize fit,
+                                         const QString& out)
+{
+    const char* script = "import sys\nfrom PIL import Image\n"
+                         "bg=Image.open(sys.argv[1]).convert('RGBA')\n"
+                         "im=Image.open(sys.argv[2]).convert('RGBA')\n"
+                         "w,h=int(sys.argv[3]),int(sys.argv[4])\n"
+                         "if w>0: im=im.resize((w,h),Image.BILINEAR)\n"
+                         "layer=Image.new('RGBA',bg.size,(0,0,0,0))\n"
+                         "layer.paste(im,((bg.width-im.width)//2,(bg.height-im.height)//2))\n"
+                         "Image.alpha_composite(bg,layer).save(sys.argv[5])\n";
+    if (RunTool("/usr/bin/python3", {"-c", script, background, picture, QString::number(fit.width()),
+                                     QString::number(fit.height()), out}) != 0)
+        return std::nullopt;
+    return TPngCodec::Decode(ReadAll(out));
+}
+
+// The largest difference of any channel between two pictures of one size.
+int LargestDifference(const TGPBitmap& a, const TGPBitmap& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((a.GetPixel(x, y) >> shift) & 0xFF) -
+                                                     int((b.GetPixel(x, y) >> shift) & 0xFF)));
+    return largest;
+}
+
+// The PNG icotool writes for the image at index of an icon or cursor file, and the
+// widths of all its images in file order.
+QString IcotoolImage(const QString& file, const QString& folder, std::vector<int>& widths, int& index)
+{
+    QByteArray listing;
+    if (RunTool("icotool", {"-l", file}, &listing) != 0)
+        return {};
+    static const QRegularExpression width(R"(--width=(\d+))");
+    widths.clear();
+    for (const QString& line : QString::fromUtf8(listing).split('\n', Qt::SkipEmptyParts))
+        widths.push_back(width.match(line).captured(1).toInt());
+    // The choice goes by the directory's width bytes, in which 256 is 0.
+    std::vector<int> bytes;
+    for (int w : widths)
+        bytes.push_back(w & 0xFF);
+    index = ThumbnailIndex(bytes);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    if (RunTool("icotool", {"-x", "-o", folder, file}) != 0)
+        return {};
+    const QStringList written = QDir(folder).entryList({QString("*_%1_*.png").arg(index + 1)}, QDir::Files);
+    return written.size() == 1 ? folder + "/" + written.front() : QString();
+}
+
+// Fills a list with the filler and returns the checkerboard its items showed before
+// any thumbnail, once every thumbnail and the end arrived.
+TGPBitmap FillAndKeepTheBackground(TResourceListFiller& filler, ListFixture& f, int groups)
+{
+    int repaints = 0;
+    filler.OnListRepainted = [&] { ++repaints; };
+    filler.Fill(&f.List);
+    TGPBitmap background = f.Item(0)->Bitmap().Clone();
+    const int expected = 1 + (groups + 9) / 10 + 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return repaints >= expected; }, 60000));
+    return background;
+}
+
+} // namespace
+
+TEST(ResourceListFiller, ThumbnailsOfABuiltLibraryAndAnInstallerMatchIcotoolAndPillow)
+{
+    if (!HaveTool("x86_64-w64-mingw32-windres") || !HaveTool("icotool") || !HaveTool("wrestool") ||
+        RunTool("/usr/bin/python3", {"-c", "import PIL"}) != 0)
+        GTEST_SKIP() << "mingw-w64, icoutils or Pillow missing";
+    const QString folder = NewTempFolder();
+    // Groups whose thumbnail image is 16 pixels at 4 bits, 32 at 8 bits, 48 at 32 bits
+    // (also beside a 256-pixel PNG member, which counts as narrowest) and a group of the
+    // 256-pixel member alone, and a cursor group.
+    const auto icon = [&](const QString& name, QStringList frames) {
+        const QString path = folder + "/" + name + ".ico";
+        return RunTool("icotool", QStringList{"-c", "-o", path} + frames) == 0 ? path : QString();
+    };
+    const QString p16 = WriteFramePicture(folder + "/p16.png", 16, 12);
+    const QString p32 = WriteFramePicture(folder + "/p32.png", 32, 200);
+    const QString p48 = WriteFramePicture(folder + "/p48.png", 48, 0);
+    const QString p256 = WriteFramePicture(folder + "/p256.png", 256, 0, true);
+    const QStringList icons = {icon("a", {p16}), icon("b", {p16, p32}), icon("c", {p32, p48, p16}),
+                               icon("d", {p16, p48, "-r", p256}), icon("e", {"-r", p256})};
+    const QString cursor = folder + "/e.cur";
+    ASSERT_EQ(RunTool("icotool", {"-c", "--cursor", "-X", "2", "-Y", "3", "-o", cursor, p32}), 0);
+    QString script;
+    for (int i = 0; i < icons.size(); ++i) {
+        ASSERT_FALSE(icons[i].isEmpty());
+        script += QString("%1 ICON \"%2\"\n").arg(i + 1).arg(icons[i]);
+    }
+    script += QString("7 CURSOR \"%1\"\n").arg(cursor);
+    const QString dll = BuildResourceDll(folder, "thumbs", script, true);
+    ASSERT_FALSE(dll.isEmpty());
+
+    struct TSource {
+        QString File;
+        bool Cursor;
+    };
+    std::vector<TSource> sources = {{dll, false}, {dll, true}};
+    const QString installer = "/usr/share/nsis/Stubs/zlib-x86-unicode";
+    if (QFile::exists(installer))
+        sources.push_back({installer, false});
+    int fitted = 0;
+    for (const TSource& source : sources) {
+        // The cells of the Extract dialog.
+        ListFixture f;
+        f.List.SetItemType(TItemType::itCustom);
+        f.List.SetCustomItemWidth(75);
+        f.List.SetCustomItemHeight(90);
+        std::unique_ptr<TMultiImageExrtactor> extractor;
+        std::unique_ptr<TResourceListFiller> filler;
+        if (source.Cursor) {
+            extractor = std::make_unique<TCursorExtract>(source.File, false);
+            filler = std::make_unique<TCursorResourceListFiller>(extractor.get());
+        } else {
+            extractor = std::make_unique<TIcoExtract>(source.File, false);
+            filler = std::make_unique<TResourceListFiller>(extractor.get());
+        }
+        const int groups = extractor->IconNumber();
+        ASSERT_GT(groups, 0) << source.File.toStdString();
+        const TGPBitmap background = FillAndKeepTheBackground(*filler, f, groups);
+        const QString backgroundPng = folder + "/background.png";
+        QByteArray png;
+        ASSERT_TRUE(TPngCodec::Encode(background, png));
+        WriteAll(backgroundPng, png);
+        for (int i = 0; i < groups; ++i) {
+            // Icons as wrestool writes them; cursors as this program does, since icotool
+            // refuses wrestool's cursor directories.
+            const QString file = folder + QString("/group%1.%2").arg(i).arg(source.Cursor ? "cur" : "ico");
+            if (source.Cursor) {
+                ASSERT_TRUE(extractor->Extract(i, file));
+            } else {
+                QString name = extractor->GetResName(i);
+                name = name.startsWith('#') ? name.mid(1) : name;
+                QByteArray bytes;
+                ASSERT_EQ(RunTool("wrestool",
+                                  {"-x", "--type=14", "--name=" + name,
+                                   QString("--language=%1").arg(extractor->GetLangID(i)), source.File},
+                                  &bytes),
+                          0);
+                WriteAll(file, bytes);
+            }
+            std::vector<int> widths;
+            int index = 0;
+            const QString image = IcotoolImage(file, folder + "/x", widths, index);
+            ASSERT_FALSE(image.isEmpty()) << i;
+            const TGPBitmap& shown = f.Item(i)->Bitmap();
+            const int side = widths[size_t(index)];
+            const bool fits = side <= shown.GetWidth() && side <= shown.GetHeight();
+            const auto expected =
+                PillowComposite(backgroundPng, image, fits ? QSize() : QSize(shown.GetWidth(), shown.GetHeight()),
+                                folder + "/expected.png");
+            ASSERT_TRUE(expected) << i;
+            ASSERT_EQ(expected->GetWidth(), shown.GetWidth());
+            ASSERT_EQ(expected->GetHeight(), shown.GetHeight());
+            // Frames that fit are composited as they are; a larger one is fitted with a
+            // bilinear filter of our own, within 2 levels of Pillow's.
+            EXPECT_LE(LargestDifference(shown, *expected), fits ? 1 : 2) << source.File.toStdString() << " " << i;
+            fitted += !fits;
+        }
+    }
+    EXPECT_EQ(fitted, 1) << "the 256-pixel member is the one fitted";
 }
