@@ -117,7 +117,7 @@ void RGBToHSBSingle(int R, int G, int B, int& H, int& S, int& Br)
 
 // num / den to nearest (num >= 0, den > 0); false when the exact value lies within a
 // thousandth of a half, farther than any single-precision error of the rule above.
-inline bool RoundAwayFromHalf(int64_t num, int64_t den, int& out)
+constexpr bool RoundAwayFromHalf(int64_t num, int64_t den, int& out)
 {
     const int64_t quotient = num / den;
     const int64_t twice = 2 * (num - quotient * den) - den;
@@ -129,45 +129,60 @@ inline bool RoundAwayFromHalf(int64_t num, int64_t den, int& out)
 
 // Brightness, saturation and the sextant's falling and rising channels are the exact
 // fractions 255 B / 100, 255 B (100 - S) / 10000 and 255 B (6000 - S F) / 600000 for
-// the hue's offset F within its sextant.
+// the hue's offset F within its sextant. The first two come from tables.
+
+// 255 B / 100 to nearest by brightness: exact in single precision at a half, which
+// rounds to even.
+constexpr std::array<uint8_t, 101> MakeBrightnessValues()
+{
+    std::array<uint8_t, 101> table{};
+    for (int b = 0; b <= 100; ++b) {
+        int v = (255 * b + 50) / 100;
+        if (255 * b % 100 == 50 && (v & 1))
+            --v;
+        table[size_t(b)] = uint8_t(v);
+    }
+    return table;
+}
+constexpr std::array<uint8_t, 101> BrightnessValues = MakeBrightnessValues();
+
+// 255 B (100 - S) / 10000 to nearest at S * 101 + B; -1 where it lies too near a half.
+constexpr std::array<int16_t, 101 * 101> MakeFloorValues()
+{
+    std::array<int16_t, 101 * 101> table{};
+    for (int s = 0; s <= 100; ++s)
+        for (int b = 0; b <= 100; ++b) {
+            int p = 0;
+            table[size_t(s * 101 + b)] =
+                RoundAwayFromHalf(255 * int64_t(b) * (100 - s), 10000, p) ? int16_t(p) : int16_t(-1);
+        }
+    return table;
+}
+constexpr std::array<int16_t, 101 * 101> FloorValues = MakeFloorValues();
+
+// Which of brightness, floor and the moving channel red, green and blue take in each
+// sextant.
+constexpr uint8_t SextantChannels[6][3] = {{0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {1, 2, 0}, {2, 1, 0}, {0, 1, 2}};
+
 bool HSBToRGBExact(int H, int S, int B, int& R, int& G, int& Bl)
 {
     if (H < 0 || S < 0 || S > 100 || B < 0 || B > 100)
         return false;
-    H %= 360;
-    const int offset = H % 60;
-    const int64_t scaled = 255 * int64_t(B);
-    // 255 B / 100 is exact in single precision at a half, which rounds to even.
-    int v = int((scaled + 50) / 100);
-    if (scaled % 100 == 50 && (v & 1))
-        --v;
-    int p = 0, q = 0, t = 0;
-    if (!RoundAwayFromHalf(scaled * (100 - S), 10000, p))
+    if (H >= 360)
+        H %= 360;
+    const int sextant = H / 60;
+    const int offset = H - 60 * sextant;
+    const int p = FloorValues[size_t(S * 101 + B)];
+    // The channel falls through odd sextants and rises through even ones.
+    const int along = (sextant & 1) ? offset : 60 - offset;
+    int moving = 0;
+    if (p < 0 || !RoundAwayFromHalf(255 * int64_t(B) * (6000 - S * along), 600000, moving))
         return false;
-    const bool falling = H / 60 % 2 == 1;
-    if (falling ? !RoundAwayFromHalf(scaled * (6000 - S * offset), 600000, q)
-                : !RoundAwayFromHalf(scaled * (6000 - S * (60 - offset)), 600000, t))
-        return false;
-    switch (H / 60) {
-    case 0:
-        R = v, G = t, Bl = p;
-        break;
-    case 1:
-        R = q, G = v, Bl = p;
-        break;
-    case 2:
-        R = p, G = v, Bl = t;
-        break;
-    case 3:
-        R = p, G = q, Bl = v;
-        break;
-    case 4:
-        R = t, G = p, Bl = v;
-        break;
-    default:
-        R = v, G = p, Bl = q;
-        break;
-    }
+    const int values[3] = {BrightnessValues[size_t(B)], p, moving};
+    const uint8_t* channels = SextantChannels[sextant];
+    R = values[channels[0]];
+    G = values[channels[1]];
+    Bl = values[channels[2]];
     return true;
 }
 
