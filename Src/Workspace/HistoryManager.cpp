@@ -4,6 +4,7 @@
 #include "Model/VTMultiImage.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Language.h"
+#include "Services/Widgets/ComponentRegistry.h"
 #include "Workspace/AppContext.h"
 #include "Workspace/FormCanvas.h"
 #include "Workspace/GDIImage.h"
@@ -11,6 +12,8 @@
 #include "Workspace/ToolSeam.h"
 #include "Workspace/WindowManager.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -134,11 +137,42 @@ TfrmCanvas* THistoryManager::ShownWindow() const
     return window && FImage && window->GetImage() == FImage ? window : nullptr;
 }
 
+namespace {
+
+// The caption the program gave the action Key of the form Section, without its mnemonic
+// marks: what a step shows when the language file does not name it. Empty when no such
+// action exists.
+QString BuiltInActionCaption(const QString& Section, const QString& Key)
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QWidget* form : widgets) {
+        if (form->objectName() != Section)
+            continue;
+        if (const auto* action = form->findChild<QAction*>(Key)) {
+            QString caption;
+            const QString designed = DesignedCaption(action);
+            for (qsizetype i = 0; i < designed.size(); ++i) {
+                if (designed[i] == QLatin1Char('&') && ++i == designed.size())
+                    break;
+                caption += designed[i];
+            }
+            return caption;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 QString THistoryManager::GetName(const QString& Section, const QString& Key)
 {
-    QString name = Key.startsWith(QStringLiteral("act"))
-                       ? Lang.Read(Section, Key + QStringLiteral(".Caption"), Key.mid(3))
-                       : Lang.Read(Section, Key, Key);
+    QString name;
+    if (Key.startsWith(QStringLiteral("act"))) {
+        QString builtIn = BuiltInActionCaption(Section, Key);
+        name = Lang.Read(Section, Key + QStringLiteral(".Caption"), builtIn.isEmpty() ? Key.mid(3) : builtIn);
+    } else {
+        name = Lang.Read(Section, Key, Key);
+    }
     name.remove(QStringLiteral("..."));
     return name;
 }

@@ -242,6 +242,43 @@ TEST_F(ToolGradientTest, TheGuideInvertsItsLineWhileDraggingAndEscapeRecordsNoth
     EXPECT_TRUE(Frame(window).Image() == before.Image());
 }
 
+TEST_F(ToolGradientTest, RadialAndDiamondGuidesInvertOnlyTheOutlineOfTheDraggedRectangle)
+{
+    TfrmCanvas* window = OpenWhite(40, 20);
+    TToolGradient* tool = SelectGradient();
+    for (QToolButton* button : {tool->Panel()->btnRadial, tool->Panel()->btnDiamond}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        Type(button);
+        Mouse mouse(window->imgCanvas->Image());
+        mouse.Enter();
+        mouse.Press({30, 15});
+        mouse.Move({5, 4});
+        ASSERT_NE(tool->WorkingBitmap(), nullptr);
+        const TGPBitmap& shown = window->imgCanvas->Image()->ComposedFrame();
+        const TGPBitmap& working = *tool->WorkingBitmap();
+        // The outline of the rectangle from (5, 4) to (30, 15), its far edges one in.
+        int inverted[4] = {};
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const uint32_t drawn = working.GetPixel(x, y) & 0xFFFFFFu;
+                const uint32_t seen = shown.GetPixel(x, y) & 0xFFFFFFu;
+                const bool inside = x >= 5 && x <= 29 && y >= 4 && y <= 14;
+                const bool outline = inside && (x == 5 || x == 29 || y == 4 || y == 14);
+                if (!outline) {
+                    EXPECT_EQ(seen, drawn) << x << "," << y;
+                    continue;
+                }
+                if (seen == drawn)
+                    continue;
+                EXPECT_EQ(seen, ~drawn & 0xFFFFFFu) << "inverted " << x << "," << y;
+                inverted[y == 4 ? 0 : y == 14 ? 1 : x == 5 ? 2 : 3]++;
+            }
+        for (int side = 0; side < 4; ++side)
+            EXPECT_GE(inverted[side], 3) << "dots on side " << side;
+        mouse.Release({5, 4});
+    }
+}
+
 TEST_F(ToolGradientTest, UndoRedoQuickMaskAndAnEightBitFrame)
 {
     TfrmCanvas* window = OpenWhite(32, 8);

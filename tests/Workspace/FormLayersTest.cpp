@@ -398,6 +398,26 @@ TEST_F(FormLayersTest, EveryToolBarCommandIsOneStepThatUndoAndRedoReturnExactly)
     }
 }
 
+TEST_F(FormLayersTest, WithoutALanguageFileTheHistoryPanelNamesStepsByTheBuiltInCaptions)
+{
+    Lang.SetFileName({});
+    Open(MakeFixture());
+    Panel->actNewLayer->trigger();
+    EXPECT_EQ(LastListed(), "New Layer");
+    Panel->actDuplicateLayer->trigger();
+    EXPECT_EQ(LastListed(), "Duplicate Layer");
+    EXPECT_EQ(THistoryManager::GetName("frmLayers", "actProperties"), "Layer Properties") << "without the dots";
+    EXPECT_EQ(THistoryManager::GetName("frmNoSuchForm", "actSomething"), "Something")
+        << "a step of no action shows its key";
+
+    const QString file = test::NewTempFolder() + "/Other.lng";
+    test::WriteAll(file, "[frmLayers]\nactNewLayer.Caption=Neue Ebene\n");
+    Lang.SetFileName(file);
+    History->OnLanguageChanged();
+    EXPECT_EQ(History->lstHistory->GetItem(History->lstHistory->GetCount() - 2)->GetText(), "Neue Ebene")
+        << "a language file's caption holds over the built-in one";
+}
+
 TEST_F(FormLayersTest, MergeDownOfAHiddenLayerKeepsTheLowerOneAndFlattenSkipsHiddenLayers)
 {
     Open(

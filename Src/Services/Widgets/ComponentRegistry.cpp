@@ -204,10 +204,7 @@ class TActionItem : public TLanguageMenuItem {
 public:
     explicit TActionItem(QAction* action) : FAction(action) {}
     QString Caption() const override { return FAction ? FAction->text() : QString(); }
-    QString DesignedCaption() const override
-    {
-        return FAction ? DesignedOr(FAction, DesignedProperty(TTextProperty::tpCaption), FAction->text()) : QString();
-    }
+    QString DesignedCaption() const override { return velto::DesignedCaption(FAction); }
     void SetCaption(const QString& caption) override
     {
         if (!FAction)
@@ -382,6 +379,11 @@ TApplicationComponents& ApplicationComponents()
 {
     static TApplicationComponents components;
     return components;
+}
+
+QString DesignedCaption(const QAction* Action)
+{
+    return Action ? DesignedOr(Action, DesignedProperty(TTextProperty::tpCaption), Action->text()) : QString();
 }
 
 } // namespace velto

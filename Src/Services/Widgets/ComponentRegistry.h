@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QObject;
 class QWidget;
@@ -84,5 +85,8 @@ private:
 };
 
 TApplicationComponents& ApplicationComponents();
+
+// The caption the program gave the action, whatever language is shown now.
+QString DesignedCaption(const QAction* Action);
 
 } // namespace velto
