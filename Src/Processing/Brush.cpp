@@ -75,11 +75,15 @@ TBrush::TBrush() : FMask(DefaultMask())
 
 TGPBitmap TBrush::DefaultMask()
 {
-    TGPBitmap mask(MaskSide, MaskSide);
-    TGPGraphics graphics(mask);
-    graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
-    graphics.FillEllipse(TGPSolidBrush(0xFF000000u), {2, 2, 96, 96});
-    return mask;
+    // Drawn once: every new brush, and every preset a file reads, starts from it.
+    static const TGPBitmap disc = [] {
+        TGPBitmap mask(MaskSide, MaskSide);
+        TGPGraphics graphics(mask);
+        graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
+        graphics.FillEllipse(TGPSolidBrush(0xFF000000u), {2, 2, 96, 96});
+        return mask;
+    }();
+    return disc.Clone();
 }
 
 void TBrush::Copy(const TBrush* Br)

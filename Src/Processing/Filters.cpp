@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace velto {
@@ -418,14 +419,27 @@ bool TProcessFilter::ProcessMasked(TGPBitmap& bitmap, const TGPBitmap& mask, con
 uint32_t TProcessFilter::ProcessPixel(int x, int y, const TGPBitmap& bitmap, const TFilterRecord& filter,
                                       bool onAlpha) const
 {
-    if (x < 0 || y < 0 || x >= bitmap.GetWidth() || y >= bitmap.GetHeight())
-        return 0;
-    const TBitmapReadView src = bitmap.ReadView();
-    const uint32_t* rows[5];
-    int cols[5];
-    GatherRows(src, y, rows);
-    GatherCols(src.Width(), x, cols);
-    return TKernel(filter, 0).Apply(rows, cols, rows[2][x], onAlpha);
+    return PixelFilter(bitmap, filter, onAlpha)(x, y);
+}
+
+std::function<uint32_t(int x, int y)> TProcessFilter::PixelFilter(const TGPBitmap& bitmap, const TFilterRecord& filter,
+                                                                  bool onAlpha) const
+{
+    struct TPrepared {
+        TKernel Kernel;
+        TBitmapReadView Source;
+    };
+    const auto prepared = std::make_shared<const TPrepared>(TPrepared{TKernel(filter, 0), bitmap.ReadView()});
+    return [prepared, onAlpha](int x, int y) -> uint32_t {
+        const TBitmapReadView& src = prepared->Source;
+        if (!src || x < 0 || y < 0 || x >= src.Width() || y >= src.Height())
+            return 0;
+        const uint32_t* rows[5];
+        int cols[5];
+        GatherRows(src, y, rows);
+        GatherCols(src.Width(), x, cols);
+        return prepared->Kernel.Apply(rows, cols, rows[2][x], onAlpha);
+    };
 }
 
 namespace {

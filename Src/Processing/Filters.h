@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace velto {
 
@@ -88,6 +89,11 @@ public:
     // The filtered value of one pixel, read from the bitmap itself; 0 when (x, y) is
     // not inside it.
     uint32_t ProcessPixel(int x, int y, const TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const;
+    // ProcessPixel as a function of (x, y) with the kernel prepared once, for callers
+    // that filter many single pixels of one bitmap. It reads the bitmap while it lives,
+    // so the bitmap must outlive it unchanged.
+    std::function<uint32_t(int x, int y)> PixelFilter(const TGPBitmap& bitmap, const TFilterRecord& filter,
+                                                      bool onAlpha) const;
 };
 
 // Gives the model's sharpening the built-in kernels: slLess ftSharpenLess, slNormal

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velto {
 
@@ -196,12 +197,29 @@ void DrawAngleGradient(TGPBitmap& Bitmap, const TGPBrush& Ruler, int X, int Y, i
     for (int i = 0; i < 361; ++i)
         table[i] = ruler.GetPixel(int(((int64_t(i) - Angle) % 361 + 361) % 361), 1);
     const int width = Bitmap.GetWidth();
-    ParallelRows(Bitmap.GetHeight(), width, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
+    const int height = Bitmap.GetHeight();
+    // A pixel below the centre and its mirror image above it have angles that add up
+    // to 360 exactly (atan2 is odd in y and every rounding on the way is symmetric),
+    // except where the angle rounds to nothing and both are 360. So a row below the
+    // centre also paints its mirror row, and the rows above it that have one are
+    // left to it.
+    std::vector<int> rows;
+    rows.reserve(size_t(height));
+    for (int y = 0; y < height; ++y)
+        if (y >= Y || 2 * int64_t(Y) - y >= height)
+            rows.push_back(y);
+    ParallelRows(int(rows.size()), width, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const int y = rows[size_t(i)];
+            const int64_t mirror = 2 * int64_t(Y) - y;
             uint32_t* row = Bitmap.ScanLine(y);
+            uint32_t* mirrored = y > Y && mirror >= 0 ? Bitmap.ScanLine(int(mirror)) : nullptr;
             for (int x = 0; x < width; ++x) {
                 const double angle = TCoordinateUtilities::GetAngle360(X, Y, x, y);
-                row[x] = table[std::clamp(int(std::nearbyint(angle)), 0, 360)];
+                const int index = std::clamp(int(std::nearbyint(angle)), 0, 360);
+                row[x] = table[index];
+                if (mirrored)
+                    mirrored[x] = table[index == 360 ? 360 : 360 - index];
             }
         }
     });

@@ -114,11 +114,8 @@ void TToolBlur::DrawBrush(int& X, int& Y, bool Dynamic, bool Show)
     }
     const TFilterRecord kernel = GetFilter(Panel()->GetLevel());
     const bool onAlpha = FilterOnAlpha();
-    const TProcessFilter process;
     const TGPBitmap& source = OrigBmp;
-    const TGDIBitmap::TPixelFilter filter = [&](int x, int y) {
-        return process.ProcessPixel(x, y, source, kernel, onAlpha);
-    };
+    const TGDIBitmap::TPixelFilter filter = TProcessFilter().PixelFilter(source, kernel, onAlpha);
     TGPBitmap* target = Target();
     if (!target || target->GetWidth() != source.GetWidth() || target->GetHeight() != source.GetHeight())
         return;

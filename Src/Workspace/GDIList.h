@@ -124,7 +124,8 @@ public:
     bool GetSelected() const;
 
     QString GetText() const { return FText; }
-    QString GetSmallText() const { return FSmallText; }
+    // The caption fitted to the item's room, measured when first asked for after a change.
+    QString GetSmallText();
     QString GetHint() const { return FHint; }
     void SetHint(const QString& Value) { FHint = Value; }
     int GetWidth() const { return FWidth; }
@@ -144,6 +145,7 @@ protected:
     QString FHint;
     QString FText;
     QString FSmallText;
+    bool FSmallTextStale = false;
     int FWidth = 25;
     int FHeight = 12;
     TGPBitmap FBitmap;

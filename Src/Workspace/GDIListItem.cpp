@@ -78,7 +78,7 @@ void TGDIListItem::DrawText(TGPGraphics& Canvas, float X, float Y)
         return;
     Canvas.SetClip(room);
     const std::unique_ptr<TGPFont> font = GetFont();
-    Canvas.DrawString(FSmallText, *font, {X, Y}, TGPSolidBrush(TGDIColors::BtnText()));
+    Canvas.DrawString(GetSmallText(), *font, {X, Y}, TGPSolidBrush(TGDIColors::BtnText()));
     Canvas.SetClip(previous);
 }
 
@@ -140,7 +140,7 @@ int TGDIListItem::GetTextItemSize()
 void TGDIListItem::Draw(TGPGraphics& Canvas, int X, int Y)
 {
     DrawFrame(Canvas, float(X), float(Y));
-    const QSizeF text = GetTextSize(FSmallText);
+    const QSizeF text = GetTextSize(GetSmallText());
     const int bitmapWidth = FShowBitmap ? FBitmap.GetWidth() : 0;
     const int bitmapHeight = FShowBitmap ? FBitmap.GetHeight() : 0;
     float x = 0, y = 0;
@@ -159,12 +159,23 @@ void TGDIListItem::Draw(TGPGraphics& Canvas, int X, int Y)
 void TGDIListItem::SetCaption(const QString& Value)
 {
     FText = Value;
-    int room = FWidth - FSpaceAfterText;
-    if (FTextPosition == TTextPosition::tpUnderBitmap)
-        room = FWidth;
-    else if (FShowBitmap)
-        room = FWidth - FBitmap.GetWidth() - FSpaceAfterText;
-    FSmallText = TruncText(FText, room);
+    // Measuring is the dear part of a caption, and a list shows few of its items: the
+    // fitting waits until the caption is drawn or asked for.
+    FSmallTextStale = true;
+}
+
+QString TGDIListItem::GetSmallText()
+{
+    if (FSmallTextStale) {
+        int room = FWidth - FSpaceAfterText;
+        if (FTextPosition == TTextPosition::tpUnderBitmap)
+            room = FWidth;
+        else if (FShowBitmap)
+            room = FWidth - FBitmap.GetWidth() - FSpaceAfterText;
+        FSmallText = TruncText(FText, room);
+        FSmallTextStale = false;
+    }
+    return FSmallText;
 }
 
 void TGDIListItem::SetWidth(int Value)

@@ -2,10 +2,12 @@
 
 #include "Platform/GPGraphics.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Utilities.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto {
@@ -180,6 +182,36 @@ TEST(GradientToBrush, AngleGradientStartsOnTheDragRayAndTurnsClockwise)
     TGPBitmap none;
     DrawAngleGradient(none, *ruler, 0, 0, 0);
     EXPECT_TRUE(none.IsNull());
+}
+
+TEST(GradientToBrush, AngleGradientGivesEveryPixelTheRulerColourAtItsRoundedAngle)
+{
+    TGradient gradient;
+    gradient.Add(ctCustom, 0xFF000000u, 0);
+    gradient.Add(ctCustom, 0x80FF0000u, 0.3);
+    gradient.Add(ctCustom, 0xFF00FF00u, 0.7);
+    gradient.Add(ctCustom, 0xFFFFFFFFu, 1);
+    const auto ruler = Brush(gradient, gtAngle, 0, 0, 0, 0);
+    // Centres inside, on the edges, between rows' mirrors and outside the picture.
+    const struct Case {
+        int W, H, X, Y, Angle;
+    } cases[] = {{600, 600, 300, 250, 0}, {61, 40, 30, 39, 45}, {61, 40, 0, 0, 200},   {33, 70, 16, 60, 359},
+                 {40, 40, -5, 12, 90},    {40, 40, 20, 55, 10}, {40, 40, 7, -30, 300}, {1, 9, 0, 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " at " << c.X << "," << c.Y);
+        TGPBitmap bitmap(c.W, c.H);
+        DrawAngleGradient(bitmap, *ruler, c.X, c.Y, c.Angle);
+        int wrong = 0;
+        for (int y = 0; y < c.H; ++y)
+            for (int x = 0; x < c.W; ++x) {
+                const int angle =
+                    std::clamp(int(std::nearbyint(TCoordinateUtilities::GetAngle360(c.X, c.Y, x, y))), 0, 360);
+                const int column = ((angle - c.Angle) % 361 + 361) % 361;
+                if (bitmap.GetPixel(x, y) != ruler->ColorAt(column, 1) && wrong++ < 5)
+                    ADD_FAILURE() << x << "," << y << " angle " << angle;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(GradientToBrush, LinearAgreesWithImageMagick)

@@ -58,15 +58,19 @@ void TGDIListItemBrush::BitmapRedraw()
 
 namespace {
 
-// Appends a preset without repainting the list; its thumbnail is drawn.
+// Appends a preset without repainting the list; its thumbnail is drawn once. The list
+// draws it when it gives the item its cell's size, which a cell of the item's first
+// size does not need.
 TGDIListItemBrush* AppendItem(TGDIList& list, const TBrush& brush, const QString& caption)
 {
     std::unique_ptr<TGDIListItemBrush> item = TBrushMngr::CreateItem(caption);
     TGDIListItemBrush* added = item.get();
     added->Brush().Copy(&brush);
+    const int width = added->Bitmap().GetWidth(), height = added->Bitmap().GetHeight();
     if (list.AddBatch(std::move(item)) < 0)
         return nullptr;
-    added->Redraw();
+    if (added->Bitmap().GetWidth() == width && added->Bitmap().GetHeight() == height)
+        added->Redraw();
     return added;
 }
 
