@@ -58,9 +58,9 @@ void MakeSoft(TBrush& Brush, int Size, int Spacing)
     Brush.SetSpacing(Spacing);
 }
 
-// A window of a Size x Size document at 100 %: one photo-like frame, or that many
+// A window of a Size x Size document at the zoom: one photo-like frame, or that many
 // layers.
-TfrmCanvas* OpenLarge(ToolsFixture& Fixture, int Size, int Layers = 0)
+TfrmCanvas* OpenLarge(ToolsFixture& Fixture, int Size, int Layers = 0, int Zoom = 100)
 {
     QWidget* main = Fixture.Workspace.Main.Form();
     main->resize(1400, 1000);
@@ -77,7 +77,7 @@ TfrmCanvas* OpenLarge(ToolsFixture& Fixture, int Size, int Layers = 0)
     window->SetAutoZoom(false);
     if (QMdiSubWindow* sub = window->SubWindow())
         sub->resize(1300, 900);
-    window->Zoom().SetZoom(100);
+    window->Zoom().SetZoom(Zoom);
     QApplication::processEvents();
     return window;
 }
@@ -116,6 +116,10 @@ void RunStrokes(benchmark::State& State, TfrmCanvas* Window, QPoint Start, const
         QApplication::processEvents();
         if (Release)
             State.PauseTiming();
+        if (frame.Image() == source.Image()) {
+            State.SkipWithError("the stroke painted nothing");
+            break;
+        }
         frame = source.Clone();
         Window->Render(true);
         QApplication::processEvents();
@@ -145,17 +149,17 @@ BENCHMARK(BM_BrushStroke)
     ->Unit(benchmark::kMillisecond);
 
 // One move of 2000 path points with a 100-pixel brush at 25 % on a 2048 x 2048 frame
-// (the segment needs a frame that long).
+// (the segment needs a frame that long) shown at 50 %, so the canvas holds the move.
 void BM_BrushOneLongMove(benchmark::State& State)
 {
     ToolsFixture fixture;
-    TfrmCanvas* window = OpenLarge(fixture, 2048);
+    TfrmCanvas* window = OpenLarge(fixture, 2048, 0, 50);
     fixture.Palette->actBrush->trigger();
     auto* brush = static_cast<TToolBrush*>(fixture.Tools->Tool());
     MakeSoft(brush->Panel()->Brush(), 100, 25);
     brush->Panel()->barSize->SetPosition(100);
     brush->Panel()->SizeChanged();
-    RunStrokes(State, window, {20, 60}, {{2019, 900}}, false);
+    RunStrokes(State, window, {10, 30}, {{1009, 450}}, false);
 }
 BENCHMARK(BM_BrushOneLongMove)->Unit(benchmark::kMillisecond);
 
