@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -173,9 +174,13 @@ void TfrmLayers::FormCreate()
     small.setPointSize(1);
     ActionToolBar1->setFont(small);
     ActionToolBar1->setFixedHeight(ToolBarHeight);
-    // Icon-only buttons without padding, so that every command fits a narrow panel.
+    // Icon-only buttons just wide enough for their icons, without gaps, so that every
+    // command fits a narrow panel.
     ActionToolBar1->setIconSize(QSize(16, 16));
-    ActionToolBar1->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
+    ActionToolBar1->setStyleSheet(
+        QStringLiteral("QToolButton { padding: 0px; margin: 0px; width: 14px; } QToolBar::separator { width: 3px; }"));
+    ActionToolBar1->layout()->setContentsMargins(0, 0, 0, 0);
+    ActionToolBar1->layout()->setSpacing(0);
     FSetting = std::make_unique<TFrmLayersSetting>();
     ActionToolBar1->setVisible(FSetting->ShowToolbar);
     pnlHeader->setVisible(FSetting->ShowHeader);

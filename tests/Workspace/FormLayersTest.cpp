@@ -804,8 +804,9 @@ TEST_F(FormLayersTest, ACursorWindowEmptiesAndDisablesThePanelAndTheLayeredOneRe
 
 TEST_F(FormLayersTest, EveryToolBarCommandFitsANarrowPanel)
 {
-    // The width the main window gives its right-hand panels at the first start.
-    Panel->resize(220, 360);
+    // Narrower than the right-hand panels the main window shows at the first start on a
+    // screen 1280 pixels wide.
+    Panel->resize(190, 360);
     QCoreApplication::processEvents();
     for (QAction* a : Panel->ActionToolBar1->actions()) {
         if (a->isSeparator())
