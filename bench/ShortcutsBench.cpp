@@ -38,10 +38,14 @@ public:
         QDir(TPathUtilities::GetConfigFilePath()).removeRecursively();
         QDir(TPathUtilities::GetDataFolder()).removeRecursively();
         OpenSettingsStore();
+        SetDialogService(&Dialogs);
         TStartParams start;
         start.WorkingFolder = folder;
         Window = std::make_unique<TfrmMain>(start);
         Window->CreatePanels();
+        // The first run's language dialog and welcome window wait for a person.
+        Window->Catalogue().Connect("actSelectLanguage", [] {});
+        Window->Catalogue().Connect("actTip", [] {});
         Window->FirstActivation();
         QApplication::processEvents();
         QApplication::processEvents();
@@ -66,7 +70,9 @@ public:
         Extra.clear();
         Window.reset();
         CloseSettingsStore();
+        SetDialogService(nullptr);
     }
+    TScriptedDialogService Dialogs;
     std::unique_ptr<TfrmMain> Window;
     std::vector<std::unique_ptr<TfrmBase>> Extra;
     int Actions = 0;
@@ -154,6 +160,26 @@ void BM_LoadAndSaveTheProgramsShortcuts(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadAndSaveTheProgramsShortcuts)->Unit(benchmark::kMillisecond);
+
+// A save after the user changed a key: the file is written through a temporary file,
+// whose commit waits for the disk.
+void BM_SaveAChangedShortcut(benchmark::State& state)
+{
+    TProgram& program = Program();
+    const QString file = test::NewTempFolder() + "/Bench.key";
+    const std::vector<QWidget*> forms = ShortcutForms(*program.Window);
+    QAction* action = program.Window->Action("actClose");
+    const TShortCut kept = ActionShortCut(action);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        SetActionShortCut(action, flip ? ShortCutFromKey(Qt::Key_F12, Qt::AltModifier) : kept);
+        if (!TShortcutIO(file, forms).Save())
+            state.SkipWithError("the shortcut file could not be saved");
+    }
+    SetActionShortCut(action, kept);
+}
+BENCHMARK(BM_SaveAChangedShortcut)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

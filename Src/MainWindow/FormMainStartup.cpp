@@ -197,6 +197,8 @@ void TfrmMain::ConnectCommands()
         FCatalogue->Watch(*SubjectMngr);
     for (QDockWidget* dock : FDocks)
         connect(dock, &QDockWidget::visibilityChanged, FCatalogue.get(), &TCommandCatalogue::RequestUpdate);
+    if (FToolMngr)
+        FToolMngr->SetOnChange([catalogue = FCatalogue.get()] { catalogue->RequestUpdate(); });
     const std::array<QWidget*, 3> bars = {FToolBar, FToolProperties, FStatusBar};
     for (QWidget* bar : bars)
         bar->installEventFilter(FCatalogue.get());

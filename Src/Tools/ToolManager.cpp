@@ -196,11 +196,18 @@ void TToolManager::SetTool(std::unique_ptr<TTool> Value)
 {
     Release(std::move(FTool));
     FTool = std::move(Value);
-    if (!FTool)
-        return;
-    if (CursorMngr)
-        CursorMngr->SetCursorOnImages(FTool->Cursor());
-    FTool->ShowToolForm();
+    if (FTool) {
+        if (CursorMngr)
+            CursorMngr->SetCursorOnImages(FTool->Cursor());
+        FTool->ShowToolForm();
+    }
+    Changed();
+}
+
+void TToolManager::Changed() const
+{
+    if (FOnChange)
+        FOnChange();
 }
 
 void TToolManager::SetCreator(QAction* Action)
@@ -253,6 +260,7 @@ void TToolManager::CheckQuickMask()
         frmTools->actQuickMask->setChecked(quickMask);
         frmTools->setFocus(Qt::OtherFocusReason);
     }
+    Changed();
 }
 
 void TToolManager::UnselectQuickMask()

@@ -109,6 +109,9 @@ public:
     void SelectZoomTool(QAction* Action) { SelectTool(TToolClass::tcZoom, Action); }
     void SelectPanTool(QAction* Action) { SelectTool(TToolClass::tcPan, Action); }
 
+    // Told after every change of the active tool or of the selected window's quick-mask
+    // mode, which enable commands of the main window.
+    void SetOnChange(std::function<void()> Handler) { FOnChange = std::move(Handler); }
     void SetQuickMask(bool QuickMask) override;
     void CheckQuickMask() override;
     void UnselectQuickMask() override;
@@ -131,7 +134,10 @@ private:
     std::unique_ptr<TTool> Make(TToolClass Class, QAction* Action) const;
     void Release(std::unique_ptr<TTool> Tool);
 
+    void Changed() const;
+
     std::unique_ptr<TTool> FTool;
+    std::function<void()> FOnChange;
     // The palette may be made anew: its old actions are gone then.
     QPointer<QAction> FCreator;
     QPointer<QAction> FPrevCreator;

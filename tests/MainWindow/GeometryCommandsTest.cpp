@@ -156,6 +156,21 @@ TEST_F(GeometryCommands, AResizeOntoAnExistingFormatWarnsAndReopensUntilCancel)
               1);
     EXPECT_EQ(FDialogs.Messages.size(), 1u);
     EXPECT_EQ(LastKey(), "actSize");
+
+    // Refused twice, then accepted: the dialog shows three times and one step is kept.
+    const auto refuse = [](TfrmResize& dialog) {
+        Click(dialog.Button(0));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    };
+    const int before = HistoryMngr->GetCount();
+    EXPECT_EQ(RunWithDialogs<TfrmResize>("actSize", {refuse, refuse,
+                                                     [](TfrmResize& dialog) {
+                                                         Click(dialog.Button(2));
+                                                         dialog.btnOK->click();
+                                                     }}),
+              3);
+    EXPECT_EQ(FDialogs.Messages.size(), 3u);
+    EXPECT_EQ(HistoryMngr->GetCount(), before + 1);
 }
 
 TEST_F(GeometryCommands, ImageSizeCanvasSizeAndExpandOnEveryKindOfDocument)

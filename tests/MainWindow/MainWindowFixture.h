@@ -35,6 +35,9 @@ public:
         FWindow.reset();
         CloseSettingsStore();
         SetDialogService(nullptr);
+        // The program's language folder lies beside the test folders, which share a
+        // parent: the language files a test installs there go with it.
+        QDir(TPathUtilities::GetLanguagePath()).removeRecursively();
         TPathUtilities::SetApplicationFolder(QString());
     }
     void Start(const QStringList& params = {}, bool run = true)

@@ -5,6 +5,7 @@
 #include "MainWindow/MainMenus.h"
 #include "MainWindow/MainWindowFixture.h"
 #include "Model/VTIcon.h"
+#include "Services/Core/Settings.h"
 #include "Services/Widgets/BaseForm.h"
 #include "Services/Widgets/ScreenForms.h"
 #include "Services/Widgets/ShortcutIO.h"
@@ -378,6 +379,39 @@ TEST_F(ShortcutsOnAnIcon, DeleteTypedInAPanelsNumberBoxEditsTheBox)
     // Shift+Delete is no Delete rule.
     Press(Canvas, Qt::Key_Delete, Qt::ShiftModifier, true);
     EXPECT_TRUE(test::SameArgb(Frame(), FOriginal));
+}
+
+// A document window's local command and a main-window command on the same key: the
+// one of the form focused more recently runs.
+TEST_F(ShortcutsOnAnIcon, ADocumentWindowsOwnCommandWinsWhileItWasFocusedLast)
+{
+    Open();
+    const TShortCut key = ShortCutFromKey(Qt::Key_G, Ctrl | Qt::ShiftModifier);
+    QAction* local = Canvas->actLocalGrid;
+    SetActionShortCut(local, key);
+    SetActionShortCut(FWindow->Action("actGrid"), key);
+    const bool grid = Setting->ShowGrid;
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window);
+        const bool shown = local->isChecked();
+        Focus(FWindow.get(), Canvas);
+        ASSERT_EQ(ScreenForms().Forms().front().Form, Canvas);
+        Press(Canvas, Qt::Key_G, Ctrl | Qt::ShiftModifier, window);
+        EXPECT_EQ(local->isChecked(), !shown) << "the window's own grid switches";
+        EXPECT_EQ(Setting->ShowGrid.Get(), grid) << "the program's setting stays";
+        Press(Canvas, Qt::Key_G, Ctrl | Qt::ShiftModifier, window);
+        EXPECT_EQ(local->isChecked(), shown);
+        // Focus in the main window's own part: its command runs.
+        Focus(FWindow.get(), FWindow->WorkSpace());
+        ASSERT_EQ(ScreenForms().Forms().front().Form, FWindow.get());
+        Press(FWindow->WorkSpace(), Qt::Key_G, Ctrl | Qt::ShiftModifier, window);
+        EXPECT_EQ(Setting->ShowGrid.Get(), !grid);
+        EXPECT_EQ(local->isChecked(), !grid) << "the setting reaches every window";
+        Press(FWindow->WorkSpace(), Qt::Key_G, Ctrl | Qt::ShiftModifier, window);
+        EXPECT_EQ(Setting->ShowGrid.Get(), grid);
+    }
+    SetActionShortCut(local, scNone);
+    SetActionShortCut(FWindow->Action("actGrid"), scNone);
 }
 
 TEST_F(ShortcutDispatch, AWheelNotchOverAThumbnailListFocusesIt)

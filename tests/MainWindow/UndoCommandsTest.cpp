@@ -136,9 +136,12 @@ TEST_F(UndoCommands, EditUndoAndRedoRestoreEveryCommandsDocumentExactly)
         const char* Command;
         bool WithSelection;
     } rows[] = {
-        {"actDelete", true},   {"actCut", true},       {"actSelNone", true},    {"actSelInvert", true},
-        {"actSelAll", false},  {"act8Bits", false},    {"act4Bits", false},     {"act24Bits", false},
-        {"actWin1Bit", false}, {"actWin4Bits", false}, {"actFlipHoriz", false}, {"actRotateLeft", false},
+        {"actDelete", true},    {"actCut", true},          {"actSelNone", true},     {"actSelInvert", true},
+        {"actSelAll", false},   {"act8Bits", false},       {"act4Bits", false},      {"act24Bits", false},
+        {"actWin1Bit", false},  {"actWin4Bits", false},    {"actFlipHoriz", false},  {"actRotateLeft", false},
+        {"actFlipVert", false}, {"actRotateRight", false}, {"actRotate180", false},  {"actGrayscale", false},
+        {"actInvert", false},   {"actSwapRB", false},      {"actBlur", false},       {"actBlur", true},
+        {"actEmboss", false},   {"actGlow", false},        {"actDropShadow", false},
     };
     Start();
     for (const auto& row : rows) {

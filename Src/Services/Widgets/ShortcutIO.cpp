@@ -133,44 +133,46 @@ std::vector<QAction*> TShortcutIO::FormActions(QWidget* Form)
     return actions;
 }
 
-bool TShortcutIO::Read()
+std::optional<QByteArray> TShortcutIO::Read() const
 {
     QFile file(FileName);
     if (!QFileInfo(FileName).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
-        return false;
-    const QByteArray data = file.read(MaxFileSize + 1);
+        return std::nullopt;
+    QByteArray data = file.read(MaxFileSize + 1);
     if (data.size() > MaxFileSize || file.error() != QFileDevice::NoError)
-        return false;
-    INIFile->LoadFromData(data);
-    return true;
+        return std::nullopt;
+    return data;
 }
 
 bool TShortcutIO::Load()
 {
+    const std::optional<QByteArray> data = Read();
+    if (!data)
+        return false;
     TIniFile ini;
+    ini.LoadFromData(*data);
     INIFile = &ini;
-    const bool read = Read();
-    if (read)
-        for (QWidget* form : FForms)
-            LoadActionShortcuts(form);
+    for (QWidget* form : FForms)
+        LoadActionShortcuts(form);
     INIFile = nullptr;
-    return read;
+    return true;
 }
 
 bool TShortcutIO::Save()
 {
-    TIniFile ini;
-    INIFile = &ini;
     // What else the file holds stays; a file that is there but cannot be read is kept.
-    const QFileInfo info(FileName);
-    bool ok = !info.exists() || Read();
-    if (ok) {
-        for (QWidget* form : FForms)
-            SaveActionShortcuts(form);
-        ok = ini.SaveToFile(FileName);
-    }
+    std::optional<QByteArray> data;
+    if (QFileInfo(FileName).exists() && !(data = Read()))
+        return false;
+    TIniFile ini;
+    if (data)
+        ini.LoadFromData(*data);
+    INIFile = &ini;
+    for (QWidget* form : FForms)
+        SaveActionShortcuts(form);
     INIFile = nullptr;
-    return ok;
+    // A file that already holds exactly these bytes is left as it is.
+    return (data && ini.SaveToData() == *data) || ini.SaveToFile(FileName);
 }
 
 void TShortcutIO::LoadActionShortcuts(QWidget* Form)

@@ -2,6 +2,7 @@
 
 #include "Services/Core/ShortCut.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -37,7 +38,8 @@ public:
     // regular file, unreadable or too large.
     bool Load();
     // Writes the actions' values through a temporary file, keeping what else the file
-    // holds; false, with the file as it was, when it cannot be read or written.
+    // holds; a file already holding them is not written again. False, with the file as
+    // it was, when it cannot be read or written.
     bool Save();
     void LoadActionShortcuts(QWidget* Form);
     void SaveActionShortcuts(QWidget* Form);
@@ -49,7 +51,8 @@ public:
     static std::vector<QAction*> FormActions(QWidget* Form);
 
 private:
-    bool Read();
+    // The file's bytes; none when it is not a readable regular file of at most MaxFileSize.
+    std::optional<QByteArray> Read() const;
 
     QString FileName;
     std::vector<QWidget*> FForms;

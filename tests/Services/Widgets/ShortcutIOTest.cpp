@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velto {
@@ -64,6 +65,13 @@ public:
     QString File;
 };
 
+// The file's inode: a save through a temporary file gives the name a new one.
+ino_t Inode(const QString& File)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(File).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 const TShortCut CtrlS = 16467;
 const TShortCut CtrlO = 16463;
 const TShortCut CtrlZ = 16474;
@@ -81,6 +89,15 @@ TEST_F(ShortcutFiles, SaveLoadAndSaveAgainGiveTheSameBytes)
     EXPECT_EQ(Values(), (std::vector<TShortCut>{CtrlS, CtrlO, 0, AltX, 0}));
     EXPECT_EQ(Main->Action(0)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(Main->Action(2)->shortcut(), QKeySequence());
+    const ino_t written = Inode(File);
+    ASSERT_TRUE(IO(File).Save());
+    EXPECT_EQ(test::ReadAll(File), first);
+    EXPECT_EQ(Inode(File), written) << "a file holding these values is not written again";
+    Give({CtrlS, CtrlO, CtrlZ, AltX, 0});
+    ASSERT_TRUE(IO(File).Save());
+    EXPECT_NE(Inode(File), written);
+    EXPECT_TRUE(test::ReadAll(File).contains("actUndo=16474\r\n"));
+    Give({CtrlS, CtrlO, 0, AltX, 0});
     ASSERT_TRUE(IO(File).Save());
     EXPECT_EQ(test::ReadAll(File), first);
     // A folder that is missing is made.
