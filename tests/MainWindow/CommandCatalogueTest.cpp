@@ -577,6 +577,76 @@ TEST_F(CommandsInTheMainWindow, EveryMenuAndSubMenuRunsACommandFromTheKeyboard)
     EXPECT_GE(walks, 20);
 }
 
+// Every command item of the menus, clicked with the mouse where its menu shows it, and
+// every button of the tool bar: each runs its own command once.
+TEST_F(CommandsInTheMainWindow, EveryMenuItemAndToolBarButtonClickedRunsItsCommandOnce)
+{
+    Start();
+    FWindow->show();
+    ASSERT_TRUE(WinMngr->New("/k/click.ico"));
+    auto icon = std::make_unique<TVTIcon>();
+    icon->AddNewImage(16, 16, bc32Bits);
+    WinMngr->Selected()->SetImage(std::move(icon));
+    QStringList ran;
+    for (const TCommandRow& row : TCommandCatalogue::Rows()) {
+        const QString name = QString::fromLatin1(row.Name);
+        FWindow->Catalogue().Connect(name, [&ran, name] { ran.append(name); });
+    }
+    FWindow->activateWindow();
+    QCoreApplication::processEvents();
+    std::vector<QMenu*> menus;
+    for (QAction* top : FWindow->Menus().MenuBar->actions())
+        menus.push_back(top->menu());
+    int clicked = 0;
+    for (size_t m = 0; m < menus.size(); ++m) {
+        QMenu* menu = menus[m];
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions())
+            if (item->menu() && item->menu() != FWindow->Menus().RecentFiles)
+                menus.push_back(item->menu());
+        for (QAction* item : menu->actions()) {
+            const QString name = item->objectName();
+            if (item->menu() || item->isSeparator() || !name.startsWith("act"))
+                continue;
+            menu->popup(FWindow->mapToGlobal(QPoint(20, 20)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu)) << menu->title().toStdString();
+            if (!item->isVisible() || !item->isEnabled()) {
+                menu->close();
+                continue;
+            }
+            ran.clear();
+            const QRect where = menu->actionGeometry(item);
+            QTest::mouseMove(menu, where.center());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, where.center());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ran, QStringList{name}) << menu->title().toStdString();
+            EXPECT_FALSE(menu->isVisible()) << name.toStdString();
+            ++clicked;
+        }
+    }
+    EXPECT_GE(clicked, 140);
+
+    const auto* bar = FWindow->findChild<QToolBar*>("ToolBar");
+    ASSERT_NE(bar, nullptr);
+    int buttons = 0;
+    for (QAction* item : bar->actions()) {
+        QWidget* button = bar->widgetForAction(item);
+        if (item->isSeparator() || !button || !button->isVisible())
+            continue;
+        // The New and Open buttons hold their command and, at their arrow, the drop-down.
+        auto* tool = qobject_cast<QToolButton*>(button);
+        QAction* command = tool && tool->defaultAction() ? tool->defaultAction() : item;
+        if (!command->isEnabled())
+            continue;
+        ran.clear();
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, QStringList{command->objectName()}) << command->objectName().toStdString();
+        ++buttons;
+    }
+    EXPECT_GE(buttons, 12);
+}
+
 TEST_F(CommandsInTheMainWindow, BarAndPanelCommandsShowAndHideThemAndTickFromWhatShows)
 {
     Start();
