@@ -2,6 +2,7 @@
 
 #include "Services/Core/DialogService.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace velto {
 
@@ -53,6 +55,10 @@ bool ForceForegroundWindow(QWidget* Window)
         return true;
     Window->raise();
     Window->activateWindow();
+    // Shown again soon after hiding, the window may still hold the system's focus while
+    // the widgets count no window active; the system then sends no new activation.
+    if (!Window->isActiveWindow() && Window->windowHandle() && Window->windowHandle()->isActive())
+        QApplication::setActiveWindow(Window);
     return Window->isActiveWindow();
 }
 

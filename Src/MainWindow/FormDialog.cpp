@@ -7,11 +7,34 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace velto {
+
+namespace {
+
+// Room a title bar keeps beside the title for the window's icon and its buttons.
+constexpr int TitleBarButtonsWidth = 110;
+
+// The width a title bar needs to show the dialog's title whole, in the bold that title
+// bars draw in, with the program's name the window system appends.
+int TitleBarWidth(const QWidget& Dialog)
+{
+    QFont bold = Dialog.font();
+    bold.setBold(true);
+    QString title = Dialog.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && title != program)
+        title += QStringLiteral(" \u2014 ") + program;
+    return QFontMetrics(bold).horizontalAdvance(title) + TitleBarButtonsWidth;
+}
+
+} // namespace
 
 TfrmDialog::TfrmDialog(const QString& name, QWidget* parent) : TfrmBase(name, parent)
 {
@@ -101,6 +124,17 @@ void TfrmDialog::FreeSizeSetting()
 
 void TfrmDialog::showEvent(QShowEvent* event)
 {
+    // A title bar cuts a title wider than itself, so the dialog is at least as wide as
+    // its title needs; a dialog of fixed size takes that width through its layout.
+    const int titleWidth = TitleBarWidth(*this);
+    if (titleWidth > FTitleWidth) {
+        FTitleWidth = titleWidth;
+        auto* column = qobject_cast<QVBoxLayout*>(layout());
+        if (column && column->sizeConstraint() == QLayout::SetFixedSize)
+            column->addStrut(titleWidth);
+        else
+            setMinimumWidth(std::max(minimumWidth(), titleWidth));
+    }
     TfrmBase::showEvent(event);
     if (!SizeSetting)
         SizeSetting = std::make_unique<TFormSetting>(this, false);

@@ -46,6 +46,10 @@ protected:
     void FreeSizeSetting();
 
     std::unique_ptr<TFormSetting> SizeSetting;
+
+private:
+    // The widest title the dialog has been widened for.
+    int FTitleWidth = 0;
 };
 
 } // namespace velto

@@ -1,6 +1,7 @@
 #include "Platform/RecentDocuments.h"
 
 #include "Platform/SafeFile.h"
+#include "Platform/XbelLayout.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -86,13 +87,16 @@ QByteArray NewList(const TEntry& entry)
     return data;
 }
 
-// Copies the list token by token; only the inside of our own entry changes. Empty when
-// the list is no bookmark list or does not parse.
-QByteArray UpdatedList(const QByteArray& old, const TEntry& entry)
+// Rewrites a list that holds at most our entry, token by token, and returns what stands
+// inside its root afterwards: our entry refreshed, or a new one. Empty when it does not
+// parse.
+QByteArray RewrittenEntry(const QByteArray& old, const TEntry& entry)
 {
     QByteArray data;
     QXmlStreamReader in(old);
     QXmlStreamWriter out(&data);
+    qsizetype innerFrom = -1;
+    qsizetype innerTo = -1;
     int depth = 0;
     bool found = false;
     bool inOurs = false;        // inside our bookmark
@@ -120,8 +124,15 @@ QByteArray UpdatedList(const QByteArray& old, const TEntry& entry)
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
             const auto name = in.name();
-            if (depth == 1 && (name != u"xbel" || !in.namespaceUri().isEmpty()))
-                return {};
+            if (depth == 1) {
+                if (name != u"xbel" || !in.namespaceUri().isEmpty())
+                    return {};
+                // Empty characters close the start tag, so the inside starts here.
+                out.writeCurrentToken(in);
+                out.writeCharacters(QString());
+                innerFrom = data.size();
+                continue;
+            }
             if (depth == 2 && name == u"bookmark" && !found &&
                 in.attributes().value(QStringLiteral("href")) == entry.Uri) {
                 found = inOurs = true;
@@ -185,17 +196,44 @@ QByteArray UpdatedList(const QByteArray& old, const TEntry& entry)
                 }
                 inOurs = false;
             }
-            if (depth == 1 && !found) {
-                WriteBookmark(out, entry);
-                out.writeCharacters(QStringLiteral("\n"));
+            if (depth == 1) {
+                if (!found) {
+                    WriteBookmark(out, entry);
+                    out.writeCharacters(QStringLiteral("\n"));
+                }
+                innerTo = data.size();
             }
             --depth;
         }
         out.writeCurrentToken(in);
     }
-    if (in.hasError() || depth != 0)
+    if (in.hasError() || depth != 0 || innerFrom < 0 || innerTo < innerFrom)
         return {};
-    return data;
+    return data.mid(innerFrom, innerTo - innerFrom);
+}
+
+// Only our entry is rewritten, so a long list costs one scan and one copy: the entry is
+// refreshed inside a copy of the root's start tag, whose namespace prefixes it uses, and
+// every other byte of the list stays as it was. Empty when the list is no bookmark list
+// or does not parse.
+QByteArray UpdatedList(const QByteArray& old, const TEntry& entry)
+{
+    const std::optional<TXbelLayout> layout = TXbelLayout::Scan(old, entry.Uri.toLatin1());
+    if (!layout)
+        return {};
+    QByteArray root = old.mid(layout->RootFrom, layout->RootTo - layout->RootFrom);
+    if (layout->RootEmpty)
+        root = root.chopped(2) + '>';
+    const bool listed = layout->EntryFrom >= 0;
+    const QByteArray ours = listed ? old.mid(layout->EntryFrom, layout->EntryTo - layout->EntryFrom) : QByteArray();
+    const QByteArray inner = RewrittenEntry(root + ours + "</xbel>", entry);
+    if (inner.isEmpty())
+        return {};
+    if (listed)
+        return old.left(layout->EntryFrom) + inner + old.mid(layout->EntryTo);
+    if (layout->RootEmpty)
+        return old.left(layout->RootFrom) + root + inner + "</xbel>" + old.mid(layout->RootTo);
+    return old.left(layout->RootEnd) + inner + old.mid(layout->RootEnd);
 }
 
 } // namespace

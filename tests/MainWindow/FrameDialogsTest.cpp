@@ -10,6 +10,8 @@
 #include "Workspace/GDIList.h"
 #include "Workspace/NumericEdit.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,6 +250,17 @@ TEST_F(HotSpotDialog, TheButtonsPlaceTheHotSpotOnA32x32Cursor)
     form->edtX->selectAll();
     QTest::keyClicks(form->edtX, "40");
     EXPECT_EQ(form->edtX->text(), "31");
+}
+
+TEST_F(HotSpotDialog, IsWideEnoughForItsTitleInABoldTitleBar)
+{
+    auto form = Shown<TfrmHotSpot>();
+    QCoreApplication::processEvents();
+    QFont bold = form->font();
+    bold.setBold(true);
+    // The title, the program's name the window system appends, and the bar's buttons.
+    const QString shown = form->windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    EXPECT_GE(form->width(), QFontMetrics(bold).horizontalAdvance(shown) + 100);
 }
 
 TEST_F(HotSpotDialog, OkHandsBackTheBoxesAndCancelNothing)

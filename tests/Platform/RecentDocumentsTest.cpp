@@ -162,11 +162,63 @@ TEST_F(RecentDocuments, ForeignEntriesKeepEverythingAndASharedEntryGainsUs)
     EXPECT_EQ(list[Uri(mine)].Counts, (QMap<QString, QString>{{TRecentDocuments::ApplicationName, "2"}}));
 }
 
+TEST_F(RecentDocuments, EveryByteOutsideOurEntryStaysAsWritten)
+{
+    const QString shared = NewFile("shared.png", PngSignature);
+    const QString mine = NewFile("mine.ico", QByteArray("\0\0\1\0", 4));
+    // Odd but sound: a comment, CRLF line ends, single quotes and an instruction.
+    const QByteArray before = QByteArray(ForeignList)
+                                  .replace("SHARED", Uri(shared).toUtf8())
+                                  .replace("\n", "\r\n")
+                                  .replace("<title>", "<!-- kept --><?keep me?><title x='1'>");
+    ASSERT_TRUE(test::WriteAll(TRecentDocuments::FileName(), before));
+    const qsizetype sharedFrom = before.indexOf("<bookmark href=\"" + Uri(shared).toUtf8());
+    const qsizetype sharedTo = before.indexOf("</bookmark>", sharedFrom) + 11;
+
+    ASSERT_TRUE(TRecentDocuments::Add(shared));
+    const QByteArray refreshed = test::ReadAll(TRecentDocuments::FileName());
+    EXPECT_EQ(refreshed.left(sharedFrom), before.left(sharedFrom));
+    EXPECT_EQ(refreshed.right(before.size() - sharedTo), before.mid(sharedTo));
+
+    ASSERT_TRUE(TRecentDocuments::Add(mine));
+    const QByteArray added = test::ReadAll(TRecentDocuments::FileName());
+    const qsizetype end = refreshed.lastIndexOf("</xbel>");
+    EXPECT_EQ(added.left(end), refreshed.left(end));
+    EXPECT_TRUE(added.endsWith("</xbel>\r\n"));
+    const auto list = ReadList(TRecentDocuments::FileName());
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list["file:///tmp/other.txt"].Title, "Other & more");
+    EXPECT_EQ(list[Uri(shared)].Counts.value(TRecentDocuments::ApplicationName), "1");
+    EXPECT_EQ(list[Uri(mine)].MimeType, "image/vnd.microsoft.icon");
+}
+
+TEST_F(RecentDocuments, AnEmptyListAndOneWithoutOurPrefixesGainOurEntry)
+{
+    const QString path = NewFile("a.png", PngSignature);
+    for (const QByteArray& list :
+         {QByteArray("<?xml version='1.0'?>\n<xbel version='1.0'/>\n"),
+          QByteArray("<xbel version='1.0' xmlns:bm='http://www.freedesktop.org/standards/desktop-bookmarks'>\n"
+                     "<bookmark href='" +
+                     Uri(path).toUtf8() +
+                     "'><info><metadata owner='http://freedesktop.org'><bm:applications>"
+                     "<bm:application name='Velto2' count='4'/></bm:applications></metadata></info></bookmark>\n"
+                     "</xbel>\n")}) {
+        ASSERT_TRUE(test::WriteAll(TRecentDocuments::FileName(), list));
+        ASSERT_TRUE(TRecentDocuments::Add(path)) << list.constData();
+        const auto read = ReadList(TRecentDocuments::FileName());
+        ASSERT_EQ(read.size(), 1) << list.constData();
+        EXPECT_EQ(read[Uri(path)].MimeType, "image/png");
+        EXPECT_EQ(read[Uri(path)].Counts.value(TRecentDocuments::ApplicationName),
+                  list.contains("count='4'") ? "5" : "1");
+    }
+}
+
 TEST_F(RecentDocuments, AListThatDoesNotParseIsLeftAlone)
 {
     const QString path = NewFile("a.png", PngSignature);
     for (const QByteArray& bad : {QByteArray("<xbel><bookmark href='x'>"), QByteArray("not xml at all"),
-                                  QByteArray("<?xml version='1.0'?><other/>"), QByteArray()}) {
+                                  QByteArray("<?xml version='1.0'?><other/>"), QByteArray(),
+                                  QByteArray("<xbel><bookmark href='x'></bookmark><a></xbel>")}) {
         ASSERT_TRUE(test::WriteAll(TRecentDocuments::FileName(), bad));
         EXPECT_FALSE(TRecentDocuments::Add(path)) << bad.constData();
         EXPECT_EQ(test::ReadAll(TRecentDocuments::FileName()), bad);

@@ -1,7 +1,9 @@
 #include "Formats/IOManager.h"
 #include "Formats/MultiImageIO.h"
+#include "Model/VTAni.h"
 #include "Model/VTIcon.h"
 #include "Model/VTLayeredImage.h"
+#include "Model/VTToolbar.h"
 #include "Platform/PngCodec.h"
 #include "Services/Core/DialogService.h"
 #include "Services/Core/Settings.h"
@@ -23,6 +25,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velto {
 
@@ -66,6 +70,33 @@ protected:
     QString FIcon;
     QString FPicture;
 };
+
+const char* KindOf(const TVTMultiImage* Doc)
+{
+    if (dynamic_cast<const TVTToolbar*>(Doc))
+        return "strip";
+    if (dynamic_cast<const TVTAni*>(Doc))
+        return "ani";
+    if (dynamic_cast<const TVTCursor*>(Doc))
+        return "cursor";
+    if (dynamic_cast<const TVTIcon*>(Doc))
+        return "icon";
+    if (dynamic_cast<const TVTLayeredImage*>(Doc))
+        return "layered";
+    return "other";
+}
+
+// "WxHxBits" of every frame, sorted, joined by blanks.
+QString FramesOf(const TVTMultiImage& Doc)
+{
+    QStringList frames;
+    for (int i = 0; i < Doc.GetImageCount(); ++i) {
+        const TVTImage& frame = *Doc.GetImage(i);
+        frames << QString("%1x%2x%3").arg(frame.GetWidth()).arg(frame.GetHeight()).arg(int(frame.FDataType));
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames.join(' ');
+}
 
 } // namespace
 
@@ -173,6 +204,133 @@ TEST_F(FileRoadTest, SaveAsRenamesTheRealWindowAndDuplicateOpensACopy)
     // An untitled window has no path to save to.
     EXPECT_FALSE(Road().Save());
     EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+TEST_F(FileRoadTest, TheMainRoutesOpenRealWindowsWithTheirHistory)
+{
+    {
+        TVTAni ani;
+        ani.AddNewImage(32, 32, bc32Bits);
+        ani.AddNewImage(32, 32, bc32Bits);
+        ASSERT_TRUE(ani.SaveToFile(FFolder + "/anim.ani"));
+        TVTIcon apple;
+        apple.AddNewImage(16, 16, bc32Bits);
+        apple.AddNewImage(32, 32, bc32Bits);
+        ASSERT_TRUE(apple.SaveToFile(FFolder + "/apple.icns"));
+        TVTLayeredImage layered;
+        layered.AddNewImage(40, 30, bc32Bits);
+        layered.AddNewImage(40, 30, bc32Bits);
+        ASSERT_TRUE(layered.SaveToFile(FFolder + "/layered.vel"));
+    }
+    ASSERT_TRUE(test::WriteAll(FFolder + "/cursor.cur",
+                               test::MakeIconFile(true, {{test::MakeBitmapImage(32, 3), 32, 32, 5, 6}})));
+    QByteArray strip;
+    ASSERT_TRUE(TPngCodec::Encode(test::RandomBitmap(48, 16, 4), strip));
+    ASSERT_TRUE(test::WriteAll(FFolder + "/strip48.png", strip));
+    ASSERT_TRUE(test::WriteAll(FFolder + "/broken.ico", QByteArray("\0\0\1\0\x05\0garbage", 13)));
+
+    const TQuestionAnswer dismissed{0, false, false};
+    const QString iconSet = "16x16x32 16x16x4 16x16x8 20x20x32 24x24x32 32x32x32 32x32x4 32x32x8 40x40x32 48x48x32 "
+                            "48x48x8 64x64x32";
+    struct TRoute {
+        const char* Name;
+        const char* File;
+        TOpenAction Open = TOpenAction::oaPrompt;
+        std::vector<TQuestionAnswer> Answers = {};
+        const char* Kind = nullptr;
+        QString Frames = {};
+        bool Titled = true;
+        bool Modified = false;
+        int Preferred = -1;
+        QString Message = {};
+    };
+    const TRoute routes[] = {
+        {.Name = "icon", .File = "icon.ico", .Kind = "icon", .Frames = "16x16x32 32x32x32"},
+        {.Name = "cursor", .File = "cursor.cur", .Kind = "cursor", .Frames = "32x32x32"},
+        {.Name = "animated cursor", .File = "anim.ani", .Kind = "ani", .Frames = "32x32x32 32x32x32"},
+        {.Name = "Apple icon", .File = "apple.icns", .Kind = "icon", .Frames = "16x16x32 32x32x32"},
+        {.Name = "layered", .File = "layered.vel", .Kind = "layered", .Frames = "40x30x32 40x30x32"},
+        {.Name = "strip, its question dismissed",
+         .File = "strip48.png",
+         .Answers = {dismissed},
+         .Kind = "strip",
+         .Frames = "16x16x32 16x16x32 16x16x32",
+         .Preferred = ftPng},
+        {.Name = "picture as an image",
+         .File = "picture.png",
+         .Answers = {{0, true, false}},
+         .Kind = "layered",
+         .Frames = "40x30x32",
+         .Preferred = ftPng},
+        {.Name = "picture to icon",
+         .File = "picture.png",
+         .Answers = {{1, true, false}},
+         .Kind = "icon",
+         .Frames = iconSet,
+         .Titled = false,
+         .Modified = true},
+        {.Name = "picture to cursor",
+         .File = "picture.png",
+         .Open = TOpenAction::oaCursor,
+         .Kind = "cursor",
+         .Frames = "32x32x32",
+         .Titled = false,
+         .Modified = true},
+        {.Name = "picture to animated cursor",
+         .File = "picture.png",
+         .Open = TOpenAction::oaAni,
+         .Kind = "ani",
+         .Frames = "256x256x32",
+         .Titled = false,
+         .Modified = true},
+        {.Name = "damaged document", .File = "broken.ico", .Message = "Invalid File Format!"},
+        {.Name = "missing file",
+         .File = "missing.ico",
+         .Message = QString("The file %1/missing.ico does not exist!").arg(FFolder)},
+    };
+    for (const TRoute& route : routes) {
+        SCOPED_TRACE(route.Name);
+        WinMngr->DestroyAll();
+        RecentFileMngr->Clear();
+        TScriptedDialogService dialogs;
+        for (const TQuestionAnswer& answer : route.Answers)
+            dialogs.Answer(answer);
+        Setting->OpenAction = route.Open;
+        Setting->OpenToolbarAction = TToolbarAction::taPrompt;
+        const QString path = FFolder + '/' + route.File;
+        EXPECT_EQ(Road().ProcessFile(path), route.Kind != nullptr);
+        EXPECT_EQ(dialogs.Questions.size(), route.Answers.size());
+        QStringList messages;
+        for (const TMessageRequest& message : dialogs.Messages)
+            messages << message.Message;
+        EXPECT_EQ(messages, route.Message.isEmpty() ? QStringList() : QStringList{route.Message});
+        if (!route.Kind) {
+            EXPECT_EQ(WinMngr->GetCount(), 0);
+            EXPECT_TRUE(RecentFileMngr->GetRecentFile(1).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(WinMngr->GetCount(), 1);
+        TfrmCanvas* wnd = WinMngr->Selected();
+        TVTMultiImage& doc = *wnd->GetImage();
+        EXPECT_STREQ(KindOf(&doc), route.Kind);
+        EXPECT_EQ(FramesOf(doc), route.Frames);
+        if (route.Titled)
+            EXPECT_EQ(wnd->GetCaptionHint(), path);
+        else
+            EXPECT_TRUE(wnd->GetCaptionHint().startsWith("Untitled-")) << wnd->GetCaptionHint().toStdString();
+        EXPECT_EQ(wnd->GetModified(), route.Modified);
+        EXPECT_EQ(test::SidebarCaptions(*wnd).size(), size_t(doc.GetImageCount()));
+        if (route.Preferred >= 0) {
+            EXPECT_EQ(doc.FPreferedExtension, route.Preferred);
+        }
+        // One opening step on the document's own history.
+        THistory* history = doc.GetHistory();
+        ASSERT_NE(history, nullptr);
+        ASSERT_EQ(history->GetCount(), 1);
+        EXPECT_EQ(history->GetItem(0)->FSection, "frmMain");
+        EXPECT_EQ(history->GetItem(0)->FKey, "actOpen");
+        EXPECT_EQ(RecentFileMngr->GetRecentFile(1), path);
+    }
 }
 
 } // namespace velto

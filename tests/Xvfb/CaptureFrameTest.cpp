@@ -49,6 +49,8 @@ TEST(CaptureFrame, FollowsThePointerHidesWhileShiftIsHeldAndEscapeCancels)
         EXPECT_TRUE(WaitFor([&] { return !frame.isVisible(); }));
         ASSERT_TRUE(Xdotool({"keyup", "shift"}));
         EXPECT_TRUE(WaitFor([&] { return frame.isVisible(); }));
+        // The release shows the frame again as the active window.
+        EXPECT_TRUE(WaitFor([&] { return frame.isActiveWindow(); }));
         EXPECT_TRUE(WaitFor([&] { return frame.geometry().topLeft() == QPoint(581, 421); }));
         xvfb::SaveScreenshot("capture-frame");
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
