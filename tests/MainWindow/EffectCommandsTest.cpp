@@ -161,13 +161,12 @@ protected:
         QCoreApplication::processEvents();
         return document;
     }
+    // The command from its menu by the keyboard, as a user runs it.
     void Run(const QString& Name)
     {
         FWindow->Catalogue().UpdateAll();
-        QAction* action = FWindow->Action(Name);
-        ASSERT_TRUE(action->isEnabled()) << qPrintable(Name);
-        action->trigger();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(FWindow->Action(Name)->isEnabled()) << qPrintable(Name);
+        ASSERT_TRUE(test::RunFromMenu(*FWindow, Name)) << qPrintable(Name);
     }
     TfrmCanvas& Window() { return *WinMngr->Selected(); }
     TVTImage& Frame() { return *Window().GetImage()->Selected(); }

@@ -1,4 +1,5 @@
 #include "MainWindow/MainWindowFixture.h"
+#include "MainWindow/MenuWalk.h"
 
 #include "Formats/MultiImageIO.h"
 #include "Model/DataType.h"
@@ -111,8 +112,7 @@ protected:
         poll.start();
         FWindow->Catalogue().UpdateAll();
         ASSERT_TRUE(FWindow->Action(Command)->isEnabled());
-        FWindow->Action(Command)->trigger();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(test::RunFromMenu(*FWindow, Command)) << qPrintable(Command);
         EXPECT_TRUE(used) << qPrintable(Command);
     }
     static void Type(TNumericEdit* Edit, const QString& Text)

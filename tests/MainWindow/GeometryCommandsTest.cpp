@@ -1,4 +1,5 @@
 #include "MainWindow/MainWindowFixture.h"
+#include "MainWindow/MenuWalk.h"
 
 #include "Formats/MultiImageIO.h"
 #include "MainWindow/CommandForwards.h"
@@ -110,8 +111,7 @@ protected:
         poll.start();
         FWindow->Catalogue().UpdateAll();
         EXPECT_TRUE(FWindow->Action(Command)->isEnabled()) << qPrintable(Command);
-        FWindow->Action(Command)->trigger();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::RunFromMenu(*FWindow, Command)) << qPrintable(Command);
         return shown;
     }
     static void Type(TNumericEdit* Edit, const QString& Text)
