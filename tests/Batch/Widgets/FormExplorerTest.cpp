@@ -1,4 +1,5 @@
 #include "Batch/Widgets/ExplorerFixture.h"
+#include "Batch/Widgets/FormBatchBase.h"
 #include "Batch/Widgets/ResourceFixture.h"
 
 #include "Services/Widgets/DockManager.h"
@@ -17,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 
@@ -390,6 +393,23 @@ TEST_F(ExplorerFixture, TheMenuEnablesByTheSelectedTypes)
     });
     EXPECT_EQ(offered, (QStringList{dir + "/f.png", dir + "/c.exe"}));
     explorer->pmFilesPopup();
+    // The batch jobs take the selected files they support, in order, and open in this folder.
+    const auto batch = [&](QAction* Action) {
+        QStringList listed;
+        QString folder;
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<TfrmBatchBase*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            listed = form->Files();
+            folder = form->InitalDir();
+            QTest::keyClick(form, Qt::Key_Escape);
+        });
+        Action->trigger();
+        EXPECT_EQ(folder, dir);
+        return listed;
+    };
+    EXPECT_EQ(batch(explorer->actBatchIcon), (QStringList{dir + "/f.png", dir + "/a.png"}));
+    EXPECT_EQ(batch(explorer->actBatchExtract), (QStringList{dir + "/c.exe"}));
     explorer->actImgToWinIco->trigger();
     ASSERT_EQ(AppContext->WindowManager().GetCount(), 2);
     explorer->actImgToCur->trigger();
