@@ -188,26 +188,37 @@ BENCHMARK(BM_ShapeCommit)
     ->ArgNames({"shape", "size"})
     ->Unit(benchmark::kMillisecond);
 
-// The same shapes taken to their extremes on a 1024 x 1024 frame: a polygon and a curve
-// of 5,000 points, and a text of 5,000 characters (Arg "far" 0); a polygon and a curve
-// whose points lie up to 50 frames beyond the frame (Arg "far" 1). Arg "commit" 0 times
-// one preview repaint, 1 the commit with its undo step.
+// The same shapes taken to their extremes on a 1024 x 1024 frame. Arg "case" 0: a
+// polygon and a curve of 5,000 points along a spiral, as clicks a few pixels apart
+// give, and a text of 5,000 characters; 1: a polygon and a curve whose points lie up
+// to 50 frames beyond the frame; 2: a star of 5,000 points, its spikes under a pixel
+// apart, every pixel of its ring an edge pixel. Arg "commit" 0 times one preview
+// repaint, 1 the commit with its undo step.
 void BM_ShapeExtremes(benchmark::State& state)
 {
     const int size = 1024;
     const auto shape = TShape(state.range(0));
-    const bool far = state.range(1) != 0;
+    const int extreme = int(state.range(1));
     const bool commit = state.range(2) != 0;
     ToolsFixture fixture;
     Setting->Antialiasing = true;
     TfrmCanvas* window = OpenLarge(fixture, size);
     TTool* tool = Prepare(fixture, shape);
     tool->SetWindow(window);
-    std::vector<TPoint> points = Star(size, 5000);
-    if (far) {
+    std::vector<TPoint> points;
+    if (extreme == 0) {
+        for (int i = 0; i < 5000; ++i) {
+            const double turn = 20.0 * i / 5000;
+            const double radius = 20 + 440.0 * i / 5000;
+            points.push_back({int(size / 2 + radius * std::cos(2 * std::numbers::pi * turn)),
+                              int(size / 2 + radius * std::sin(2 * std::numbers::pi * turn))});
+        }
+    } else if (extreme == 1) {
         points = Star(size, 50);
         for (size_t i = 0; i < points.size(); i += 2)
             points[i] = {(points[i].X - size / 2) * 100, (points[i].Y - size / 2) * 100};
+    } else {
+        points = Star(size, 5000);
     }
     auto* text = dynamic_cast<TToolText*>(tool);
     if (text) {
@@ -255,10 +266,10 @@ void BM_ShapeExtremes(benchmark::State& state)
     window->SetModified(false);
 }
 BENCHMARK(BM_ShapeExtremes)
-    ->ArgsProduct({{shCustom, shCurve}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{shCustom, shCurve}, {0, 1, 2}, {0, 1}})
     ->Args({shText, 0, 0})
     ->Args({shText, 0, 1})
-    ->ArgNames({"shape", "far", "commit"})
+    ->ArgNames({"shape", "case", "commit"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/GPGraphics.h"
 
 #include "Platform/ParallelRows.h"
+#include "Platform/PathCoverage.h"
 #include "Platform/Resampler.h"
 
 #include <QPainter>
@@ -189,34 +190,47 @@ void TGPGraphics::FillWorldPath(const QPainterPath& path, const TGPBrush& brush,
     if (box.IsEmpty())
         return;
     const QTransform transform = DeviceTransform(antiAlias) * QTransform::fromTranslate(-box.X, -box.Y);
+    // Anti-aliased edges take the exact area they cover; aliased fills keep the raster
+    // engine's pixel rule, which the half-pixel shift above is tuned to.
     const auto coverageOf = [&](const QPainterPath& shape) {
+        if (antiAlias)
+            return TPathCoverage::Rasterize(shape, transform, box.Width, box.Height);
+        std::vector<uint8_t> coverage;
         QImage mask(box.Width, box.Height, QImage::Format_ARGB32_Premultiplied);
         if (mask.isNull())
-            return mask;
+            return coverage;
         mask.fill(0u);
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing, antiAlias);
-        painter.setTransform(transform);
-        painter.fillPath(shape, Qt::white);
-        return mask;
+        {
+            QPainter painter(&mask);
+            painter.setTransform(transform);
+            painter.fillPath(shape, Qt::white);
+        }
+        coverage.resize(size_t(box.Width) * size_t(box.Height));
+        for (int y = 0; y < box.Height; ++y) {
+            const uint32_t* line = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+            uint8_t* out = coverage.data() + size_t(y) * size_t(box.Width);
+            for (int x = 0; x < box.Width; ++x)
+                out[x] = uint8_t(line[x] >> 24);
+        }
+        return coverage;
     };
-    const QImage mask = coverageOf(path);
-    if (mask.isNull())
+    const std::vector<uint8_t> mask = coverageOf(path);
+    if (mask.empty())
         return;
-    const QImage more = extra && !extra->isEmpty() ? coverageOf(*extra) : QImage();
+    const std::vector<uint8_t> more = extra && !extra->isEmpty() ? coverageOf(*extra) : std::vector<uint8_t>();
     const bool solid = brush.IsSolid();
     const uint32_t solidColor = solid ? brush.ColorAt(0, 0) : 0;
     const QTransform inverse = FTransform.inverted();
     const double centre = 0.5 - PixelShift(true);
     const auto fillRows = [&](int first, int last) {
         for (int y = first; y < last; ++y) {
-            const uint32_t* coverage = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
-            const uint32_t* united = more.isNull() ? nullptr : reinterpret_cast<const uint32_t*>(more.constScanLine(y));
+            const uint8_t* coverage = mask.data() + size_t(y) * size_t(box.Width);
+            const uint8_t* united = more.empty() ? nullptr : more.data() + size_t(y) * size_t(box.Width);
             uint32_t* dst = FTarget.ScanLine(box.Y + y) + box.X;
             for (int x = 0; x < box.Width; ++x) {
-                uint32_t cover = coverage[x] >> 24;
+                uint32_t cover = coverage[x];
                 if (united)
-                    cover = std::max(cover, united[x] >> 24);
+                    cover = std::max(cover, uint32_t(united[x]));
                 if (cover == 0)
                     continue;
                 uint32_t color = solidColor;
