@@ -642,17 +642,20 @@ TTrace Dotted(const TTrace& trace)
     return gaps;
 }
 
-// Inverts each distinct pixel inside the bitmap once.
+// Inverts each distinct pixel inside the bitmap once. Pixels beside it are dropped
+// before the sort: a figure far larger than the bitmap shows only a little of itself.
 void Invert(TGPBitmap& target, TTrace pixels)
 {
     if (target.IsNull())
         return;
+    const int width = target.GetWidth();
+    const int height = target.GetHeight();
+    std::erase_if(pixels, [&](const TPoint& p) { return p.X < 0 || p.Y < 0 || p.X >= width || p.Y >= height; });
     std::sort(pixels.begin(), pixels.end(),
               [](const TPoint& a, const TPoint& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
     pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
     for (const TPoint& p : pixels)
-        if (p.X >= 0 && p.Y >= 0 && p.X < target.GetWidth() && p.Y < target.GetHeight())
-            target.ScanLine(p.Y)[p.X] ^= 0x00FFFFFFu;
+        target.ScanLine(p.Y)[p.X] ^= 0x00FFFFFFu;
 }
 
 // Figures larger than this are clipped to it first; nothing on a bitmap lies beyond.
