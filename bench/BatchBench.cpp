@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace velto;
@@ -255,11 +256,11 @@ void BM_PublishOneName(benchmark::State& State)
 {
     for (auto _ : State) {
         State.PauseTiming();
-        QTemporaryDir out(QDir::tempPath() + "/velto-batch-bench/names-XXXXXX");
-        TBatchOutput output(out.path());
+        auto out = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velto-batch-bench/names-XXXXXX");
+        auto output = std::make_unique<TBatchOutput>(out->path());
         QStringList staged;
         for (int i = 0; i < 2000; ++i) {
-            const QString name = output.ItemFolder(i) + "star.ico";
+            const QString name = output->ItemFolder(i) + "star.ico";
             QFile file(name);
             if (file.open(QIODevice::WriteOnly))
                 file.write("icon");
@@ -267,7 +268,12 @@ void BM_PublishOneName(benchmark::State& State)
         }
         State.ResumeTiming();
         for (const QString& name : staged)
-            benchmark::DoNotOptimize(output.Publish(name, out.path() + "/star.ico"));
+            benchmark::DoNotOptimize(output->Publish(name, out->path() + "/star.ico"));
+        // Removing the staging and the published files is no part of publishing.
+        State.PauseTiming();
+        output.reset();
+        out.reset();
+        State.ResumeTiming();
     }
 }
 BENCHMARK(BM_PublishOneName)->Unit(benchmark::kMillisecond)->Iterations(3);
