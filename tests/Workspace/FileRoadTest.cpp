@@ -1,5 +1,6 @@
 #include "Formats/IOManager.h"
 #include "Formats/MultiImageIO.h"
+#include "Model/DocumentSummary.h"
 #include "Model/VTAni.h"
 #include "Model/VTIcon.h"
 #include "Model/VTLayeredImage.h"
@@ -25,8 +26,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace velto {
 
@@ -70,33 +69,6 @@ protected:
     QString FIcon;
     QString FPicture;
 };
-
-const char* KindOf(const TVTMultiImage* Doc)
-{
-    if (dynamic_cast<const TVTToolbar*>(Doc))
-        return "strip";
-    if (dynamic_cast<const TVTAni*>(Doc))
-        return "ani";
-    if (dynamic_cast<const TVTCursor*>(Doc))
-        return "cursor";
-    if (dynamic_cast<const TVTIcon*>(Doc))
-        return "icon";
-    if (dynamic_cast<const TVTLayeredImage*>(Doc))
-        return "layered";
-    return "other";
-}
-
-// "WxHxBits" of every frame, sorted, joined by blanks.
-QString FramesOf(const TVTMultiImage& Doc)
-{
-    QStringList frames;
-    for (int i = 0; i < Doc.GetImageCount(); ++i) {
-        const TVTImage& frame = *Doc.GetImage(i);
-        frames << QString("%1x%2x%3").arg(frame.GetWidth()).arg(frame.GetHeight()).arg(int(frame.FDataType));
-    }
-    std::sort(frames.begin(), frames.end());
-    return frames.join(' ');
-}
 
 } // namespace
 
@@ -312,8 +284,8 @@ TEST_F(FileRoadTest, TheMainRoutesOpenRealWindowsWithTheirHistory)
         ASSERT_EQ(WinMngr->GetCount(), 1);
         TfrmCanvas* wnd = WinMngr->Selected();
         TVTMultiImage& doc = *wnd->GetImage();
-        EXPECT_STREQ(KindOf(&doc), route.Kind);
-        EXPECT_EQ(FramesOf(doc), route.Frames);
+        EXPECT_STREQ(test::KindOf(&doc), route.Kind);
+        EXPECT_EQ(test::FramesOf(&doc), route.Frames.toStdString());
         if (route.Titled)
             EXPECT_EQ(wnd->GetCaptionHint(), path);
         else
