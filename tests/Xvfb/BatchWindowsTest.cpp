@@ -35,12 +35,7 @@ template <class TForm> void ShootBatch(const QString& Name, const std::function<
     QTest::qWait(250);
     const QString shot = xvfb::SaveScreenshot("batch-" + Name);
     EXPECT_GT(QFileInfo(shot).size(), 0) << Name.toStdString();
-    for (QWidget* child : form->template findChildren<QWidget*>()) {
-        if (child->isVisible() && child->parentWidget() == form.get()) {
-            EXPECT_TRUE(form->rect().contains(child->geometry()))
-                << Name.toStdString() << " " << child->objectName().toStdString();
-        }
-    }
+    xvfb::ExpectChildrenInside(*form, Name);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 namespace velto::xvfb {
 
 QString ServerProperty(const QWidget& window, const QString& property)
@@ -82,6 +84,16 @@ QPoint TopLeft(const QString& Window)
     const QString geometry = Run({"xwininfo", "-id", Window});
     return {QRegularExpression("Absolute upper-left X: +(\\d+)").match(geometry).captured(1).toInt(),
             QRegularExpression("Absolute upper-left Y: +(\\d+)").match(geometry).captured(1).toInt()};
+}
+
+void ExpectChildrenInside(const QWidget& Form, const QString& Name)
+{
+    for (const QWidget* child : Form.findChildren<QWidget*>()) {
+        if (child->isVisible() && child->parentWidget() == &Form) {
+            EXPECT_TRUE(Form.rect().contains(child->geometry()))
+                << Name.toStdString() << " " << child->objectName().toStdString();
+        }
+    }
 }
 
 QString SaveScreenshot(const QString& name)

@@ -34,6 +34,10 @@ bool Gone(const QString& Title);
 // A window's client area's top left corner on the screen.
 QPoint TopLeft(const QString& Window);
 
+// Expects every visible control placed directly on Form to lie whole inside it; Name
+// tells the failures apart.
+void ExpectChildrenInside(const QWidget& Form, const QString& Name);
+
 // The whole screen as the server shows it, saved as a PNG in the harness's shots folder
 // of the build tree under the name given. Returns the saved path, empty on failure.
 QString SaveScreenshot(const QString& name);
