@@ -1,5 +1,5 @@
-// The entry of the benchmarks that drive the tool frame: an offscreen application over
-// private folders, with the document formats registered as the program has them.
+// The entry of the benchmarks that drive windows: an offscreen application over private
+// folders, with the document formats registered as the program has them.
 #include "Formats/MultiImageIO.h"
 
 #include <QApplication>
