@@ -132,7 +132,9 @@ QString TMessageBoxDialogService::FilterText(const TFileFilter& filter)
 
 std::unique_ptr<QFileDialog> TMessageBoxDialogService::CreateFileDialog(const TFileRequest& request)
 {
-    auto dialog = std::make_unique<QFileDialog>(nullptr, request.Title, request.Folder);
+    // The folder comes last: the dialog starts listing it in the background at once, and
+    // options or filters changed while that listing runs can leave entries unlisted.
+    auto dialog = std::make_unique<QFileDialog>(nullptr, request.Title);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     // A shortcut is chosen as itself; opening it leads on to its target.
     dialog->setOption(QFileDialog::DontResolveSymlinks);
@@ -169,6 +171,8 @@ std::unique_ptr<QFileDialog> TMessageBoxDialogService::CreateFileDialog(const TF
     }
     if (!request.DefaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.DefaultSuffix);
+    if (!request.Folder.isEmpty())
+        dialog->setDirectory(request.Folder);
     if (!request.FileName.isEmpty())
         dialog->selectFile(request.FileName);
     return dialog;
