@@ -237,7 +237,7 @@ double TGPPathGradientBrush::PositionAt(double x, double y) const
 uint32_t TGPPathGradientBrush::ColorAt(double x, double y) const
 {
     const double position = PositionAt(x, y);
-    return position < 0 ? 0u : FBlend.At(position);
+    return position < 0 ? 0u : ColorAtPosition(position);
 }
 
 } // namespace velto

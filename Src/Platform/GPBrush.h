@@ -122,6 +122,8 @@ public:
 
     // The position at a point, 0..1, or a negative value outside the path.
     double PositionAt(double x, double y) const;
+    // The colour at a position of 0..1.
+    uint32_t ColorAtPosition(double position) const { return FBlend.At(position); }
 
 private:
     struct TEdge {

@@ -18,6 +18,23 @@ uint32_t BorderColor(const TGradient& gradient, bool reverse)
     return stop ? stop->Color : 0;
 }
 
+// The path brush inside its path and the border colour everywhere else. Deciding both
+// at the same point of every pixel leaves no pixel between the shape and its
+// surroundings unpainted.
+class TBorderedPathBrush : public TGPBrush {
+public:
+    TBorderedPathBrush(const TGPPathGradientBrush& path, uint32_t border) : FPath(path), FBorder(border) {}
+    uint32_t ColorAt(double x, double y) const override
+    {
+        const double position = FPath.PositionAt(x, y);
+        return position < 0 ? FBorder : FPath.ColorAtPosition(position);
+    }
+
+private:
+    const TGPPathGradientBrush& FPath;
+    uint32_t FBorder;
+};
+
 } // namespace
 
 void PaintGradient(TGPBitmap& Bitmap, const TGradient* Gradient, const TGradientLayout& Layout)
@@ -45,25 +62,14 @@ void PaintGradient(TGPBitmap& Bitmap, const TGradient* Gradient, const TGradient
         const int y1 = std::min(s.Y, e.Y);
         const int x2 = std::max(s.X, e.X);
         const int y2 = std::max(s.Y, e.Y);
-        const TGPRectF shape{float(x1), float(y1), float(x2 - x1), float(y2 - y1)};
-        graphics.Clear(BorderColor(*Gradient, Layout.Reverse));
-        graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
-        const TGPSolidBrush clear(Cleared);
-        if (Layout.Type == gtRadial)
-            graphics.FillEllipse(clear, shape);
-        else
-            graphics.FillRectangle(clear, shape);
-        graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceOver);
         path->SetFocusScales(float(Layout.FocusX / 100.0), float(Layout.FocusY / 100.0));
         path->SetCenterPoint({float(x1 + int64_t(Layout.CenterX) * (x2 - x1) / 100.0),
                               float(y1 + int64_t(Layout.CenterY) * (y2 - y1) / 100.0)});
-        if (Layout.Type == gtRadial) {
-            graphics.FillEllipse(*path, shape);
-            return;
-        }
+        graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
+        graphics.FillRectangle(TBorderedPathBrush(*path, BorderColor(*Gradient, Layout.Reverse)),
+                               {0, 0, float(w), float(h)});
+        return;
     }
-    // The diamond's brush paints nothing outside its rectangle, which keeps the border
-    // colour there.
     graphics.FillRectangle(*brush, {0, 0, float(w), float(h)});
 }
 

@@ -108,6 +108,32 @@ TEST(GradientFill, RadialAndDiamondHaveTheBorderColourOutsideAndAfterAClick)
     EXPECT_LT(Grey(focused.GetPixel(5, 15)), 255);
 }
 
+TEST(GradientFill, RadialAndDiamondLeaveNoPixelUnpaintedAtTheShapesEdge)
+{
+    TGradient opaque;
+    opaque.Add(ctCustom, 0xFFFF0000u, 0);
+    opaque.Add(ctCustom, 0xFF00FF00u, 0.5);
+    opaque.Add(ctCustom, 0xFFFF0000u, 1);
+    for (const TGradientType type : {gtRadial, gtDiamond})
+        for (const int w : {2, 7, 16, 33, 58})
+            for (const int h : {3, 12, 17, 40})
+                for (const int offset : {0, 1, 5}) {
+                    TGPBitmap bitmap(80, 60);
+                    PaintGradient(bitmap, &opaque,
+                                  Drag(type, {4 + offset, 3 + offset}, {4 + offset + w, 3 + offset + h}));
+                    EXPECT_TRUE(AllOpaque(bitmap)) << type << " " << w << "x" << h << " +" << offset;
+                }
+    // A translucent gradient keeps its own alpha inside and the border colour outside.
+    TGradient translucent;
+    translucent.Add(ctCustom, 0x80000000u, 0);
+    translucent.Add(ctCustom, 0x40FFFFFFu, 1);
+    TGPBitmap bitmap(40, 30);
+    bitmap.Fill(0xFF123456u);
+    PaintGradient(bitmap, &translucent, Drag(gtRadial, {10, 5}, {30, 25}));
+    EXPECT_EQ(bitmap.GetPixel(0, 0), 0x80000000u);
+    EXPECT_EQ(bitmap.GetPixel(20, 15), 0x40FFFFFFu);
+}
+
 TEST(GradientFill, AngleStartsOnTheDragRayAndTurnsClockwise)
 {
     // The drag points up and to the right at 45 degrees on screen.
