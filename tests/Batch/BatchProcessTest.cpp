@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
@@ -575,6 +578,90 @@ TEST(BatchProcessTest, CancelStopsAPictureJobAfterTheCurrentFrame)
     // One frame was written to staging before the flag was read.
     EXPECT_EQ(QDir(item.StagingFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"many_48x48-32.png"}));
+}
+
+} // namespace velto
+
+namespace velto {
+
+TEST(BatchProcessTest, AFileChangedOrGoneAfterListingGetsItsLineAndTheJobGoesOn)
+{
+    if (!test::HaveTool("x86_64-w64-mingw32-windres"))
+        GTEST_SKIP() << "mingw-w64 missing";
+    const QString in = test::NewTempFolder();
+    const QString icon = WriteIcon(in + "/source.ico", {{16, bc32Bits}, {32, bc8Bits}});
+    const QString dll = test::BuildResourceDll(in, "source", QString("1 ICON \"%1\"\n").arg(icon), true);
+    ASSERT_FALSE(dll.isEmpty());
+    const QByteArray png = test::ReadAll(WritePng(in + "/source.png", 40, 40, 0xFF336699u));
+    struct TJobCase {
+        QString Extension;
+        QByteArray Content;
+        std::function<TBatchWork(TBatchProcess&)> Work;
+        QString Output; // of a good file named "good"
+    };
+    const std::vector<TJobCase> jobs = {
+        {".png", png,
+         [](TBatchProcess& P) {
+             return P.IconWork({{16, 16, bc32Bits}}, uPixel, {0, 0}, ftIco, slNone, std::nullopt, std::nullopt);
+         },
+         "good.ico"},
+        {".ico", test::ReadAll(icon), [](TBatchProcess& P) { return P.ImageWork(ftPng); }, "good_16x16-32.png"},
+        {".dll", test::ReadAll(dll), [](TBatchProcess& P) { return P.ExtractWork(0); }, "good-#1.ico"},
+    };
+    // What happens to each listed file while the first one is being worked on.
+    const std::vector<std::pair<QString, std::function<void(const QString&)>>> changes = {
+        {"text", [](const QString& F) { test::WriteAll(F, "no longer a picture"); }},
+        {"gone", [](const QString& F) { QFile::remove(F); }},
+        {"half", [](const QString& F) { test::WriteAll(F, test::ReadAll(F).left(test::ReadAll(F).size() / 2)); }},
+        {"pipe",
+         [](const QString& F) {
+             QFile::remove(F);
+             ::mkfifo(QFile::encodeName(F).constData(), 0600);
+         }},
+        {"folder",
+         [](const QString& F) {
+             QFile::remove(F);
+             QDir().mkdir(F);
+         }},
+    };
+    for (const TJobCase& c : jobs) {
+        SCOPED_TRACE(c.Extension.toStdString());
+        const QString folder = test::NewTempFolder();
+        const QString out = test::NewTempFolder();
+        QStringList files = {folder + "/first" + c.Extension};
+        for (const auto& change : changes)
+            files << folder + "/" + change.first + c.Extension;
+        files << folder + "/good" + c.Extension;
+        for (const QString& file : files)
+            ASSERT_TRUE(test::WriteAll(file, c.Content));
+        TJob job;
+        job.Process.ThreadCount = 1;
+        const TBatchWork work = c.Work(job.Process);
+        job.Process.Run(files, out, [&](TBatchItem& Item) {
+            if (Item.Index() == 0)
+                for (size_t i = 0; i < changes.size(); ++i)
+                    changes[i].second(files[int(i) + 1]);
+            work(Item);
+        });
+        const QStringList& lines = job.Report.Lines;
+        ASSERT_EQ(lines.filter(QRegularExpression("^file ")).size(), files.size()) << lines.join("\n").toStdString();
+        for (int i = 1; i <= int(changes.size()); ++i) {
+            const int at = int(lines.indexOf("file " + files[i]));
+            ASSERT_GE(at, 0);
+            ASSERT_LT(at + 1, lines.size());
+            EXPECT_TRUE(lines[at + 1] == "1 " + files[i] + " - Cannot open file" ||
+                        (c.Extension == ".dll" && lines[at + 1] == "2  - The file does not contain icons"))
+                << lines[at + 1].toStdString();
+            EXPECT_TRUE(at + 2 == lines.size() || lines[at + 2].startsWith("file ")) << lines.join("\n").toStdString();
+        }
+        EXPECT_TRUE(lines.contains("2 " + out + "/" + c.Output + " - File created successfully"))
+            << lines.join("\n").toStdString();
+        // Only the first and the last file have outputs; no staging folder is left.
+        const QStringList written = Listing(out);
+        EXPECT_TRUE(written.contains(c.Output));
+        EXPECT_EQ(written.filter(QRegularExpression("^(first|good)[-_.]")), written) << written.join(" ").toStdString();
+        EXPECT_EQ(written.filter(QRegularExpression("^first")).size() * 2, written.size());
+    }
 }
 
 } // namespace velto

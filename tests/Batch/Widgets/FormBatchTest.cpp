@@ -123,6 +123,38 @@ TEST_F(FormBatchTest, AddTypeAFolderAndOkShowsTheLogWithTheFilesWritten)
     EXPECT_EQ(result.windowModality(), Qt::NonModal);
 }
 
+TEST_F(FormBatchTest, FilesChangedOrGoneAfterListingAreReportedAndTheOthersWritten)
+{
+    const QString a = WriteIcon(FIn + "/a.ico");
+    const QString changed = WriteIcon(FIn + "/changed.ico");
+    const QString gone = WriteIcon(FIn + "/gone.ico");
+    const QString cut = WriteIcon(FIn + "/cut.ico");
+    const QString b = WriteIcon(FIn + "/b.ico");
+    auto form = Open<TfrmBatchImage>();
+    FDialogs.AnswerFile(TFileAnswer{{a, changed, gone, cut, b}, 1});
+    QTest::mouseClick(form->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(form->Files(), QStringList({a, changed, gone, cut, b}));
+    test::WriteAll(changed, "now a text file");
+    QFile::remove(gone);
+    test::WriteAll(cut, test::ReadAll(a).left(60));
+    form->edtDir->setText(FOut);
+    form->cmbOutput->setCurrentIndex(6);
+    QTest::keyClick(form->edtDir, Qt::Key_Return);
+    const std::vector<TfrmBatchProcess*> windows = ResultWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    const QStringList lines = LogLines(*windows.front());
+    const QString created = " - File created successfully";
+    EXPECT_EQ(lines.mid(1),
+              QStringList({"1/5 Processing: " + a + " ...", "      Success: " + FOut + "/a_16x16-32.png" + created, "",
+                           "2/5 Processing: " + changed + " ...", "      Error: " + changed + " - Cannot open file", "",
+                           "3/5 Processing: " + gone + " ...", "      Error: " + gone + " - Cannot open file", "",
+                           "4/5 Processing: " + cut + " ...", "      Error: " + cut + " - Cannot open file", "",
+                           "5/5 Processing: " + b + " ...", "      Success: " + FOut + "/b_16x16-32.png" + created, "",
+                           "Operation completed!"}));
+    EXPECT_EQ(QDir(FOut).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({"a_16x16-32.png", "b_16x16-32.png"}));
+}
+
 TEST_F(FormBatchTest, OkNeedsFilesAndAnExistingFolder)
 {
     const QString a = WriteIcon(FIn + "/a.ico");
