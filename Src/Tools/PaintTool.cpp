@@ -218,6 +218,7 @@ void TPaintTool::WalkPath(int SpacingPx)
         }
         ++Spacing;
     }
+    ComposeDabs();
     if (any)
         ShowRect({left - 1, top - 1, right - left + size + 2, bottom - top + size + 2});
 }

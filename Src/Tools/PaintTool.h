@@ -33,6 +33,9 @@ public:
     // One dab with its top-left corner at image point (X, Y); with Dynamic the brush's
     // scatter offsets are added (and handed back), with Show the dab is shown at once.
     virtual void DrawBrush(int& X, int& Y, bool Dynamic, bool Show) = 0;
+    // Completes the dabs that DrawBrush laid without Show; the path walk calls it once
+    // it laid its dabs, before they are shown.
+    virtual void ComposeDabs() {}
 
     // The overlay rectangle in control coordinates.
     const TGPRect& GetRefreshRect() const { return RefreshRect; }

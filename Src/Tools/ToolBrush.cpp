@@ -2,7 +2,6 @@
 
 #include "Model/BlendModes.h"
 #include "Tools/FormToolBrush.h"
-#include "Tools/StrokeCompositing.h"
 #include "Workspace/ColorManager.h"
 
 namespace velto {
@@ -96,12 +95,27 @@ void TToolBrush::PrepareDab(int& X, int& Y, bool Dynamic)
 void TToolBrush::Stamp(int& X, int& Y, bool Dynamic, bool Show, TGPBitmap* Target, const TGPBitmap* Mask)
 {
     PrepareDab(X, Y, Dynamic);
-    if (Target)
-        ComposeStrokeDab(Panel()->Brush().Brush(), X, Y, TmpBmp, OrigBmp, *Target, Mask, Panel()->GetBlendMode());
+    if (Target) {
+        if (Target != FDabTarget || Mask != FDabMask)
+            ComposeDabs();
+        FDabTarget = Target;
+        FDabMask = Mask;
+        LayStrokeDab(Panel()->Brush().Brush(), X, Y, TmpBmp, FSpans);
+    }
     // The preview and the overlay keep showing the foreground colour.
     Panel()->GetBrushColor(false);
-    if (Show)
+    if (Show) {
+        ComposeDabs();
         ShowRect({X, Y, DabSize(), DabSize()});
+    }
+}
+
+void TToolBrush::ComposeDabs()
+{
+    if (FDabTarget)
+        ComposeStroke(FSpans, TmpBmp, OrigBmp, *FDabTarget, FDabMask, Panel()->GetBlendMode());
+    FDabTarget = nullptr;
+    FDabMask = nullptr;
 }
 
 void TToolBrush::DrawBrushNoMask(int& X, int& Y, bool Dynamic, bool Show)

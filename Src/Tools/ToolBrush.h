@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Tools/PaintTool.h"
+#include "Tools/StrokeCompositing.h"
 
 namespace velto {
 
@@ -18,6 +19,7 @@ public:
     ~TToolBrush() override;
 
     void DrawBrush(int& X, int& Y, bool Dynamic, bool Show) override;
+    void ComposeDabs() override;
     void DrawBrushNoMask(int& X, int& Y, bool Dynamic, bool Show);
     void DrawBrushMask(int& X, int& Y, bool Dynamic, bool Show);
     // A tick of the panel's airbrush timer.
@@ -36,6 +38,12 @@ private:
     // Takes the colour of the pressed button and readies the dab for one stamp.
     void PrepareDab(int& X, int& Y, bool Dynamic);
     void Stamp(int& X, int& Y, bool Dynamic, bool Show, TGPBitmap* Target, const TGPBitmap* Mask);
+
+    // The stroke layer's pixels laid since they were last composed onto FDabTarget
+    // through FDabMask.
+    TStrokeSpans FSpans;
+    TGPBitmap* FDabTarget = nullptr;
+    const TGPBitmap* FDabMask = nullptr;
 };
 
 } // namespace velto

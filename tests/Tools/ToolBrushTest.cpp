@@ -280,6 +280,66 @@ TEST_F(ToolBrushTest, ASelectionMaskOfTheFramesSizeShapesTheStroke)
     EXPECT_EQ(Differences(Frame(other), ModelStroke(start, dab, Corners, NormalBlend)), "");
 }
 
+TEST_F(ToolBrushTest, MovesOfManyScatteredDabsChangeExactlyThePixelsTheirDabsTouch)
+{
+    // Transparent pixels keep a colour that blending would clear, and the scattered dabs
+    // of each diagonal move leave untouched pixels between those they touch on a row;
+    // the stroke also crosses itself, so a move covers pixels an earlier move painted.
+    TGPBitmap start(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            start.SetPixel(x, y,
+                           (x + y) % 3 == 0 ? 0x00A0B0C0u : 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 5));
+    TGPBitmap mask(64, 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            mask.SetPixel(x, y, 0xFF000000u | 0x010101u * uint32_t((x * 7 + y * 3) % 256));
+    struct Case {
+        TBlendMode Mode;
+        uint32_t Color;
+        bool Masked;
+    } const cases[] = {{bmNormal, 0x90206080u, false},
+                       {bmScreen, 0xFF2050A0u, false},
+                       {bmMultiply, 0xC0C03010u, true},
+                       {bmNormal, 0x00000000u, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("mode %1 colour %2 masked %3").arg(c.Mode).arg(c.Color, 0, 16).arg(c.Masked).toStdString());
+        SetRandomSeed(11);
+        TfrmCanvas* window = OpenBitmap(start);
+        if (c.Masked) {
+            TSelection& selection = *window->GetImage()->FSelection;
+            selection.CreateEmptyMask(64, 48);
+            selection.FMask = mask.Clone();
+            selection.CreateMaskRegion(100);
+        }
+        TToolBrush* brush = SelectBrush(7);
+        SetMode(brush, c.Mode);
+        brush->Panel()->Brush().SetXJitter(60);
+        brush->Panel()->Brush().SetYJitter(60);
+        brush->Panel()->Brush().SetSpacing(30);
+        ColorMngr->SetFGColor(c.Color);
+        // A transparent colour erases with an opaque black dab.
+        if ((c.Color >> 24) == 0)
+            brush->Panel()->Brush().SetColor(0xFF000000u);
+        const TGPBitmap dab = Dab(brush);
+        Corners.clear();
+        Mouse mouse(window->imgCanvas->Image());
+        mouse.Enter();
+        mouse.Press({6, 6});
+        for (const QPoint point : {QPoint{30, 30}, QPoint{58, 10}, QPoint{8, 40}, QPoint{56, 42}})
+            mouse.Move(point);
+        mouse.Release({56, 42});
+        ASSERT_GT(Corners.size(), 40u);
+        const std::unique_ptr<TBlend> mode = TBlendUtility::BlendFactory(c.Mode);
+        const TErasePixel erase;
+        const TBlend& blend = (c.Color >> 24) == 0 ? static_cast<const TBlend&>(erase) : *mode;
+        EXPECT_EQ(Differences(Frame(window), ModelStroke(start, dab, Corners, blend, c.Masked ? &mask : nullptr)), "");
+        window->SetModified(false);
+        window->close();
+    }
+}
+
 TEST_F(ToolBrushTest, InQuickMaskModeAMasklessDocumentGetsAnEmptyMaskAndOneStep)
 {
     const TGPBitmap start = Filled(20, 20, 0xFF102030u);
