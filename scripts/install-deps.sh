@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
              xvfb openbox xdotool x11-utils wmctrl hyperfine xclip
              xdg-utils desktop-file-utils shared-mime-info libglib2.0-bin python3-gi libxml2-utils e2fsprogs
              bubblewrap gir1.2-gnomedesktop-3.0 gir1.2-gtk-3.0 libgdk-pixbuf2.0-bin
-             gvfs gvfs-daemons mtools dosfstools pcmanfm)
+             gvfs gvfs-daemons mtools dosfstools pcmanfm ntfs-3g fuse3)
 fi
 
 missing=()

@@ -2,6 +2,7 @@
 #include "Formats/MultiImageIO.h"
 #include "Model/VTIcon.h"
 #include "Platform/CodePage.h"
+#include "Platform/FileAttributes.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -364,4 +365,114 @@ TEST(IconCustomization, ALoopMountedFatDriveGetsAutorunInfAndLosesItOnRemoval)
     ASSERT_EQ(RunTool("mount", {"-o", "loop", image, drive}), 0);
     ASSERT_TRUE(customize.RemoveCustomization(drive));
     EXPECT_TRUE(QDir(drive).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+}
+
+namespace {
+
+// Runs a tool with its error output in Output; its exit code, -1 when it did not run.
+int RunWithErrors(const QString& Program, const QStringList& Arguments, QByteArray& Output)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Program, Arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(120000))
+        return -1;
+    Output = process.readAll().trimmed();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// The attributes NTFS keeps for a file of an image, as ntfsinfo reads them.
+QByteArray NtfsInfoAttributes(const QString& Image, const QString& File)
+{
+    QByteArray listed;
+    RunWithErrors("ntfsinfo", {"-F", File, Image}, listed);
+    for (const QByteArray& line : listed.split('\n'))
+        if (line.contains("File attributes:"))
+            return line.trimmed();
+    return listed;
+}
+
+} // namespace
+
+TEST(IconCustomization, AnNtfs3gDriveGetsAutorunInfAndLosesItOnRemoval)
+{
+    if (::geteuid() != 0 || !QFile::exists("/dev/fuse"))
+        GTEST_SKIP() << "needs root and FUSE (/dev/fuse) to attach a loop device and mount it";
+    for (const char* tool : {"mkntfs", "ntfs-3g", "ntfsinfo", "losetup", "fusermount"})
+        if (!HaveTool(tool))
+            GTEST_SKIP() << "needs " << tool << " (ntfs-3g, mount and fuse3)";
+    const QString dir = NewTempFolder();
+    const QString image = dir + "/ntfs.img";
+    const QString drive = dir + "/drive";
+    QDir().mkpath(drive);
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(8 * 1024 * 1024));
+    }
+    QByteArray output;
+    ASSERT_EQ(RunWithErrors("mkntfs", {"-F", "-q", "-f", image}, output), 0) << output.toStdString();
+    // On a block device, as a stick's partition is, ntfs-3g mounts as "fuseblk" and its
+    // unmount returns once everything is written.
+    if (RunWithErrors("losetup", {"-f", "--show", image}, output) != 0)
+        GTEST_SKIP() << "cannot attach a loop device here: " << output.toStdString();
+    struct Detach {
+        QString Device;
+        ~Detach() { RunTool("losetup", {"-d", Device}); }
+    } detach{QString::fromLocal8Bit(output)};
+    struct Mount {
+        QString Device, Drive;
+        bool Mounted = false;
+        QByteArray Up()
+        {
+            QByteArray errors;
+            Mounted = RunWithErrors("ntfs-3g", {Device, Drive}, errors) == 0;
+            return errors;
+        }
+        bool Down()
+        {
+            if (Mounted)
+                Mounted = RunTool("fusermount", {"-u", Drive}) != 0;
+            return !Mounted;
+        }
+        ~Mount() { Down(); }
+    } mount{detach.Device, drive};
+    if (const QByteArray errors = mount.Up(); !mount.Mounted)
+        GTEST_SKIP() << "cannot mount an NTFS image with ntfs-3g here: " << errors.toStdString();
+
+    ASSERT_TRUE(TCustomize::IsDrive(drive));
+    EXPECT_EQ(TFileAttributes::Kind(drive), TFileAttributes::TKind::akNtfs3g);
+    std::unique_ptr<TVTIcon> icon = Icon();
+    RecordingMetadata metadata;
+    TCustomize customize(metadata);
+    ASSERT_TRUE(customize.CustomizeIcon(drive, *icon));
+    const QString name = customize.CustomizedIconName;
+    EXPECT_EQ(ReadAll(drive + "/autorun.inf"), QString("[autorun]\r\nicon=%1\r\n").arg(name).toUtf8());
+    EXPECT_FALSE(QFile::exists(drive + "/Desktop.ini"));
+    EXPECT_TRUE(metadata.Calls.isEmpty());
+    const unsigned all = TFileAttributes::ReadOnly | TFileAttributes::Hidden | TFileAttributes::System;
+    EXPECT_EQ(TFileAttributes::Get(drive + "/autorun.inf"), all);
+    EXPECT_EQ(TFileAttributes::Get(drive + "/" + name), all);
+    QString found;
+    int index = -1;
+    EXPECT_TRUE(customize.HasCustomization(drive, found, index));
+    EXPECT_EQ(found, drive + "/" + name);
+    if (HaveTool("icotool")) {
+        QByteArray listed;
+        ASSERT_EQ(RunTool("icotool", {"-l", drive + "/" + name}, &listed), 0);
+        EXPECT_TRUE(listed.contains("--width=32 --height=32 --bit-depth=32")) << listed.toStdString();
+    }
+
+    // The attributes as NTFS's own tools see them in the image.
+    ASSERT_TRUE(mount.Down());
+    for (const QString& file : {QString("/autorun.inf"), "/" + name}) {
+        const QByteArray attributes = NtfsInfoAttributes(image, file);
+        for (const char* flag : {"READONLY", "HIDDEN", "SYSTEM"})
+            EXPECT_TRUE(attributes.contains(flag)) << file.toStdString() << ": " << attributes.toStdString();
+    }
+
+    const QByteArray errors = mount.Up();
+    ASSERT_TRUE(mount.Mounted) << errors.toStdString();
+    ASSERT_TRUE(customize.RemoveCustomization(drive));
+    EXPECT_TRUE(QDir(drive).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(customize.HasCustomization(drive, found, index));
 }

@@ -10,6 +10,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
 using namespace velto;
 using namespace velto::test;
 
@@ -28,6 +39,66 @@ TFileAnswer Answer(const QString& File)
     answer.FileNames = {File};
     return answer;
 }
+
+bool CanCreateIn(const QString& Folder)
+{
+    const QByteArray probe = QFile::encodeName(Folder + "/.probe");
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+}
+
+// A folder in which the user running the tests cannot create files: its write bits
+// are taken away, and where that is not enough (root passes over them) it is made
+// immutable. Both are undone in TearDown, whatever the test did.
+class UnwritableFolderFixture : public ExplorerFixture {
+public:
+    void TearDown() override
+    {
+        if (!FFolder.isEmpty()) {
+            SetImmutable(false);
+            ::chmod(QFile::encodeName(FFolder).constData(), 0700);
+        }
+        ExplorerFixture::TearDown();
+    }
+    // Makes Folder unwritable; the reason when no way works here.
+    std::optional<std::string> MakeUnwritable(const QString& Folder)
+    {
+        FFolder = Folder;
+        ::chmod(QFile::encodeName(Folder).constData(), 0555);
+        if (!CanCreateIn(Folder))
+            return std::nullopt;
+        if (!SetImmutable(true))
+            return "the write bits do not stop this user and the file system refuses the immutable flag: " +
+                   std::string(strerror(errno));
+        if (!CanCreateIn(Folder))
+            return std::nullopt;
+        return "neither the write bits nor the immutable flag stop this user creating files";
+    }
+
+private:
+    bool SetImmutable(bool On)
+    {
+        const int fd = ::open(QFile::encodeName(FFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done && bool(flags & FS_IMMUTABLE_FL) != On) {
+            flags = On ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return done;
+    }
+
+    QString FFolder;
+};
 
 } // namespace
 
@@ -156,4 +227,38 @@ TEST_F(ExplorerFixture, AProgramsIconIsChosenInTheExtractDialogOneGroupAtATime)
     });
     FWindow->Catalogue().Execute("actIconCustomization");
     EXPECT_TRUE(extractSeen);
+}
+
+TEST_F(UnwritableFolderFixture, AFolderThatTakesNoFilesIsReportedAndLeftEmpty)
+{
+    const QString work = NewTempFolder();
+    const QString icon = IconFile(work);
+    const QString target = work + "/locked";
+    QDir().mkpath(target);
+    if (const std::optional<std::string> reason = MakeUnwritable(target))
+        GTEST_SKIP() << *reason;
+    Start();
+    bool seen = false;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        FDialogs.AnswerFile(Answer(target));
+        QTest::mouseClick(dialog->btnBrowse, Qt::LeftButton);
+        ASSERT_TRUE(dialog->btnCustomize->isEnabled());
+        FDialogs.AnswerFile(Answer(icon));
+        QTest::mouseClick(dialog->btnCustomize, Qt::LeftButton);
+        ASSERT_NE(dialog->Icon, nullptr);
+        QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
+        ASSERT_EQ(FDialogs.Messages.size(), 1u);
+        EXPECT_EQ(FDialogs.Messages[0].Message, "Cannot customize folder");
+        EXPECT_EQ(FDialogs.Messages[0].DlgType, TMsgDlgType::mtError);
+        EXPECT_FALSE(dialog->btnApply->isEnabled());
+        EXPECT_FALSE(dialog->btnRemove->isEnabled());
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    FWindow->Catalogue().Execute("actIconCustomization");
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(
+        QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
 }
