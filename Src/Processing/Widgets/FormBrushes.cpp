@@ -167,6 +167,8 @@ void TfrmBrushes::FormCreate()
     small.setPointSize(1);
     ActionToolBar1->setFont(small);
     ActionToolBar1->setFixedHeight(20);
+    ActionToolBar1->setIconSize(QSize(16, 16));
+    ActionToolBar1->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; margin: 0px; }"));
     FSetting = std::make_unique<TFrmBrushesSetting>();
     ActionToolBar1->setVisible(FSetting->ShowToolbar);
     TItemType type = FSetting->ListType;
