@@ -351,4 +351,61 @@ TEST(BatchFramesTest, ALayeredDocumentAsJpegIsItsCompositeOnTheOpaqueBackground)
     }
 }
 
+TEST(BatchFramesTest, PngKeepsTheFramesAlphaExactlyAndJpegIsNeverTransparent)
+{
+    RegisterDocumentFormats();
+    const QString in = test::NewTempFolder();
+    TGPBitmap soft = test::SmoothPicture(32, 32, true);
+    for (int x = 0; x < 32; ++x)
+        soft.ScanLine(0)[x] = 0x00000000u;
+    TVTIcon icon;
+    icon.FVerbose = false;
+    icon.InsertNewImage(32, 32, bc32Bits);
+    icon.Selected()->FBitmap = soft.Clone();
+    ASSERT_TRUE(icon.SaveToFile(in + "/soft.ico"));
+    struct TCase {
+        TFileTypes Kind;
+        bool ExportTransparency;
+        QString Output;
+        bool Exact; // else opaque: the frame over the opaque background colour
+    };
+    const std::vector<TCase> cases = {
+        {ftPng, true, "soft_32x32-32.png", true},
+        {ftPng, false, "soft_32x32-32.png", false},
+        {ftJpg, true, "soft_32x32-32.jpg", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Output.toStdString() + (c.ExportTransparency ? " transparency on" : " transparency off"));
+        const QString out = test::NewTempFolder();
+        TJob job;
+        job.Process.Environment.ExportTransparency = c.ExportTransparency;
+        job.Process.Environment.Background = 0xFF80A0C0u;
+        job.Process.BatchImage({in + "/soft.ico"}, c.Kind, out);
+        const std::optional<TGPBitmap> decoded = test::PillowDecode(out + "/" + c.Output);
+        ASSERT_TRUE(decoded) << LogOf(job).toStdString();
+        if (c.Exact) {
+            EXPECT_EQ(test::MaxChannelDifference(*decoded, soft), 0);
+            continue;
+        }
+        // Opaque everywhere: the frame over the opaque background colour, JPEG within its
+        // coding error (away from the sharp edge of the transparent first row).
+        int worst = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const uint32_t p = soft.ScanLine(y)[x];
+                const uint32_t got = decoded->ScanLine(y)[x];
+                ASSERT_EQ(got >> 24, 0xFFu) << x << "," << y;
+                if (c.Kind == ftJpg && y < 4)
+                    continue;
+                const double a = double(p >> 24) / 255;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const double s = double((p >> shift) & 0xFF);
+                    const double b = double((0xFF80A0C0u >> shift) & 0xFF);
+                    worst = std::max(worst, std::abs(int((got >> shift) & 0xFF) - int(std::lrint(b + (s - b) * a))));
+                }
+            }
+        EXPECT_LE(worst, c.Kind == ftJpg ? 16 : 1);
+    }
+}
+
 } // namespace velto

@@ -14,9 +14,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace velto {
@@ -661,6 +666,81 @@ TEST(BatchProcessTest, AFileChangedOrGoneAfterListingGetsItsLineAndTheJobGoesOn)
         EXPECT_TRUE(written.contains(c.Output));
         EXPECT_EQ(written.filter(QRegularExpression("^(first|good)[-_.]")), written) << written.join(" ").toStdString();
         EXPECT_EQ(written.filter(QRegularExpression("^first")).size() * 2, written.size());
+    }
+}
+
+namespace {
+
+// Makes a folder refuse new entries while it lives: by its permissions, or, for root
+// (whom permissions do not stop), by the file system's immutable flag.
+class TUnwritableFolder {
+public:
+    explicit TUnwritableFolder(const QString& Dir) : FDir(Dir) { FValid = Set(true); }
+    ~TUnwritableFolder()
+    {
+        if (FValid)
+            Set(false);
+    }
+    TUnwritableFolder(const TUnwritableFolder&) = delete;
+    TUnwritableFolder& operator=(const TUnwritableFolder&) = delete;
+    bool IsValid() const { return FValid; }
+
+private:
+    bool Set(bool On) const
+    {
+        if (::geteuid() != 0)
+            return QFile(FDir).setPermissions(On ? QFile::ReadOwner | QFile::ExeOwner
+                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const int fd = ::open(QFile::encodeName(FDir).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = On ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+
+    QString FDir;
+    bool FValid = false;
+};
+
+} // namespace
+
+TEST(BatchProcessTest, AnUnwritableFolderGivesSaveErrorLinesAndNoFile)
+{
+    const QString in = test::NewTempFolder();
+    const QString picture = WritePng(in + "/pic.png", 40, 40, 0xFF336699u);
+    const QString icon = WriteIcon(in + "/two.ico", {{16, bc32Bits}, {32, bc8Bits}});
+    QString dll;
+    if (test::HaveTool("x86_64-w64-mingw32-windres"))
+        dll = test::BuildResourceDll(in, "lib", QString("1 ICON \"%1\"\nHOME ICON \"%1\"\n").arg(icon), true);
+    const QString out = test::NewTempFolder();
+    struct TCase {
+        std::function<void(TBatchProcess&)> Job;
+        QStringList Failed; // the outputs' names in the save-error lines
+    };
+    std::vector<TCase> cases = {
+        {[&](TBatchProcess& P) {
+             P.BatchIcon({picture}, {{16, 16, bc32Bits}}, uPixel, {0, 0}, ftIco, out, slNone, {}, {});
+         },
+         {"pic.ico"}},
+        {[&](TBatchProcess& P) { P.BatchImage({icon}, ftPng, out); }, {"two_16x16-32.png", "two_32x32-8.png"}},
+    };
+    if (!dll.isEmpty())
+        cases.push_back({[&](TBatchProcess& P) { P.BatchExtract({dll}, 0, out); }, {"lib-HOME.ico", "lib-#1.ico"}});
+    TUnwritableFolder locked(out);
+    if (!locked.IsValid())
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    for (const TCase& c : cases) {
+        TJob job;
+        c.Job(job.Process);
+        QStringList expected;
+        for (const QString& name : c.Failed)
+            expected << "1 " + out + "/" + name + " - Cannot save file";
+        EXPECT_EQ(job.Report.Lines.mid(1), expected) << job.Report.Lines.join("\n").toStdString();
+        EXPECT_EQ(Listing(out), QStringList());
     }
 }
 
