@@ -1,5 +1,6 @@
 #include "Batch/BatchOutput.h"
 #include "Support/TestSupport.h"
+#include "UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -137,14 +138,13 @@ TEST(BatchOutputTest, StagingIsPrivateAndGoesWithTheJob)
 
 TEST(BatchOutputTest, AnUnwritableFolderGivesNoStaging)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     const QString dir = test::NewTempFolder();
-    QFile(dir).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const test::TUnwritableFolder locked(dir);
+    if (!locked.IsValid())
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
     TBatchOutput output(dir);
     EXPECT_FALSE(output.IsValid());
     EXPECT_TRUE(output.ItemFolder(0).isEmpty());
-    QFile(dir).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(BatchOutputTest, AKilledJobsStagingIsRemovedByTheNextJob)

@@ -7,6 +7,7 @@
 #include "Model/VTImage.h"
 #include "Platform/PngCodec.h"
 #include "Support/TestSupport.h"
+#include "UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -669,45 +666,6 @@ TEST(BatchProcessTest, AFileChangedOrGoneAfterListingGetsItsLineAndTheJobGoesOn)
     }
 }
 
-namespace {
-
-// Makes a folder refuse new entries while it lives: by its permissions, or, for root
-// (whom permissions do not stop), by the file system's immutable flag.
-class TUnwritableFolder {
-public:
-    explicit TUnwritableFolder(const QString& Dir) : FDir(Dir) { FValid = Set(true); }
-    ~TUnwritableFolder()
-    {
-        if (FValid)
-            Set(false);
-    }
-    TUnwritableFolder(const TUnwritableFolder&) = delete;
-    TUnwritableFolder& operator=(const TUnwritableFolder&) = delete;
-    bool IsValid() const { return FValid; }
-
-private:
-    bool Set(bool On) const
-    {
-        if (::geteuid() != 0)
-            return QFile(FDir).setPermissions(On ? QFile::ReadOwner | QFile::ExeOwner
-                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const int fd = ::open(QFile::encodeName(FDir).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = On ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return done;
-    }
-
-    QString FDir;
-    bool FValid = false;
-};
-
-} // namespace
-
 TEST(BatchProcessTest, AnUnwritableFolderGivesSaveErrorLinesAndNoFile)
 {
     const QString in = test::NewTempFolder();
@@ -730,7 +688,7 @@ TEST(BatchProcessTest, AnUnwritableFolderGivesSaveErrorLinesAndNoFile)
     };
     if (!dll.isEmpty())
         cases.push_back({[&](TBatchProcess& P) { P.BatchExtract({dll}, 0, out); }, {"lib-HOME.ico", "lib-#1.ico"}});
-    TUnwritableFolder locked(out);
+    test::TUnwritableFolder locked(out);
     if (!locked.IsValid())
         GTEST_SKIP() << "the folder cannot be made unwritable here";
     for (const TCase& c : cases) {

@@ -2,6 +2,7 @@
 #include "Batch/BatchOutput.h"
 #include "BatchTestReport.h"
 #include "Support/TestSupport.h"
+#include "UnwritableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -131,12 +132,12 @@ TEST(BatchRunnerTest, AnExceptionOfTheWorkIsTheFilesOpenError)
 
 TEST(BatchRunnerTest, AnUnwritableFolderGivesSaveErrorsAndNoFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     const QString dir = test::NewTempFolder();
-    QFile(dir).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     test::TRecordingReport report;
     {
+        const test::TUnwritableFolder locked(dir);
+        if (!locked.IsValid())
+            GTEST_SKIP() << "the folder cannot be made unwritable here";
         TBatchOutput output(dir);
         TBatchRunner runner(report, output, Texts, 2);
         runner.Run(Inputs(2), [](TBatchItem& Item) {
@@ -145,7 +146,6 @@ TEST(BatchRunnerTest, AnUnwritableFolderGivesSaveErrorsAndNoFile)
                 Item.AddSaveError(Item.OutputDir() + "x.ico");
         });
     }
-    QFile(dir).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(report.Lines.filter("save error").size(), 2);
     EXPECT_TRUE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
