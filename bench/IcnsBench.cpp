@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -64,9 +66,14 @@ void BM_IcnsSaveFullSet(benchmark::State& state)
 }
 BENCHMARK(BM_IcnsSaveFullSet)->Unit(benchmark::kMillisecond);
 
+// Loads the full set from memory; the same bytes are left in the temporary folder as
+// "bench-set.icns" for the peers.
 void BM_IcnsLoadFullSet(benchmark::State& state)
 {
     QByteArray file = SaveSet();
+    QSaveFile copy(QDir::tempPath() + "/bench-set.icns");
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(file) != file.size() || !copy.commit())
+        state.SkipWithError("the set could not be left for the peers");
     for (auto _ : state) {
         QBuffer buffer(&file);
         buffer.open(QIODevice::ReadOnly);

@@ -48,19 +48,20 @@ def velto(program, name, real=False, threads=None):
     return runs[0]["real_time" if real else "cpu_time"] * unit
 
 
-def process_time(command, wall=False, env=None):
+def process_time(command, wall=False, env=None, must_succeed=True):
     start = time.perf_counter()
     child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(child.pid, 0)
     elapsed = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
+    if must_succeed and os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError("failed: " + " ".join(command))
     return elapsed if wall else usage.ru_utime + usage.ru_stime
 
 
 def peer(command, baseline, wall=False, env=None):
-    """The command's time less its baseline's: the work alone."""
-    return max(process_time(command, wall, env) - process_time(baseline, wall, env), 1e-6)
+    """The command's time less its baseline's: the work alone. The baseline may end in a
+    usage message (png2icns has no way to start and do nothing)."""
+    return max(process_time(command, wall, env) - process_time(baseline, wall, env, must_succeed=False), 1e-6)
 
 
 def blur_geometry(radius):
@@ -143,12 +144,25 @@ def cases():
     yield ("ICO save, 9 frames", lambda: velto("IcoBench", "BM_IcoSave9Frames"),
            lambda: peer(["icotool", "-c", "-o", out] + raw, ["icotool", "--version"]))
 
-    icns = os.path.join(WORK, "set.icns")
-    biggest = max(pngs, key=os.path.getsize)
-    subprocess.run(["png2icns", icns, biggest], check=True, capture_output=True)
-    yield ("ICNS save (png2icns of the largest frame)", lambda: velto("IcnsBench", "BM_IcnsSaveFullSet"),
-           lambda: peer(["png2icns", os.path.join(WORK, "peer.icns"), biggest], ["png2icns"], env=None))
-    yield ("ICNS load (icns2png -x)", lambda: velto("IcnsBench", "BM_IcnsLoadFullSet"),
+    # The Apple icon benchmark leaves its full set (16 to 1024 pixels); icns2png reads
+    # that very file, and png2icns builds a set of its own from the frames it holds.
+    icns = os.path.join(TMP, "bench-set.icns")
+    velto("IcnsBench", "BM_IcnsLoadFullSet")
+    set_frames = os.path.join(WORK, "set-frames")
+    shutil.rmtree(set_frames, ignore_errors=True)
+    os.makedirs(set_frames)
+    subprocess.run(["icns2png", "-x", "-o", set_frames, icns], check=True, capture_output=True)
+    set_pngs = sorted((os.path.join(set_frames, f) for f in os.listdir(set_frames) if "_mask" not in f),
+                      key=lambda f: -os.path.getsize(f))
+    # One frame of each size, the 32-bit one where a size also has a mask.
+    by_size = {}
+    for png in set_pngs:
+        size = [part for part in os.path.basename(png)[:-4].split("_") if "x" in part][-1]
+        by_size.setdefault(size, png)
+    set_pngs = sorted(by_size.values())
+    yield ("ICNS save, %d sizes (png2icns)" % len(set_pngs), lambda: velto("IcnsBench", "BM_IcnsSaveFullSet"),
+           lambda: peer(["png2icns", os.path.join(WORK, "peer.icns")] + set_pngs, ["png2icns"]))
+    yield ("ICNS load, same file (icns2png -x)", lambda: velto("IcnsBench", "BM_IcnsLoadFullSet"),
            lambda: peer(["icns2png", "-x", "-o", WORK, icns], ["icns2png", "-l", icns]))
 
     # Both sides write every group into a folder made fresh for the run.

@@ -1,11 +1,13 @@
 #include "Model/BlendModes.h"
 
 #include "Model/Convert.h"
+#include "Platform/VectorClones.h"
 #include "Services/Core/Language.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace velto {
 
@@ -92,6 +94,63 @@ template <class Value> inline void Compose(TRGBQuad* dst, const TRGBQuad* src, i
     ComposeChannels(dst, src, opacity, true, value);
 }
 
+// Each row of a per-channel mode whose blend value is plain arithmetic is one loop
+// over whole pixel words without a branch, which the compiler runs in vector lanes.
+// The quotient by the result alpha starts from a single-precision reciprocal, whose
+// estimate lies within one of it, and is then corrected exactly: every pixel is what
+// Compose gives, on any vector width.
+template <class Value>
+VELTO_VECTOR_CLONES void ComposeRow(TRGBQuad* dst, const TRGBQuad* src, int count, int opacity, Value value)
+{
+    for (int x = 0; x < count; ++x) {
+        uint32_t d = 0, s = 0;
+        std::memcpy(&d, dst + x, 4);
+        std::memcpy(&s, src + x, 4);
+        const int sa = int(s >> 24) * opacity / 100;
+        const int da = int(d >> 24);
+        const int dw = Rnd255(da * (255 - sa));
+        const int ar = dw + sa;
+        const int both = Rnd255(da * sa);
+        const int so = sa - both;
+        // A transparent result has no weights, so every numerator is 0 and so is the pixel.
+        const int divisor = std::max(ar, 1);
+        const float reciprocal = 1.0f / float(divisor);
+        const auto channel = [&](int shift) {
+            const int dc = int(d >> shift) & 0xFF, sc = int(s >> shift) & 0xFF;
+            const int n = dc * dw + sc * so + value(dc, sc) * both;
+            int q = int(float(n) * reciprocal);
+            q -= int(q * divisor > n);
+            q += int((q + 1) * divisor <= n);
+            return uint32_t(q) << shift;
+        };
+        const uint32_t out = uint32_t(ar) << 24 | channel(16) | channel(8) | channel(0);
+        std::memcpy(static_cast<void*>(dst + x), &out, 4);
+    }
+}
+
+// The blend values of the per-channel modes.
+constexpr auto MultiplyValue = [](int d, int s) { return Rnd255(s * d); };
+constexpr auto AdditiveValue = [](int d, int s) { return std::min(255, d + s); };
+constexpr auto OverlayValue = [](int d, int s) {
+    return d < 128 ? Rnd255(2 * s * d) : 255 - Rnd255(2 * (255 - s) * (255 - d));
+};
+constexpr auto DifferenceValue = [](int d, int s) { return std::abs(s - d); };
+constexpr auto NegationValue = [](int d, int s) { return 255 - std::abs(255 - d - s); };
+constexpr auto LightenValue = [](int d, int s) { return std::max(d, s); };
+constexpr auto DarkenValue = [](int d, int s) { return std::min(d, s); };
+constexpr auto ScreenValue = [](int d, int s) { return d + s - Rnd255(s * d); };
+constexpr auto ExclusionValue = [](int d, int s) { return d + s - Rnd255(2 * s * d); };
+constexpr auto SoftLightValue = [](int d, int s) {
+    const int m = (d * s) / 255;
+    const int sc = 255 - ((255 - d) * (255 - s)) / 255;
+    return m + ((sc - m) * d) / 255;
+};
+constexpr auto HardLightValue = [](int d, int s) {
+    return s < 128 ? (s * d) >> 7 : 255 - (((255 - d) * (255 - s)) >> 7);
+};
+constexpr auto PinLightValue = [](int d, int s) { return s <= 128 ? std::min(d, 2 * s) : std::max(d, 2 * (s - 128)); };
+constexpr auto SubtractiveValue = [](int d, int s) { return d + s >= 255 ? d + s - 255 : 0; };
+
 // The component modes build the blend value from the whole colour through HSB.
 enum class THsbPart { Hue, Saturation, Color, Brightness };
 
@@ -176,12 +235,12 @@ void TBlendNormal::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity
 
 void TBlendMultiply::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return Rnd255(s * d); });
+    Compose(Dst, Src, Opacity, MultiplyValue);
 }
 
 void TBlendAdditive::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return std::min(255, d + s); });
+    Compose(Dst, Src, Opacity, AdditiveValue);
 }
 
 void TBlendBurn::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
@@ -206,38 +265,37 @@ void TBlendGlow::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 
 void TBlendOverlay::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity,
-            [](int d, int s) { return d < 128 ? Rnd255(2 * s * d) : 255 - Rnd255(2 * (255 - s) * (255 - d)); });
+    Compose(Dst, Src, Opacity, OverlayValue);
 }
 
 void TBlendDifference::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return std::abs(s - d); });
+    Compose(Dst, Src, Opacity, DifferenceValue);
 }
 
 void TBlendNegation::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return 255 - std::abs(255 - d - s); });
+    Compose(Dst, Src, Opacity, NegationValue);
 }
 
 void TBlendLighten::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return std::max(d, s); });
+    Compose(Dst, Src, Opacity, LightenValue);
 }
 
 void TBlendDarken::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return std::min(d, s); });
+    Compose(Dst, Src, Opacity, DarkenValue);
 }
 
 void TBlendScreen::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return d + s - Rnd255(s * d); });
+    Compose(Dst, Src, Opacity, ScreenValue);
 }
 
 void TBlendExclusion::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return d + s - Rnd255(2 * s * d); });
+    Compose(Dst, Src, Opacity, ExclusionValue);
 }
 
 void TBlendHue::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
@@ -262,22 +320,17 @@ void TBlendLightness::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 
 void TBlendSoftLight::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) {
-        const int m = (d * s) / 255;
-        const int sc = 255 - ((255 - d) * (255 - s)) / 255;
-        return m + ((sc - m) * d) / 255;
-    });
+    Compose(Dst, Src, Opacity, SoftLightValue);
 }
 
 void TBlendHardLight::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity,
-            [](int d, int s) { return s < 128 ? (s * d) >> 7 : 255 - (((255 - d) * (255 - s)) >> 7); });
+    Compose(Dst, Src, Opacity, HardLightValue);
 }
 
 void TBlendPinLight::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return s <= 128 ? std::min(d, 2 * s) : std::max(d, 2 * (s - 128)); });
+    Compose(Dst, Src, Opacity, PinLightValue);
 }
 
 void TBlendFreeze::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
@@ -294,7 +347,7 @@ void TBlendHeat::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 
 void TBlendSubtractive::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
 {
-    Compose(Dst, Src, Opacity, [](int d, int s) { return d + s >= 255 ? d + s - 255 : 0; });
+    Compose(Dst, Src, Opacity, SubtractiveValue);
 }
 
 void TBlendNormalKeepAlpha::Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const
@@ -413,6 +466,29 @@ void TBlend::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) cons
         Blend(Dst + x, Src + x, Opacity);
 }
 
+// The per-channel modes of plain arithmetic run their rows through ComposeRow.
+#define VELTO_CHANNEL_ROW(Name, Value)                                                                                 \
+    void Name::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const                                    \
+    {                                                                                                                  \
+        ComposeRow(Dst, Src, Count, Opacity, Value);                                                                   \
+    }
+
+VELTO_CHANNEL_ROW(TBlendMultiply, MultiplyValue)
+VELTO_CHANNEL_ROW(TBlendAdditive, AdditiveValue)
+VELTO_CHANNEL_ROW(TBlendOverlay, OverlayValue)
+VELTO_CHANNEL_ROW(TBlendDifference, DifferenceValue)
+VELTO_CHANNEL_ROW(TBlendNegation, NegationValue)
+VELTO_CHANNEL_ROW(TBlendLighten, LightenValue)
+VELTO_CHANNEL_ROW(TBlendDarken, DarkenValue)
+VELTO_CHANNEL_ROW(TBlendScreen, ScreenValue)
+VELTO_CHANNEL_ROW(TBlendExclusion, ExclusionValue)
+VELTO_CHANNEL_ROW(TBlendSoftLight, SoftLightValue)
+VELTO_CHANNEL_ROW(TBlendHardLight, HardLightValue)
+VELTO_CHANNEL_ROW(TBlendPinLight, PinLightValue)
+VELTO_CHANNEL_ROW(TBlendSubtractive, SubtractiveValue)
+
+#undef VELTO_CHANNEL_ROW
+
 // Each operator's row is its own pixel rule in one loop, called directly.
 #define VELTO_BLEND_ROW(Name)                                                                                          \
     void Name::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const                                    \
@@ -421,29 +497,16 @@ void TBlend::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) cons
             Name::Blend(Dst + x, Src + x, Opacity);                                                                    \
     }
 
-VELTO_BLEND_ROW(TBlendMultiply)
-VELTO_BLEND_ROW(TBlendAdditive)
 VELTO_BLEND_ROW(TBlendBurn)
 VELTO_BLEND_ROW(TBlendDodge)
 VELTO_BLEND_ROW(TBlendReflect)
 VELTO_BLEND_ROW(TBlendGlow)
-VELTO_BLEND_ROW(TBlendOverlay)
-VELTO_BLEND_ROW(TBlendDifference)
-VELTO_BLEND_ROW(TBlendNegation)
-VELTO_BLEND_ROW(TBlendLighten)
-VELTO_BLEND_ROW(TBlendDarken)
-VELTO_BLEND_ROW(TBlendScreen)
-VELTO_BLEND_ROW(TBlendExclusion)
 VELTO_BLEND_ROW(TBlendHue)
 VELTO_BLEND_ROW(TBlendSat)
 VELTO_BLEND_ROW(TBlendColor)
 VELTO_BLEND_ROW(TBlendLightness)
-VELTO_BLEND_ROW(TBlendSoftLight)
-VELTO_BLEND_ROW(TBlendHardLight)
-VELTO_BLEND_ROW(TBlendPinLight)
 VELTO_BLEND_ROW(TBlendFreeze)
 VELTO_BLEND_ROW(TBlendHeat)
-VELTO_BLEND_ROW(TBlendSubtractive)
 VELTO_BLEND_ROW(TBlendNormalKeepAlpha)
 VELTO_BLEND_ROW(TBlendBack)
 VELTO_BLEND_ROW(TErasePixel)

@@ -1,5 +1,9 @@
 #include "Platform/GPBitmap.h"
 
+#include "Platform/ParallelRows.h"
+
+#include <QColorSpace>
+
 #include <cstring>
 #include <utility>
 
@@ -72,7 +76,31 @@ void TGPBitmap::Fill(uint32_t argb)
 TGPBitmap TGPBitmap::Clone() const
 {
     TGPBitmap copy;
-    copy.FImage = FImage.copy();
+    const int width = GetWidth(), height = GetHeight();
+    if (FImage.format() != QImage::Format_ARGB32 || int64_t(width) * height < ParallelRowsMinPixels) {
+        copy.FImage = FImage.copy();
+        return copy;
+    }
+    // Most of copying a large frame is the first touch of the copy's fresh pages, so
+    // the rows are copied in bands on all the cores.
+    QImage image(width, height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return copy;
+    const uchar* from = FImage.constBits();
+    uchar* to = image.bits();
+    const qsizetype fromStride = FImage.bytesPerLine(), toStride = image.bytesPerLine();
+    ParallelRows(height, width, [&](int first, int last) {
+        for (int y = first; y < last; ++y)
+            std::memcpy(to + y * toStride, from + y * fromStride, size_t(width) * 4);
+    });
+    image.setDotsPerMeterX(FImage.dotsPerMeterX());
+    image.setDotsPerMeterY(FImage.dotsPerMeterY());
+    image.setOffset(FImage.offset());
+    image.setDevicePixelRatio(FImage.devicePixelRatio());
+    image.setColorSpace(FImage.colorSpace());
+    for (const QString& key : FImage.textKeys())
+        image.setText(key, FImage.text(key));
+    copy.FImage = std::move(image);
     return copy;
 }
 

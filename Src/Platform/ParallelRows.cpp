@@ -29,8 +29,12 @@ void ParallelRows(int Rows, int Width, const std::function<void(int First, int L
     int threads = pool->maxThreadCount();
     if (ThreadLimit > 0)
         threads = std::min(threads, ThreadLimit.load());
-    // A few bands per thread even out uneven rows and busy cores.
-    const int bands = std::min(Rows / std::max(MinBandRows, 1), threads * 4);
+    // A few bands per thread even out uneven rows and busy cores; beyond one round
+    // their number is a whole multiple of the threads, so that no last round is left
+    // to a few of them.
+    int bands = std::min(Rows / std::max(MinBandRows, 1), threads * 4);
+    if (bands > threads)
+        bands -= bands % threads;
     if (threads <= 1 || bands <= 1 || (long long)Rows * Width < ParallelRowsMinPixels) {
         Body(0, Rows);
         return;

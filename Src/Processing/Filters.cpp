@@ -124,34 +124,41 @@ public:
 
     // The result from the weighted sums of the visible colours; hiddenWeight is the sum
     // of the coefficients that fell on transparent neighbours.
-    uint32_t Compose(int sa, int sr, int sg, int sb, int hiddenWeight, const uint32_t* const rows[5], const int cols[5],
-                     uint32_t centre, bool onAlpha) const
+    // Inlined into the band loop, where it runs for every pixel.
+    [[gnu::always_inline]] uint32_t Compose(int sa, int sr, int sg, int sb, int hiddenWeight,
+                                            const uint32_t* const rows[5], const int cols[5], uint32_t centre,
+                                            bool onAlpha) const
     {
-        // Transparent neighbours take part with the mean colour of the visible ones
-        // among all 25, so they cannot pull the colour toward black.
-        if (hiddenWeight != 0) {
-            int count = 0, mr = 0, mg = 0, mb = 0;
-            for (int dy = 0; dy < 5; ++dy)
-                for (int dx = 0; dx < 5; ++dx) {
-                    const uint32_t p = rows[dy][cols[dx]];
-                    if ((p >> 24) != 0) {
-                        ++count;
-                        mr += int((p >> 16) & 0xFF);
-                        mg += int((p >> 8) & 0xFF);
-                        mb += int(p & 0xFF);
-                    }
-                }
-            if (count == 0)
-                count = 1;
-            sr += hiddenWeight * (mr / count);
-            sg += hiddenWeight * (mg / count);
-            sb += hiddenWeight * (mb / count);
-        }
+        if (hiddenWeight != 0)
+            AddHiddenColour(hiddenWeight, rows, cols, sr, sg, sb);
         const uint32_t rgb = (Out(sr) << 16) | (Out(sg) << 8) | Out(sb);
         return (onAlpha ? Out(sa) : centre >> 24) << 24 | rgb;
     }
 
 private:
+    // Transparent neighbours take part with the mean colour of the visible ones among
+    // all 25, so they cannot pull the colour toward black.
+    static void AddHiddenColour(int hiddenWeight, const uint32_t* const rows[5], const int cols[5], int& sr, int& sg,
+                                int& sb)
+    {
+        int count = 0, mr = 0, mg = 0, mb = 0;
+        for (int dy = 0; dy < 5; ++dy)
+            for (int dx = 0; dx < 5; ++dx) {
+                const uint32_t p = rows[dy][cols[dx]];
+                if ((p >> 24) != 0) {
+                    ++count;
+                    mr += int((p >> 16) & 0xFF);
+                    mg += int((p >> 8) & 0xFF);
+                    mb += int(p & 0xFF);
+                }
+            }
+        if (count == 0)
+            count = 1;
+        sr += hiddenWeight * (mr / count);
+        sg += hiddenWeight * (mg / count);
+        sb += hiddenWeight * (mb / count);
+    }
+
     static constexpr int MaxTableRange = 1 << 18;
 
     int Finish(int sum) const { return std::clamp(RoundDiv(sum, FDivide) + FOffset, 0, 255); }

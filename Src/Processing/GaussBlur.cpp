@@ -313,13 +313,17 @@ template <typename Sink> void BlurSums(const TBitmapReadView& src, int radius, S
 
     // Per source row: whether any pixel carries the non-linear remainder.
     std::vector<uint8_t> fractional(size_t(height), 0);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* line = src.Row(y);
-        for (int x = 0; x < width && !fractional[size_t(y)]; ++x) {
-            const uint32_t a = line[x] >> 24;
-            fractional[size_t(y)] = ((a + (a >> 7)) & 15) != 0;
+    ParallelRows(height, width, [&](int firstRow, int lastRow) {
+        for (int y = firstRow; y < lastRow; ++y) {
+            const uint32_t* line = src.Row(y);
+            uint32_t rest = 0;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t a = line[x] >> 24;
+                rest |= (a + (a >> 7)) & 15;
+            }
+            fractional[size_t(y)] = rest != 0;
         }
-    }
+    });
     std::vector<int64_t> rowW(n);
     for (int x = 0; x < width; ++x) {
         int64_t sum = 0;
@@ -347,7 +351,8 @@ inline uint32_t Quotient(int64_t sum, int64_t divisor, double reciprocal)
     return uint32_t(std::clamp<int64_t>(q, 0, 255));
 }
 
-bool Average(const TBlurSums& s, uint32_t& argb)
+// Inlined into the band loops, where it runs for every pixel.
+[[gnu::always_inline]] inline bool Average(const TBlurSums& s, uint32_t& argb)
 {
     const int64_t f = s.AW >> 8;
     if (s.W == 0 || f == 0)

@@ -163,6 +163,50 @@ TEST(BlendModes, EveryModeMatchesTheFormulaTable)
     }
 }
 
+// Each mode's row loop against the formulas: the pairs above at every opacity, and every
+// pair of alphas, each with four pairs of channel values taken in turn from both ends
+// and the middle, which runs the division by the result alpha over all its divisors
+// with the largest numerators and the exact multiples. The row is of odd length, so
+// the loops' tails run too.
+TEST(BlendModes, EveryModesRowMatchesTheFormulaTable)
+{
+    std::vector<std::vector<std::pair<TRGBQuad, TRGBQuad>>> rows = {Pairs(), {}};
+    const uint8_t values[] = {0, 1, 127, 128, 254, 255};
+    int turn = 0;
+    for (int da = 0; da < 256; ++da)
+        for (int sa = 0; sa < 256; ++sa)
+            for (int i = 0; i < 4; ++i, turn = (turn + 1) % 36) {
+                const uint8_t dv = values[turn / 6], sv = values[turn % 6];
+                rows[1].push_back({{dv, uint8_t(255 - dv), uint8_t(sv ^ dv), uint8_t(da)},
+                                   {sv, uint8_t(dv / 2 + sv / 2), uint8_t(255 - sv), uint8_t(sa)}});
+            }
+    rows[1].push_back(rows[1].front());
+    for (int mode = 0; mode < BlendModeCount; ++mode) {
+        const auto blend = TBlendUtility::BlendFactory(mode);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int opacity :
+                 r == 0 ? std::vector<int>(std::begin(Opacities), std::end(Opacities)) : std::vector<int>{100, 50}) {
+                std::vector<TRGBQuad> dst, src;
+                for (const auto& [d, s] : rows[r]) {
+                    dst.push_back(d);
+                    src.push_back(s);
+                }
+                blend->BlendRow(dst.data(), src.data(), int(dst.size()), opacity);
+                int failures = 0;
+                for (size_t i = 0; i < dst.size(); ++i) {
+                    const auto& [d, s] = rows[r][i];
+                    const TRGBQuad want = ReferenceBlend(mode, d, s, opacity);
+                    if (Word(dst[i]) != Word(want) && ++failures < 5)
+                        ADD_FAILURE() << "mode " << mode << " opacity " << opacity << " dst " << std::hex << Word(d)
+                                      << " src " << Word(s) << " got " << Word(dst[i]) << " want " << Word(want);
+                    if (Word(src[i]) != Word(s) && ++failures < 5)
+                        ADD_FAILURE() << "mode " << mode << ": the source is never written";
+                }
+                ASSERT_EQ(failures, 0) << "mode " << mode << " opacity " << opacity;
+            }
+    }
+}
+
 TEST(BlendModes, NormalIsExactForEveryAlphaPair)
 {
     // Every destination and source alpha: this runs the division by the result alpha

@@ -7,8 +7,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -71,6 +73,45 @@ TEST(GPBitmap, ReadViewKeepsCopiesSharedAndWriteViewUnsharesThem)
     EXPECT_FALSE(write);
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved.Row(1)[1], ~before);
+}
+
+// Small frames are copied on the calling thread, large ones in row bands; either way the
+// copy holds the same pixels and resolution, owns them, and reads a source whose rows
+// are further apart than its width (a picture over a buffer of its own).
+TEST(GPBitmap, CloneIsADeepCopyAtEverySize)
+{
+    struct TCase {
+        int Width, Height, Stride;
+    };
+    const TCase cases[] = {{7, 5, 7}, {255, 256, 255}, {256, 256, 256}, {1000, 77, 1000}, {300, 301, 303}};
+    for (const TCase& c : cases) {
+        const TGPBitmap random = test::RandomBitmap(c.Width, c.Height, uint32_t(c.Width));
+        std::vector<uint32_t> buffer(size_t(c.Stride) * c.Height, 0xDEADBEEFu);
+        for (int y = 0; y < c.Height; ++y)
+            std::copy_n(random.ScanLine(y), c.Width, &buffer[size_t(y) * c.Stride]);
+        QImage image(reinterpret_cast<const uchar*>(buffer.data()), c.Width, c.Height, c.Stride * 4,
+                     QImage::Format_ARGB32);
+        image.setDotsPerMeterX(5669);
+        image.setDotsPerMeterY(2835);
+        image.setText("Comment", "kept");
+        const TGPBitmap source(image);
+        ASSERT_EQ(source.Stride(), c.Stride * 4) << c.Width;
+
+        TGPBitmap copy = source.Clone();
+        EXPECT_TRUE(test::SameArgb(copy, random)) << c.Width << "x" << c.Height;
+        EXPECT_EQ(copy.Image().dotsPerMeterX(), 5669);
+        EXPECT_EQ(copy.Image().dotsPerMeterY(), 2835);
+        EXPECT_EQ(copy.Image().text("Comment"), "kept");
+        const uint32_t before = source.GetPixel(c.Width - 1, c.Height - 1);
+        {
+            const TBitmapWriteView view = copy.WriteView();
+            ASSERT_TRUE(view);
+            view.Row(c.Height - 1)[c.Width - 1] = ~before;
+        }
+        EXPECT_EQ(source.GetPixel(c.Width - 1, c.Height - 1), before) << "the copy owns its pixels";
+        EXPECT_NE(copy.Image().constBits(), image.constBits());
+    }
+    EXPECT_TRUE(TGPBitmap().Clone().IsNull());
 }
 
 TEST(GPBitmap, RefusesUnreasonableSizes)
