@@ -3,8 +3,10 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 namespace velto {
 
@@ -171,11 +173,26 @@ std::unique_ptr<QFileDialog> TMessageBoxDialogService::CreateFileDialog(const TF
     }
     if (!request.DefaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.DefaultSuffix);
+    FitDetailColumns(*dialog);
     if (!request.Folder.isEmpty())
         dialog->setDirectory(request.Folder);
     if (!request.FileName.isEmpty())
         dialog->selectFile(request.FileName);
     return dialog;
+}
+
+// The dialog opens wide enough for the name beside size, type and date; those three
+// columns are always as wide as their texts and the name takes the rest.
+void TMessageBoxDialogService::FitDetailColumns(QFileDialog& dialog)
+{
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(800, 480)));
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 TFileAnswer TMessageBoxDialogService::AnswerOf(const QFileDialog& dialog, const TFileRequest& request)

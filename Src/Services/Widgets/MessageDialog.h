@@ -43,6 +43,8 @@ public:
     static QString FilterText(const TFileFilter& filter);
 
 private:
+    static void FitDetailColumns(QFileDialog& dialog);
+
     std::map<TExportOptionsKind, TOptionsDialog> FOptionsDialogs;
 };
 

@@ -6,8 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +134,36 @@ TEST(MessageDialog, FileQuestionsUseQtsOwnDialogWithEveryField)
     const auto outOfRange =
         TMessageBoxDialogService::CreateFileDialog({"Pick", filters, 7, {}, {}, {}, TFileDialogKind::fkOpen});
     EXPECT_EQ(outOfRange->selectedNameFilter(), "Icons (*.ico)");
+}
+
+// A view's column hint is protected; the width the column's texts need.
+int ContentWidth(QTreeView& list, int column)
+{
+    return static_cast<QAbstractItemView&>(list).sizeHintForColumn(column);
+}
+
+TEST(MessageDialog, TheFileListShowsSizeTypeAndDateWholeBesideTheName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"a picture with a long name.png", "b.ico"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(123456, 'x'));
+    }
+    const auto dialog = TMessageBoxDialogService::CreateFileDialog(
+        {"Open", {{"All", {"*"}}}, 1, folder.path(), {}, {}, TFileDialogKind::fkOpen});
+    dialog->setViewMode(QFileDialog::Detail);
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(model && list);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog->show();
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
+    QApplication::processEvents();
+    for (int column = 1; column < 4; ++column)
+        EXPECT_GE(list->header()->sectionSize(column), ContentWidth(*list, column)) << column;
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST(MessageDialog, AcceptedFileQuestionAnswersNamesAndIndex)
