@@ -40,7 +40,7 @@ TGPBitmap ScaleThumbnail(const TGPBitmap& Frame, int Width, int Height)
         return {};
     TGPBitmap picture(Width, Height);
     const TGPRectF dest = TConvertCoordinate::GetImgDest(
-        TGPRectF(0, 0, float(Width), float(Height)), TGPRectF(0, 0, float(Frame.GetWidth()), float(Frame.GetHeight())));
+        TGPRectF{0, 0, float(Width), float(Height)}, TGPRectF{0, 0, float(Frame.GetWidth()), float(Frame.GetHeight())});
     TGPGraphics graphics(picture);
     graphics.SetCompositingMode(TCompositingMode::CompositingModeSourceCopy);
     const bool shrinks = Frame.GetWidth() > dest.Width || Frame.GetHeight() > dest.Height;

@@ -88,7 +88,7 @@ void ConnectWindowCommands(TCommandCatalogue& Catalogue)
         {"actArrangeTileHoriz", &TWindowManager::TileHoriz},
         {"actArrangeTileVert", &TWindowManager::TileVert}};
     for (const auto& [name, operation] : arrange)
-        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+        Catalogue.Connect(QString::fromLatin1(name), [operation = operation] {
             if (WinMngr)
                 (WinMngr->*operation)();
         });
@@ -102,7 +102,7 @@ void ConnectHistoryCommands(TCommandCatalogue& Catalogue)
         {"actUndoAll", &THistoryManager::UndoAllImages},
         {"actRedoAll", &THistoryManager::RedoAllImages}};
     for (const auto& [name, operation] : steps)
-        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+        Catalogue.Connect(QString::fromLatin1(name), [operation = operation] {
             if (HistoryMngr)
                 (HistoryMngr->*operation)();
         });
@@ -116,7 +116,7 @@ void ConnectSelectionCommands(TCommandCatalogue& Catalogue)
         {"actSelNone", static_cast<void (TSelectionManger::*)()>(&TSelectionManger::Deselect)},
         {"actSelInvert", &TSelectionManger::InvertSelection}};
     for (const auto& [name, operation] : dropping)
-        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+        Catalogue.Connect(QString::fromLatin1(name), [operation = operation] {
             if (!SelMngr)
                 return;
             SelMngr->DropSelection();
@@ -127,7 +127,7 @@ void ConnectSelectionCommands(TCommandCatalogue& Catalogue)
         {"actSelToFront", &TSelectionManger::BringToFront},
         {"actSelToBack", &TSelectionManger::SendToBack}};
     for (const auto& [name, operation] : direct)
-        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+        Catalogue.Connect(QString::fromLatin1(name), [operation = operation] {
             if (SelMngr)
                 (SelMngr->*operation)();
         });
@@ -135,7 +135,7 @@ void ConnectSelectionCommands(TCommandCatalogue& Catalogue)
     const std::pair<const char*, void (TToolMovePix::*)()> moving[] = {{"actSelFit", &TToolMovePix::FitToScreen},
                                                                        {"actSelOrig", &TToolMovePix::OriginalSize}};
     for (const auto& [name, operation] : moving)
-        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+        Catalogue.Connect(QString::fromLatin1(name), [operation = operation] {
             if (auto* tool = ToolMngr ? dynamic_cast<TToolMovePix*>(ToolMngr->Tool()) : nullptr)
                 (tool->*operation)();
         });
@@ -149,7 +149,7 @@ void ConnectViewCommands(TCommandCatalogue& Catalogue)
                                                                      {"actFitScreen", &TfrmPreview::FitScreen},
                                                                      {"actActualPixels", &TfrmPreview::ActualPixel}};
     for (const auto& [name, operation] : zooms)
-        Catalogue.Connect(QString::fromLatin1(name), [operation] {
+        Catalogue.Connect(QString::fromLatin1(name), [operation = operation] {
             if (frmPreview)
                 (frmPreview->*operation)();
         });

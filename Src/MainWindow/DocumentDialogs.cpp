@@ -215,7 +215,7 @@ void ConnectDocumentCommands(TCommandCatalogue& Catalogue)
                                                                        {"actNewToolbar", &TIOManager::CreateNewToolbar},
                                                                        {"actCapture", &TIOManager::Capture}};
     for (const auto& [name, create] : creators)
-        Catalogue.Connect(QString::fromLatin1(name), [create] {
+        Catalogue.Connect(QString::fromLatin1(name), [create = create] {
             if (IOMngr)
                 (IOMngr->*create)();
         });

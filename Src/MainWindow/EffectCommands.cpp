@@ -96,7 +96,7 @@ void ConnectEffectCommands(TCommandCatalogue& Catalogue)
     };
     for (const auto& [name, effect] : effects) {
         QAction* action = Catalogue.Action(QString::fromLatin1(name));
-        Catalogue.Connect(QString::fromLatin1(name), [effect, action] {
+        Catalogue.Connect(QString::fromLatin1(name), [effect = effect, action] {
             if (EffectMngr)
                 (EffectMngr->*effect)(action);
         });
@@ -117,7 +117,7 @@ void ConnectEffectCommands(TCommandCatalogue& Catalogue)
         {"actRotate", &TAdjustmentManager::Rotate},
     };
     for (const auto& [name, adjustment] : adjustments)
-        Catalogue.Connect(QString::fromLatin1(name), [adjustment] {
+        Catalogue.Connect(QString::fromLatin1(name), [adjustment = adjustment] {
             if (AdjustmentMngr)
                 (AdjustmentMngr->*adjustment)();
         });
@@ -129,7 +129,7 @@ void ConnectEffectCommands(TCommandCatalogue& Catalogue)
         {"actExpand", [] { return AdjustmentMngr->Expand(); }},
     };
     for (const auto& [name, command] : sizes)
-        Catalogue.Connect(QString::fromLatin1(name), [command] {
+        Catalogue.Connect(QString::fromLatin1(name), [command = command] {
             while (AdjustmentMngr && !command()) {
             }
         });

@@ -33,7 +33,7 @@ void ConnectClipboardCommands(TCommandCatalogue& Catalogue)
                                                                  {"actPaste", &TClipboardManager::Paste},
                                                                  {"actPasteLayer", &TClipboardManager::PasteToLayer}};
     for (const auto& [name, command] : commands)
-        Catalogue.Connect(QString::fromLatin1(name), [command] {
+        Catalogue.Connect(QString::fromLatin1(name), [command = command] {
             if (TVTMultiImage* doc = CurrentDocument(); doc && ClipboardMngr)
                 (ClipboardMngr->*command)(*doc);
         });
@@ -74,7 +74,7 @@ void ConnectImageCommands(TCommandCatalogue& Catalogue)
         {"actFrameReverse", &TImageManager::ReverseFrames},
         {"actReverseImages", &TImageManager::ReverseFrames}};
     for (const auto& [name, command] : commands)
-        Catalogue.Connect(QString::fromLatin1(name), [command] {
+        Catalogue.Connect(QString::fromLatin1(name), [command = command] {
             if (ImageMngr)
                 (ImageMngr->*command)();
         });
@@ -87,7 +87,7 @@ void ConnectImageCommands(TCommandCatalogue& Catalogue)
         {"act8Bits", {bc8Bits, pmOptimized}},  {"act4Bits", {bc4Bits, pmOptimized}},
         {"actWin4Bits", {bc4Bits, pmWindows}}, {"actWin1Bit", {bc1Bit, pmWindows}}};
     for (const auto& [name, depth] : depths)
-        Catalogue.Connect(QString::fromLatin1(name), [depth] {
+        Catalogue.Connect(QString::fromLatin1(name), [depth = depth] {
             if (ImageMngr)
                 ImageMngr->ChangeDataType(depth.first, depth.second);
         });

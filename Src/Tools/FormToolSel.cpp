@@ -79,7 +79,7 @@ TSelectionModeButtons::TSelectionModeButtons(TfrmBase& Parent)
     for (const auto& [button, type] : modes) {
         group->addButton(button);
         const TSelectionType mode = type;
-        QObject::connect(button, &QToolButton::clicked, button, [this, button, mode] {
+        QObject::connect(button, &QToolButton::clicked, button, [this, button = button, mode] {
             FSelectionType = mode;
             button->setChecked(true);
         });

@@ -23,7 +23,7 @@ constexpr qint64 SliceNs = 10'000'000;
 
 void FillStrip(TGPGraphics& canvas, uint32_t color, float x, float y, float w, float h)
 {
-    canvas.FillRectangle(TGPSolidBrush(color), TGPRectF(x, y, w, h));
+    canvas.FillRectangle(TGPSolidBrush(color), TGPRectF{x, y, w, h});
 }
 
 // The picture size the list gives items of this kind.

@@ -121,7 +121,7 @@ void ConnectWizardCommands(TCommandCatalogue& Catalogue, TfrmMain& Main)
         {"actCreateAndroidIco", &TIOManager::ImageToAndroidIco},
         {"actCreateiPhoneIco", &TIOManager::ImageToiPhoneIco}};
     for (const auto& [name, convert] : conversions)
-        Catalogue.Connect(QString::fromLatin1(name), [convert] {
+        Catalogue.Connect(QString::fromLatin1(name), [convert = convert] {
             if (!IOMngr || !WinMngr || !WinMngr->Selected() || !WinMngr->Selected()->GetImage())
                 return;
             (IOMngr->*convert)(*WinMngr->Selected()->GetImage());

@@ -135,6 +135,7 @@ std::vector<int> TfrmSplash::FadeSteps()
 
 bool TfrmSplash::HasCompositor()
 {
+#if QT_CONFIG(xcb)
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
@@ -156,6 +157,10 @@ bool TfrmSplash::HasCompositor()
     const bool found = owner->owner != XCB_NONE;
     free(owner);
     return found;
+#else
+    // A Qt built without X11 support has no X server to ask.
+    return false;
+#endif
 }
 
 void TfrmSplash::paintEvent(QPaintEvent*)
