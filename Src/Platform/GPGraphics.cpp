@@ -222,11 +222,15 @@ void TGPGraphics::FillWorldPath(const QPainterPath& path, const TGPBrush& brush,
     const uint32_t solidColor = solid ? brush.ColorAt(0, 0) : 0;
     const QTransform inverse = FTransform.inverted();
     const double centre = 0.5 - PixelShift(true);
+    // The rows are taken here, once, so the bands never touch the target's sharing.
+    const TBitmapWriteView pixels = FTarget.WriteView();
+    if (!pixels)
+        return;
     const auto fillRows = [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint8_t* coverage = mask.data() + size_t(y) * size_t(box.Width);
             const uint8_t* united = more.empty() ? nullptr : more.data() + size_t(y) * size_t(box.Width);
-            uint32_t* dst = FTarget.ScanLine(box.Y + y) + box.X;
+            uint32_t* dst = pixels.Row(box.Y + y) + box.X;
             for (int x = 0; x < box.Width; ++x) {
                 uint32_t cover = coverage[x];
                 if (united)
@@ -412,13 +416,17 @@ bool TGPGraphics::FillWholePixels(const TGPBrush& brush, const TGPRectF& rect)
     const double centre = 0.5 - PixelShift(true);
     const bool solid = brush.IsSolid();
     const uint32_t solidColor = solid ? brush.ColorAt(0, 0) : 0;
+    // The rows are taken here, once, so the bands never touch the target's sharing.
+    const TBitmapWriteView pixels = FTarget.WriteView();
+    if (!pixels)
+        return true;
     // Brushes that compute their colours (gradients) fill row bands at once.
     const auto fillRows = [&](int first, int last) {
         std::vector<uint32_t> colors(size_t(width), solidColor);
         for (int64_t y = y0 + first; y < y0 + last; ++y) {
             if (!solid)
                 brush.ColorRow(double(x0) + centre - t.dx(), double(y) + centre - t.dy(), width, colors.data());
-            uint32_t* dst = FTarget.ScanLine(int(y)) + x0;
+            uint32_t* dst = pixels.Row(int(y)) + x0;
             for (int x = 0; x < width; ++x)
                 Compose(dst[x], colors[size_t(x)], 255);
         }

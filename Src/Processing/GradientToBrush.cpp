@@ -208,12 +208,14 @@ void DrawAngleGradient(TGPBitmap& Bitmap, const TGPBrush& Ruler, int X, int Y, i
     for (int y = 0; y < height; ++y)
         if (y >= Y || 2 * int64_t(Y) - y >= height)
             rows.push_back(y);
+    // The rows are taken here, once, so the bands never touch the bitmap's sharing.
+    const TBitmapWriteView pixels = Bitmap.WriteView();
     ParallelRows(int(rows.size()), width, [&](int first, int last) {
         for (int i = first; i < last; ++i) {
             const int y = rows[size_t(i)];
             const int64_t mirror = 2 * int64_t(Y) - y;
-            uint32_t* row = Bitmap.ScanLine(y);
-            uint32_t* mirrored = y > Y && mirror >= 0 ? Bitmap.ScanLine(int(mirror)) : nullptr;
+            uint32_t* row = pixels.Row(y);
+            uint32_t* mirrored = y > Y && mirror >= 0 ? pixels.Row(int(mirror)) : nullptr;
             for (int x = 0; x < width; ++x) {
                 const double angle = TCoordinateUtilities::GetAngle360(X, Y, x, y);
                 const int index = std::clamp(int(std::nearbyint(angle)), 0, 360);

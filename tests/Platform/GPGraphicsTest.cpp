@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace velto {
 
@@ -101,6 +103,40 @@ TEST(GPGraphics, LargeUnscaledDrawsAreExactInEveryRowBand)
         ASSERT_TRUE(graphics.DrawImage(source, 0, 0));
     }
     EXPECT_TRUE(test::SameArgb(copied, source));
+}
+
+TEST(GPGraphics, GradientFillsOfASharedBitmapFillEveryRowBand)
+{
+    // Gradients fill in row bands on several threads; the target shares its pixels with
+    // a copy until drawn on, and the copy keeps them.
+    const TGPLinearGradientBrush brush({0, 0}, {511, 0}, 0xFFFF0000u, 0xFF0000FFu);
+    const std::pair<const char*, std::function<void(TGPGraphics&)>> fills[] = {
+        {"whole pixels",
+         [&](TGPGraphics& graphics) {
+             graphics.FillRectangle(brush, {0, 0, 512, 512});
+         }},
+        {"path",
+         [&](TGPGraphics& graphics) {
+             graphics.SetSmoothingMode(TSmoothingMode::SmoothingModeAntiAlias);
+             graphics.FillEllipse(brush, {0, 0, 512, 512});
+         }},
+    };
+    for (const auto& [name, fill] : fills) {
+        TGPBitmap alone(512, 512);
+        {
+            TGPGraphics graphics(alone);
+            fill(graphics);
+        }
+        TGPBitmap target(512, 512);
+        const TGPBitmap copy = target;
+        {
+            TGPGraphics graphics(target);
+            fill(graphics);
+        }
+        EXPECT_GT(CountNonZero(alone), 512 * 512 / 2) << name;
+        EXPECT_TRUE(test::SameArgb(target, alone)) << name;
+        EXPECT_EQ(CountNonZero(copy), 0) << name;
+    }
 }
 
 TEST(GPGraphics, DrawingABitmapOntoItselfUsesItsOldPixels)
