@@ -49,7 +49,6 @@ bool TProfileFile::Load(const QString& FileName)
     FLines.clear();
     FEncoding = TEncoding::Windows1252;
     FLineEnd = QStringLiteral("\r\n");
-    FFinalLineEnd = true;
     struct stat info {};
     if (::lstat(QFile::encodeName(FileName).constData(), &info) != 0)
         return errno == ENOENT;
@@ -82,25 +81,26 @@ void TProfileFile::LoadFromData(const QByteArray& Data)
     FLineEnd = lf > 0 && text[lf - 1] == QLatin1Char('\r') ? QStringLiteral("\r\n")
                : lf >= 0                                   ? QStringLiteral("\n")
                                                            : QStringLiteral("\r\n");
-    FFinalLineEnd = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (FFinalLineEnd && !lines.isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype newline = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype stop = newline < 0 ? text.size() : newline;
+        const bool cr = stop > start && text[stop - 1] == QLatin1Char('\r');
+        TLine line{text.mid(start, stop - start - (cr ? 1 : 0)), {}};
+        if (newline >= 0)
+            line.End = cr ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        else if (cr)
+            line.End = QStringLiteral("\r");
         FLines.push_back(line);
+        start = newline < 0 ? text.size() : newline + 1;
     }
 }
 
 QByteArray TProfileFile::SaveToData() const
 {
     QString text;
-    for (size_t i = 0; i < FLines.size(); ++i) {
-        text += FLines[i];
-        if (i + 1 < FLines.size() || FFinalLineEnd)
-            text += FLineEnd;
-    }
+    for (const TLine& line : FLines)
+        text += line.Text + line.End;
     if (FEncoding == TEncoding::Utf16Le)
         return Utf16Bom +
                QByteArray(reinterpret_cast<const char*>(text.utf16()), qsizetype(text.size()) * qsizetype(2));
@@ -116,7 +116,7 @@ int TProfileFile::SectionLine(const QString& Section) const
 {
     QString name;
     for (size_t i = 0; i < FLines.size(); ++i)
-        if (IsHeader(FLines[i], &name) && Same(name, Section))
+        if (IsHeader(FLines[i].Text, &name) && Same(name, Section))
             return int(i);
     return -1;
 }
@@ -124,7 +124,7 @@ int TProfileFile::SectionLine(const QString& Section) const
 int TProfileFile::SectionEnd(int Header) const
 {
     int end = Header + 1;
-    while (end < int(FLines.size()) && !IsHeader(FLines[size_t(end)]))
+    while (end < int(FLines.size()) && !IsHeader(FLines[size_t(end)].Text))
         ++end;
     return end;
 }
@@ -136,7 +136,7 @@ int TProfileFile::KeyLine(const QString& Section, const QString& Key) const
         return -1;
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
-        if (Same(KeyOf(FLines[size_t(i)]), Key))
+        if (Same(KeyOf(FLines[size_t(i)].Text), Key))
             return i;
     return -1;
 }
@@ -146,7 +146,7 @@ QString TProfileFile::ReadString(const QString& Section, const QString& Key, con
     const int line = KeyLine(Section, Key);
     if (line < 0)
         return Default;
-    const QString& text = FLines[size_t(line)];
+    const QString& text = FLines[size_t(line)].Text;
     return text.mid(text.indexOf(QLatin1Char('=')) + 1).trimmed();
 }
 
@@ -154,29 +154,49 @@ void TProfileFile::WriteString(const QString& Section, const QString& Key, const
 {
     const int line = KeyLine(Section, Key);
     if (line >= 0) {
-        // The key keeps its own spelling.
-        FLines[size_t(line)] = KeyOf(FLines[size_t(line)]) + QLatin1Char('=') + Value;
+        // The key keeps its own spelling and its line its end.
+        QString& text = FLines[size_t(line)].Text;
+        text = KeyOf(text) + QLatin1Char('=') + Value;
         return;
     }
     const int header = SectionLine(Section);
     if (header < 0) {
-        FFinalLineEnd = true;
-        FLines.push_back(QLatin1Char('[') + Section + QLatin1Char(']'));
-        FLines.push_back(Key + QLatin1Char('=') + Value);
+        // A new section ends the file with a line end.
+        if (!FLines.empty() && !FLines.back().End.endsWith(QLatin1Char('\n')))
+            FLines.back().End = FLineEnd;
+        FLines.push_back({QLatin1Char('[') + Section + QLatin1Char(']'), FLineEnd});
+        FLines.push_back({Key + QLatin1Char('=') + Value, FLineEnd});
         return;
     }
     // After the section's last line that is not blank.
     int at = SectionEnd(header);
-    while (at > header + 1 && FLines[size_t(at - 1)].trimmed().isEmpty())
+    while (at > header + 1 && FLines[size_t(at - 1)].Text.trimmed().isEmpty())
         --at;
-    FLines.insert(FLines.begin() + at, Key + QLatin1Char('=') + Value);
+    InsertLine(at, Key + QLatin1Char('=') + Value);
+}
+
+void TProfileFile::InsertLine(int At, const QString& Text)
+{
+    TLine line{Text, FLineEnd};
+    if (At == int(FLines.size()) && At > 0 && !FLines.back().End.endsWith(QLatin1Char('\n'))) {
+        line.End = FLines.back().End;
+        FLines.back().End = FLineEnd;
+    }
+    FLines.insert(FLines.begin() + At, line);
 }
 
 void TProfileFile::DeleteKey(const QString& Section, const QString& Key)
 {
     const int line = KeyLine(Section, Key);
     if (line >= 0)
-        FLines.erase(FLines.begin() + line);
+        EraseLines(line, line + 1);
+}
+
+void TProfileFile::EraseLines(int First, int Last)
+{
+    if (Last == int(FLines.size()) && First > 0)
+        FLines[size_t(First - 1)].End = FLines.back().End;
+    FLines.erase(FLines.begin() + First, FLines.begin() + Last);
 }
 
 bool TProfileFile::SectionExists(const QString& Section) const
@@ -192,7 +212,7 @@ QStringList TProfileFile::Keys(const QString& Section) const
         return keys;
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
-        const QString key = KeyOf(FLines[size_t(i)]);
+        const QString key = KeyOf(FLines[size_t(i)].Text);
         if (!key.isEmpty())
             keys.append(key);
     }
@@ -203,13 +223,13 @@ void TProfileFile::EraseSection(const QString& Section)
 {
     const int header = SectionLine(Section);
     if (header >= 0)
-        FLines.erase(FLines.begin() + header, FLines.begin() + SectionEnd(header));
+        EraseLines(header, SectionEnd(header));
 }
 
 bool TProfileFile::IsEmpty() const
 {
-    for (const QString& line : FLines)
-        if (IsHeader(line))
+    for (const TLine& line : FLines)
+        if (IsHeader(line.Text))
             return false;
     return true;
 }

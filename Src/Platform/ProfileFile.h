@@ -48,12 +48,23 @@ private:
     // The first line after a section's last line.
     int SectionEnd(int Header) const;
     int KeyLine(const QString& Section, const QString& Key) const;
+    // Inserts a line before At with the file's line end; one added after a last line
+    // that has no line end takes that place, and the old last line gets the file's end.
+    void InsertLine(int At, const QString& Text);
+    // Removes lines First to Last - 1; when they end the file, the line before them
+    // takes the last one's end.
+    void EraseLines(int First, int Last);
 
-    std::vector<QString> FLines;
+    struct TLine {
+        QString Text;
+        // The line's own end as read: "\r\n", "\n", or, on the last line only, "\r" or
+        // nothing.
+        QString End;
+    };
+    std::vector<TLine> FLines;
     TEncoding FEncoding = TEncoding::Windows1252;
+    // The end new lines get: the first line's.
     QString FLineEnd = QStringLiteral("\r\n");
-    // The last line ended with a line end.
-    bool FFinalLineEnd = true;
 };
 
 } // namespace velto

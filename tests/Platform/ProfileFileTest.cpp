@@ -37,7 +37,9 @@ TEST(ProfileFile, AnUnchangedFileWritesBackByteForByteInEitherEncoding)
 {
     for (const QByteArray& data :
          {Utf16(Mixed), TCodePage::ToWindows1252(Mixed), TCodePage::ToWindows1252(QString(Mixed).remove('\r')),
-          QByteArray("[a]\nk=v"), QByteArray()}) {
+          QByteArray("[a]\nk=v"), QByteArray(),
+          // Mixed line ends, a doubled carriage return and one before the end of the file.
+          QByteArray("[a]\nk=v\r\nj=w\r\r\n\n; x\r\n"), QByteArray("[a]\r\nk=v\r"), QByteArray("\r\r\n\r")}) {
         TProfileFile profile;
         profile.LoadFromData(data);
         EXPECT_EQ(profile.SaveToData(), data) << data.toStdString();
@@ -80,6 +82,35 @@ TEST(ProfileFile, EditsChangeOnlyTheirLinesAndKeepTheEncoding)
         EXPECT_EQ(again.ReadString(".ShellClassInfo", "InfoTip"), "Fotos é") << row.Name;
         EXPECT_EQ(again.Encoding(), profile.Encoding()) << row.Name;
     }
+}
+
+TEST(ProfileFile, EditsKeepTheLineEndsOfTheOtherLines)
+{
+    struct Row {
+        QByteArray Data;
+        QByteArray Expected;
+    };
+    const Row rows[] = {
+        // A new key takes the first line's end; the lines around it keep theirs.
+        {"[a]\nk=v\r\n[b]\r\nx=1\r\r\n", "[a]\nk=v\r\nn=1\n[b]\r\nx=2\r\n"},
+        // Added at the end of a file without a final line end, it ends the file the same way.
+        {"[b]\r\nx=1\r\n[a]\r\nk=v", "[b]\r\nx=2\r\n[a]\r\nk=v\r\nn=1"},
+    };
+    for (const Row& row : rows) {
+        TProfileFile profile;
+        profile.LoadFromData(row.Data);
+        profile.WriteString("a", "n", "1");
+        profile.WriteString("b", "x", "2");
+        EXPECT_EQ(profile.SaveToData(), row.Expected) << row.Data.toStdString();
+    }
+    // Deleting the last line hands its end to the line before it; a new section ends the
+    // file with a line end.
+    TProfileFile profile;
+    profile.LoadFromData("[a]\nk=v\nj=w");
+    profile.DeleteKey("a", "j");
+    EXPECT_EQ(profile.SaveToData(), QByteArray("[a]\nk=v"));
+    profile.WriteString("c", "m", "3");
+    EXPECT_EQ(profile.SaveToData(), QByteArray("[a]\nk=v\n[c]\nm=3\n"));
 }
 
 TEST(ProfileFile, ErasedSectionsLeaveTheOthersAndAFileOfNoSectionIsEmpty)
