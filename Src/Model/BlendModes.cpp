@@ -94,11 +94,11 @@ template <class Value> inline void Compose(TRGBQuad* dst, const TRGBQuad* src, i
     ComposeChannels(dst, src, opacity, true, value);
 }
 
-// Each row of a per-channel mode whose blend value is plain arithmetic is one loop
-// over whole pixel words without a branch, which the compiler runs in vector lanes.
-// The quotient by the result alpha starts from a single-precision reciprocal, whose
-// estimate lies within one of it, and is then corrected exactly: every pixel is what
-// Compose gives, on any vector width.
+// A row blended as one loop over whole pixel words without a branch, which the
+// compiler runs in vector lanes; value(x, shift, d, s) is the blend value of the
+// channel at bit shift of pixel x. The quotient by the result alpha starts from a
+// single-precision reciprocal, whose estimate lies within one of it, and is then
+// corrected exactly: every pixel is what the pixel rule gives, on any vector width.
 template <class Value>
 VELTO_VECTOR_CLONES void ComposeRow(TRGBQuad* dst, const TRGBQuad* src, int count, int opacity, Value value)
 {
@@ -117,7 +117,7 @@ VELTO_VECTOR_CLONES void ComposeRow(TRGBQuad* dst, const TRGBQuad* src, int coun
         const float reciprocal = 1.0f / float(divisor);
         const auto channel = [&](int shift) {
             const int dc = int(d >> shift) & 0xFF, sc = int(s >> shift) & 0xFF;
-            const int n = dc * dw + sc * so + value(dc, sc) * both;
+            const int n = dc * dw + sc * so + value(x, shift, dc, sc) * both;
             int q = int(float(n) * reciprocal);
             q -= int(q * divisor > n);
             q += int((q + 1) * divisor <= n);
@@ -154,7 +154,40 @@ constexpr auto SubtractiveValue = [](int d, int s) { return d + s >= 255 ? d + s
 // The component modes build the blend value from the whole colour through HSB.
 enum class THsbPart { Hue, Saturation, Color, Brightness };
 
-// Each part converts only the components it keeps of either colour.
+// The blend colour of a component mode as a pixel word (red, green, blue). Each part
+// converts only the components it keeps of either colour.
+template <THsbPart Part> uint32_t HsbValue(const TRGBQuad* dst, const TRGBQuad* src)
+{
+    const int dr = dst->Red, dg = dst->Green, dbl = dst->Blue;
+    const int sr = src->Red, sg = src->Green, sbl = src->Blue;
+    int h = 0, s = 0, br = 0;
+    switch (Part) {
+    case THsbPart::Hue:
+        h = TConvertColor::HueOf(sr, sg, sbl);
+        s = TConvertColor::SaturationOf(dr, dg, dbl);
+        br = TConvertColor::BrightnessOf(dr, dg, dbl);
+        break;
+    case THsbPart::Saturation:
+        h = TConvertColor::HueOf(dr, dg, dbl);
+        s = TConvertColor::SaturationOf(sr, sg, sbl);
+        br = TConvertColor::BrightnessOf(dr, dg, dbl);
+        break;
+    case THsbPart::Color:
+        h = TConvertColor::HueOf(sr, sg, sbl);
+        s = TConvertColor::SaturationOf(sr, sg, sbl);
+        br = TConvertColor::BrightnessOf(dr, dg, dbl);
+        break;
+    case THsbPart::Brightness:
+        h = TConvertColor::HueOf(dr, dg, dbl);
+        s = TConvertColor::SaturationOf(dr, dg, dbl);
+        br = TConvertColor::BrightnessOf(sr, sg, sbl);
+        break;
+    }
+    int r = 0, g = 0, b = 0;
+    TConvertColor::HSBToRGB(h, s, br, r, g, b);
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
 template <THsbPart Part> void ComposeHsb(TRGBQuad* dst, const TRGBQuad* src, int opacity)
 {
     TFrame f;
@@ -162,39 +195,34 @@ template <THsbPart Part> void ComposeHsb(TRGBQuad* dst, const TRGBQuad* src, int
         *dst = TRGBQuad();
         return;
     }
-    int r = 0, g = 0, b = 0;
-    if (f.Both != 0) {
-        const int dr = dst->Red, dg = dst->Green, dbl = dst->Blue;
-        const int sr = src->Red, sg = src->Green, sbl = src->Blue;
-        int h = 0, s = 0, br = 0;
-        switch (Part) {
-        case THsbPart::Hue:
-            h = TConvertColor::HueOf(sr, sg, sbl);
-            s = TConvertColor::SaturationOf(dr, dg, dbl);
-            br = TConvertColor::BrightnessOf(dr, dg, dbl);
-            break;
-        case THsbPart::Saturation:
-            h = TConvertColor::HueOf(dr, dg, dbl);
-            s = TConvertColor::SaturationOf(sr, sg, sbl);
-            br = TConvertColor::BrightnessOf(dr, dg, dbl);
-            break;
-        case THsbPart::Color:
-            h = TConvertColor::HueOf(sr, sg, sbl);
-            s = TConvertColor::SaturationOf(sr, sg, sbl);
-            br = TConvertColor::BrightnessOf(dr, dg, dbl);
-            break;
-        case THsbPart::Brightness:
-            h = TConvertColor::HueOf(dr, dg, dbl);
-            s = TConvertColor::SaturationOf(dr, dg, dbl);
-            br = TConvertColor::BrightnessOf(sr, sg, sbl);
-            break;
-        }
-        TConvertColor::HSBToRGB(h, s, br, r, g, b);
-    }
-    dst->Blue = Mix(f, dst->Blue, src->Blue, b);
-    dst->Green = Mix(f, dst->Green, src->Green, g);
-    dst->Red = Mix(f, dst->Red, src->Red, r);
+    const uint32_t value = f.Both != 0 ? HsbValue<Part>(dst, src) : 0;
+    dst->Blue = Mix(f, dst->Blue, src->Blue, int(value & 0xFF));
+    dst->Green = Mix(f, dst->Green, src->Green, int((value >> 8) & 0xFF));
+    dst->Red = Mix(f, dst->Red, src->Red, int(value >> 16));
     dst->Alpha = uint8_t(f.Ar);
+}
+
+// A row of a component mode: the blend colours of a stretch of pixels first, one by
+// one through HSB, then the stretch through ComposeRow. A source row that shares
+// memory with the destination row goes pixel by pixel, each reading what the pixels
+// before it wrote.
+template <THsbPart Part> void ComposeHsbRow(TRGBQuad* dst, const TRGBQuad* src, int count, int opacity)
+{
+    const auto at = [](const TRGBQuad* p) { return reinterpret_cast<uintptr_t>(p); };
+    if (at(dst) < at(src + count) && at(src) < at(dst + count)) {
+        for (int x = 0; x < count; ++x)
+            ComposeHsb<Part>(dst + x, src + x, opacity);
+        return;
+    }
+    constexpr int Stretch = 256;
+    uint32_t values[Stretch];
+    for (int x0 = 0; x0 < count; x0 += Stretch) {
+        const int n = std::min(Stretch, count - x0);
+        for (int x = 0; x < n; ++x)
+            values[x] = HsbValue<Part>(dst + x0 + x, src + x0 + x);
+        ComposeRow(dst + x0, src + x0, n, opacity,
+                   [&values](int x, int shift, int, int) { return int(values[x] >> shift) & 0xFF; });
+    }
 }
 
 inline uint8_t ClampByte(int v)
@@ -470,7 +498,7 @@ void TBlend::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) cons
 #define VELTO_CHANNEL_ROW(Name, Value)                                                                                 \
     void Name::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const                                    \
     {                                                                                                                  \
-        ComposeRow(Dst, Src, Count, Opacity, Value);                                                                   \
+        ComposeRow(Dst, Src, Count, Opacity, [](int, int, int d, int s) { return Value(d, s); });                      \
     }
 
 VELTO_CHANNEL_ROW(TBlendMultiply, MultiplyValue)
@@ -489,6 +517,26 @@ VELTO_CHANNEL_ROW(TBlendSubtractive, SubtractiveValue)
 
 #undef VELTO_CHANNEL_ROW
 
+void TBlendLightness::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const
+{
+    ComposeHsbRow<THsbPart::Brightness>(Dst, Src, Count, Opacity);
+}
+
+void TBlendColor::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const
+{
+    ComposeHsbRow<THsbPart::Color>(Dst, Src, Count, Opacity);
+}
+
+void TBlendSat::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const
+{
+    ComposeHsbRow<THsbPart::Saturation>(Dst, Src, Count, Opacity);
+}
+
+void TBlendHue::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const
+{
+    ComposeHsbRow<THsbPart::Hue>(Dst, Src, Count, Opacity);
+}
+
 // Each operator's row is its own pixel rule in one loop, called directly.
 #define VELTO_BLEND_ROW(Name)                                                                                          \
     void Name::BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const                                    \
@@ -501,10 +549,6 @@ VELTO_BLEND_ROW(TBlendBurn)
 VELTO_BLEND_ROW(TBlendDodge)
 VELTO_BLEND_ROW(TBlendReflect)
 VELTO_BLEND_ROW(TBlendGlow)
-VELTO_BLEND_ROW(TBlendHue)
-VELTO_BLEND_ROW(TBlendSat)
-VELTO_BLEND_ROW(TBlendColor)
-VELTO_BLEND_ROW(TBlendLightness)
 VELTO_BLEND_ROW(TBlendFreeze)
 VELTO_BLEND_ROW(TBlendHeat)
 VELTO_BLEND_ROW(TBlendNormalKeepAlpha)

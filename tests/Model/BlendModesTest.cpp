@@ -207,6 +207,28 @@ TEST(BlendModes, EveryModesRowMatchesTheFormulaTable)
     }
 }
 
+// A row whose source is the destination a few pixels behind reads what the pixels
+// before it wrote, as the pixel rule applied in order does.
+TEST(BlendModes, RowsOverTheirOwnPixelsMatchThePixelRuleInOrder)
+{
+    std::mt19937 random(11);
+    std::vector<TRGBQuad> pixels(700);
+    for (TRGBQuad& p : pixels)
+        p = Quad(random());
+    for (int mode = 0; mode < BlendModeCount; ++mode) {
+        const auto blend = TBlendUtility::BlendFactory(mode);
+        for (int behind : {1, 3, 8, 300}) {
+            std::vector<TRGBQuad> row = pixels, inOrder = pixels;
+            const int count = int(pixels.size()) - behind;
+            blend->BlendRow(row.data() + behind, row.data(), count, 70);
+            for (int x = 0; x < count; ++x)
+                blend->Blend(&inOrder[size_t(x + behind)], &inOrder[size_t(x)], 70);
+            for (size_t i = 0; i < row.size(); ++i)
+                ASSERT_EQ(Word(row[i]), Word(inOrder[i])) << "mode " << mode << " behind " << behind << " at " << i;
+        }
+    }
+}
+
 TEST(BlendModes, NormalIsExactForEveryAlphaPair)
 {
     // Every destination and source alpha: this runs the division by the result alpha
