@@ -155,16 +155,23 @@ TEST_F(ExplorerFixture, TheCustomizationDialogChangesAndRemovesAFoldersIcon)
     EXPECT_TRUE(QDir(target).entryList({"Velto_Customization_*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(FDialogs.Messages.empty());
 
-    // The folder shown last comes back the next time.
-    QString shown;
-    WhenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        shown = dialog->edtFolder->text();
-        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-    });
-    FWindow->Catalogue().Execute("actIconCustomization");
-    EXPECT_EQ(shown, target);
+    // The folder shown last comes back the next time, and after a restart.
+    const auto shownFolder = [&] {
+        QString shown;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->edtFolder->text();
+            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+        });
+        FWindow->Catalogue().Execute("actIconCustomization");
+        return shown;
+    };
+    EXPECT_EQ(shownFolder(), target);
+    Stop();
+    EXPECT_TRUE(ReadAll(TPathUtilities::GetConfigFileName()).contains(QString("LastFolder=" + target).toUtf8()));
+    Start();
+    EXPECT_EQ(shownFolder(), target);
 }
 
 TEST_F(ExplorerFixture, FromTheExplorerTheDialogShowsTheExplorersFolder)
