@@ -367,11 +367,14 @@ void TfrmExplorer::BuildTree()
     for (int column = 1; column < model->columnCount(); ++column)
         lstFolders->setColumnHidden(column, true);
     connect(lstFolders->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { lstFoldersChange(); });
-    // Folders are read in the background: the selected one is kept in view as they come.
-    connect(model, &QFileSystemModel::directoryLoaded, this, [this] {
+    // Folders are read and sorted in the background: the selected one is kept in view
+    // as they come and once they are in order.
+    const auto keepInView = [this] {
         if (lstFolders->currentIndex().isValid())
             lstFolders->scrollTo(lstFolders->currentIndex());
-    });
+    };
+    connect(model, &QFileSystemModel::directoryLoaded, this, keepInView);
+    connect(model, &QFileSystemModel::layoutChanged, this, keepInView);
     delete old;
 }
 

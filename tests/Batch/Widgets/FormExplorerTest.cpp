@@ -337,6 +337,28 @@ TEST_F(ExplorerFixture, UpHomeRefreshAndDoubleClicksNavigate)
     EXPECT_EQ(explorer->GetPath(), "/");
 }
 
+TEST_F(ExplorerFixture, TheTreeShowsTheCurrentFolderAmongManyOnceItsParentsAreRead)
+{
+    // Many siblings before and after it, read and sorted in the background.
+    const QString dir = NewTempFolder();
+    for (int i = 0; i < 600; ++i)
+        QDir(dir).mkdir(QString("d%1").arg(i, 3, 10, QChar('0')));
+    const QString current = dir + "/d450";
+    Preset("FormExplorer", "Path", current);
+    Start();
+    TfrmExplorer* explorer = ShowExplorer();
+    QTreeView* tree = explorer->Folders();
+    const auto shown = [&] {
+        const QModelIndex index = tree->currentIndex();
+        return index.isValid() && explorer->GetPath() == current &&
+               tree->viewport()->rect().contains(tree->visualRect(index));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(shown, 10000));
+    // It stays in view once everything is read.
+    QTest::qWait(500);
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(ExplorerFixture, TheMenuEnablesByTheSelectedTypes)
 {
     const QString dir = MixedFolder();
