@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeView>
@@ -131,6 +132,9 @@ TfrmExplorer::TfrmExplorer(QWidget* Parent) : TfrmBaseDockable(QStringLiteral("f
     lstFolders->setHeaderHidden(true);
     lstFolders->setMinimumSize(1, 1);
     lstFolders->setAutoScroll(true);
+    // Deep folders scroll sideways rather than lose their names.
+    lstFolders->header()->setStretchLastSection(false);
+    lstFolders->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lstFiles = new TGDIList(Splitter1);
     lstFiles->setObjectName(ExplorerFileListName);
     lstFiles->setMinimumSize(1, 1);
@@ -369,12 +373,8 @@ void TfrmExplorer::BuildTree()
     connect(lstFolders->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { lstFoldersChange(); });
     // Folders are read and sorted in the background: the selected one is kept in view
     // as they come and once they are in order.
-    const auto keepInView = [this] {
-        if (lstFolders->currentIndex().isValid())
-            lstFolders->scrollTo(lstFolders->currentIndex());
-    };
-    connect(model, &QFileSystemModel::directoryLoaded, this, keepInView);
-    connect(model, &QFileSystemModel::layoutChanged, this, keepInView);
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this] { ScrollToCurrentFolder(); });
+    connect(model, &QFileSystemModel::layoutChanged, this, [this] { ScrollToCurrentFolder(); });
     delete old;
 }
 
@@ -422,7 +422,25 @@ void TfrmExplorer::SetPath(const QString& Path)
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         lstFolders->expand(parent);
     lstFolders->setCurrentIndex(index);
+    ScrollToCurrentFolder();
+}
+
+void TfrmExplorer::ScrollToCurrentFolder()
+{
+    const QModelIndex index = lstFolders->currentIndex();
+    if (!index.isValid())
+        return;
     lstFolders->scrollTo(index);
+    // Sideways, the folder's name is brought into view, its start first.
+    const QRect row = lstFolders->visualRect(index);
+    const int width = lstFolders->viewport()->width();
+    const int right = row.left() + lstFolders->sizeHintForIndex(index).width();
+    int shift = std::max(0, right - width);
+    shift = std::min(shift, row.left());
+    if (row.left() < 0)
+        shift = row.left();
+    QScrollBar* bar = lstFolders->horizontalScrollBar();
+    bar->setValue(bar->value() + shift);
 }
 
 void TfrmExplorer::SelectFolder(const QString& Folder)

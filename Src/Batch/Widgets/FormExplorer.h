@@ -156,6 +156,8 @@ private:
     QAction* AddAction(const char* Name, const QString& Caption, const QString& Hint, const char* Image);
     void SetImages(const TPngImageList& Images);
     void BuildTree();
+    // Shows the tree's current folder, scrolling down and sideways as needed.
+    void ScrollToCurrentFolder();
     void lstFoldersChange();
     void lstFilesDblClick();
     void SelectFolder(const QString& Folder);

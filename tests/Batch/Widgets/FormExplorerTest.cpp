@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -343,20 +344,29 @@ TEST_F(ExplorerFixture, TheTreeShowsTheCurrentFolderAmongManyOnceItsParentsAreRe
     const QString dir = NewTempFolder();
     for (int i = 0; i < 600; ++i)
         QDir(dir).mkdir(QString("d%1").arg(i, 3, 10, QChar('0')));
-    const QString current = dir + "/d450";
+    QDir(dir).mkpath("d450/a longer folder name");
+    const QString current = dir + "/d450/a longer folder name";
     Preset("FormExplorer", "Path", current);
     Start();
     TfrmExplorer* explorer = ShowExplorer();
     QTreeView* tree = explorer->Folders();
     const auto shown = [&] {
         const QModelIndex index = tree->currentIndex();
-        return index.isValid() && explorer->GetPath() == current &&
-               tree->viewport()->rect().contains(tree->visualRect(index));
+        const QRect row = tree->visualRect(index);
+        const QRect view = tree->viewport()->rect();
+        return index.isValid() && explorer->GetPath() == current && row.top() >= view.top() &&
+               row.bottom() <= view.bottom() && row.intersects(view);
     };
     ASSERT_TRUE(QTest::qWaitFor(shown, 10000));
-    // It stays in view once everything is read.
+    // It stays in view once everything is read, with its whole name, scrolled sideways.
     QTest::qWait(500);
     EXPECT_TRUE(shown());
+    const QRect row = tree->visualRect(tree->currentIndex());
+    const int name = tree->fontMetrics().horizontalAdvance("a longer folder name");
+    EXPECT_GE(row.width(), name);
+    EXPECT_GE(row.left(), 0);
+    EXPECT_LE(row.left() + name, tree->viewport()->width());
+    EXPECT_GT(tree->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(ExplorerFixture, TheMenuEnablesByTheSelectedTypes)
