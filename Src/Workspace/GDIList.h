@@ -126,6 +126,8 @@ public:
     QString GetText() const { return FText; }
     // The caption fitted to the item's room, measured when first asked for after a change.
     QString GetSmallText();
+    // The width the caption is drawn clipped to.
+    int TextClipWidth() const;
     QString GetHint() const { return FHint; }
     void SetHint(const QString& Value) { FHint = Value; }
     int GetWidth() const { return FWidth; }

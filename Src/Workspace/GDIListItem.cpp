@@ -65,15 +65,20 @@ std::unique_ptr<TGPFont> TGDIListItem::GetFont()
     return std::make_unique<TGPFont>(font.family(), float(points * 96 / 72));
 }
 
+int TGDIListItem::TextClipWidth() const
+{
+    int width = FWidth - 4;
+    if (FTextPosition == TTextPosition::tpAfterBitmap && FShowBitmap)
+        width -= FBitmap.GetWidth();
+    return std::max(0, width);
+}
+
 void TGDIListItem::DrawText(TGPGraphics& Canvas, float X, float Y)
 {
     if (!FShowText)
         return;
-    int width = FWidth - 4;
-    if (FTextPosition == TTextPosition::tpAfterBitmap && FShowBitmap)
-        width -= FBitmap.GetWidth();
     const TGPRect previous = Canvas.GetClip();
-    const TGPRect room = IntersectRect(previous, {int(X), int(Y), std::max(0, width), FHeight});
+    const TGPRect room = IntersectRect(previous, {int(X), int(Y), TextClipWidth(), FHeight});
     if (room.IsEmpty())
         return;
     Canvas.SetClip(room);
@@ -172,7 +177,9 @@ QString TGDIListItem::GetSmallText()
             room = FWidth;
         else if (FShowBitmap)
             room = FWidth - FBitmap.GetWidth() - FSpaceAfterText;
-        FSmallText = TruncText(FText, room);
+        // A caption is drawn clipped four pixels short of its cell: one that would reach
+        // into those pixels is shortened too, so it ends in dots instead of being cut.
+        FSmallText = TruncText(FText, std::min(room, TextClipWidth()));
         FSmallTextStale = false;
     }
     return FSmallText;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,25 @@ TEST(GDIListText, DejaVuCaptionsFitTheirRoom)
     tiny->SetWidth(item->Bitmap().GetWidth() + 3);
     tiny->SetCaption("Wide");
     EXPECT_EQ(tiny->GetSmallText(), "...");
+}
+
+TEST(GDIListText, ACaptionReachingIntoTheClippedEdgeEndsInDots)
+{
+    TGDIList list;
+    list.resize(200, 200);
+    list.SetItemType(TItemType::itLargeList);
+    ShowExposed(list);
+    TGDIListItem* item = list.GetItem(list.Add(Item("Icon 1000 (4)")));
+    const int bitmap = item->Bitmap().GetWidth();
+    const int text = int(std::ceil(item->GetTextSize("Icon 1000 (4)").width()));
+    // Wide enough for the caption in the room the shortening allows, not in the clip.
+    for (const int spare : {0, 2})
+        for (const bool fits : {false, true}) {
+            item->SetWidth(bitmap + text + spare + (fits ? 4 : 0));
+            item->SetCaption("Icon 1000 (4)");
+            EXPECT_EQ(item->GetSmallText().endsWith("..."), !fits) << spare;
+            EXPECT_LE(item->GetTextSize(item->GetSmallText()).width(), item->TextClipWidth()) << spare;
+        }
 }
 
 TEST(GDIListCells, CellSizePerItemType)
