@@ -430,13 +430,14 @@ uint32_t TProcessFilter::ProcessPixel(int x, int y, const TGPBitmap& bitmap, con
 }
 
 std::function<uint32_t(int x, int y)> TProcessFilter::PixelFilter(const TGPBitmap& bitmap, const TFilterRecord& filter,
-                                                                  bool onAlpha) const
+                                                                  bool onAlpha, int64_t pixelCount) const
 {
     struct TPrepared {
         TKernel Kernel;
         TBitmapReadView Source;
     };
-    const auto prepared = std::make_shared<const TPrepared>(TPrepared{TKernel(filter, 0), bitmap.ReadView()});
+    const auto prepared =
+        std::make_shared<const TPrepared>(TPrepared{TKernel(filter, pixelCount * 4), bitmap.ReadView()});
     return [prepared, onAlpha](int x, int y) -> uint32_t {
         const TBitmapReadView& src = prepared->Source;
         if (!src || x < 0 || y < 0 || x >= src.Width() || y >= src.Height())

@@ -91,9 +91,10 @@ public:
     uint32_t ProcessPixel(int x, int y, const TGPBitmap& bitmap, const TFilterRecord& filter, bool onAlpha) const;
     // ProcessPixel as a function of (x, y) with the kernel prepared once, for callers
     // that filter many single pixels of one bitmap. It reads the bitmap while it lives,
-    // so the bitmap must outlive it unchanged.
+    // so the bitmap must outlive it unchanged. pixelCount, how many pixels the caller
+    // expects to filter, lets the preparation build the kernel's lookup when it pays.
     std::function<uint32_t(int x, int y)> PixelFilter(const TGPBitmap& bitmap, const TFilterRecord& filter,
-                                                      bool onAlpha) const;
+                                                      bool onAlpha, int64_t pixelCount = 0) const;
 };
 
 // Gives the model's sharpening the built-in kernels: slLess ftSharpenLess, slNormal

@@ -78,7 +78,7 @@ protected:
 
     // Whether a stroke is running: the press found a target.
     bool InStroke() const { return !OrigBmp.IsNull(); }
-    void FreeStroke();
+    virtual void FreeStroke();
 
     TGPRect RefreshRect;
     // Path points walked since the last dab.

@@ -66,6 +66,13 @@ void TToolBlur::ClosePanel()
     Panel()->FormDestroy();
 }
 
+void TToolBlur::FreeStroke()
+{
+    FStrokeFilter = nullptr;
+    FFiltered = std::vector<uint8_t>();
+    TPaintTool::FreeStroke();
+}
+
 TFilterRecord TToolBlur::GetFilter(int Level) const
 {
     switch (Level) {
@@ -112,17 +119,28 @@ void TToolBlur::DrawBrush(int& X, int& Y, bool Dynamic, bool Show)
     } else {
         brush.MakeBrushNormal();
     }
-    const TFilterRecord kernel = GetFilter(Panel()->GetLevel());
-    const bool onAlpha = FilterOnAlpha();
-    const TGPBitmap& source = OrigBmp;
-    const TGDIBitmap::TPixelFilter filter = TProcessFilter().PixelFilter(source, kernel, onAlpha);
     TGPBitmap* target = Target();
-    if (!target || target->GetWidth() != source.GetWidth() || target->GetHeight() != source.GetHeight())
+    const int width = OrigBmp.GetWidth();
+    if (!target || target->GetWidth() != width || target->GetHeight() != OrigBmp.GetHeight())
         return;
-    if (const TGPBitmap* mask = FrameMask())
-        TGDIBitmap::FilterMask(brush.Brush(), *target, *mask, X, Y, filter);
-    else
-        TGDIBitmap::Filter(brush.Brush(), *target, X, Y, filter);
+    if (!FStrokeFilter) {
+        const int64_t pixels = int64_t(width) * OrigBmp.GetHeight();
+        FStrokeFilter = TProcessFilter().PixelFilter(OrigBmp, GetFilter(Panel()->GetLevel()), FilterOnAlpha(), pixels);
+        FFiltered.assign(size_t(pixels), 0);
+    }
+    if (const TGPBitmap* mask = FrameMask()) {
+        TGDIBitmap::FilterMask(brush.Brush(), *target, *mask, X, Y, FStrokeFilter);
+    } else {
+        // A filtered pixel depends on the stroke-start copy alone: one the stroke already
+        // filtered keeps its value.
+        TGDIBitmap::Filter(brush.Brush(), *target, X, Y, [this, target, width](int x, int y) {
+            uint8_t& done = FFiltered[size_t(y) * size_t(width) + size_t(x)];
+            if (done)
+                return target->GetPixel(x, y);
+            done = 1;
+            return FStrokeFilter(x, y);
+        });
+    }
     if (Show)
         ShowRect({X, Y, DabSize(), DabSize()});
 }

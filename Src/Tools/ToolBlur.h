@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Model/GDIUtils.h"
 #include "Processing/Filters.h"
 #include "Tools/PaintTool.h"
+
+#include <vector>
 
 namespace velto {
 
@@ -27,6 +30,13 @@ protected:
     int DabSize() const override;
     int PathSpacing() const override;
     void ClosePanel() override;
+    void FreeStroke() override;
+
+private:
+    // The kernel of the running stroke over its stroke-start copy, prepared at its
+    // first dab, and a mark for each pixel it already filtered.
+    TGDIBitmap::TPixelFilter FStrokeFilter;
+    std::vector<uint8_t> FFiltered;
 };
 
 // Sharpens under the dab the same way, with its own three kernels.

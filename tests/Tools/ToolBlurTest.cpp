@@ -3,8 +3,10 @@
 #include "Model/Selection.h"
 #include "PaintTestSupport.h"
 #include "Platform/PngCodec.h"
+#include "Services/Core/Settings.h"
 #include "Support/TestSupport.h"
 #include "Tools/FormToolBlur.h"
+#include "Tools/ToolManager.h"
 #include "Workspace/GDITrackBarEdit.h"
 
 #include <QFile>
@@ -15,8 +17,29 @@ using test::Mouse;
 
 namespace {
 
+// A tool of the blur family that notes the top-left corner of every dab it lays.
+template <class Base> class Recording : public Base {
+public:
+    explicit Recording(std::vector<TPoint>& Corners) : FCorners(Corners) {}
+    void DrawBrush(int& X, int& Y, bool Dynamic, bool Show) override
+    {
+        Base::DrawBrush(X, Y, Dynamic, Show);
+        FCorners.push_back({X, Y});
+    }
+
+private:
+    std::vector<TPoint>& FCorners;
+};
+
 class ToolBlurTest : public test::PaintToolTest {
 protected:
+    ToolBlurTest()
+    {
+        Fixture.Tools->RegisterTool(TToolClass::tcBlur,
+                                    [this] { return std::make_unique<Recording<TToolBlur>>(Corners); });
+        Fixture.Tools->RegisterTool(TToolClass::tcSharpen,
+                                    [this] { return std::make_unique<Recording<TToolSharpen>>(Corners); });
+    }
     TToolBlur* Select(QAction* Action, int Size, int Level)
     {
         Action->trigger();
@@ -36,6 +59,8 @@ protected:
             bitmap.SetPixel(10, y, 0xFF000000u);
         return bitmap;
     }
+
+    std::vector<TPoint> Corners;
 };
 
 int Sum(const TFilterRecord& Filter)
@@ -102,6 +127,60 @@ TEST_F(ToolBlurTest, ALineSpreadsOncePerStrokeAndAgainInASecondStroke)
         second.Move({x, 10});
     second.Release({10, 10});
     EXPECT_EQ(sameUnderTheDab(Frame(fresh)), 0);
+}
+
+TEST_F(ToolBlurTest, AStrokeOfManyDabsGivesEachCoveredPixelItsKernelValueOverTheStartCopy)
+{
+    // Colour under transparent pixels and a path that crosses itself: every pixel under
+    // the inner part of any dab equals the kernel applied to the picture as the stroke
+    // found it, every other pixel stays.
+    TGPBitmap start = test::RandomBitmap(48, 32, 23);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+            if ((x * 3 + y) % 7 == 0)
+                start.SetPixel(x, y, start.GetPixel(x, y) & 0x00FFFFFFu);
+    ASSERT_NE(Setting, nullptr);
+    const bool onAlpha = Setting->FilterOnAlpha;
+    const struct {
+        QAction* Action;
+        int Level;
+        bool OnAlpha;
+    } cases[] = {{Fixture.Palette->actBlur, 3, true},
+                 {Fixture.Palette->actBlur, 1, false},
+                 {Fixture.Palette->actSharpen, 2, true},
+                 {Fixture.Palette->actSharpen, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("level %1 on alpha %2").arg(c.Level).arg(c.OnAlpha).toStdString());
+        Setting->FilterOnAlpha = c.OnAlpha;
+        TfrmCanvas* window = OpenBitmap(start);
+        TToolBlur* tool = Select(c.Action, 9, c.Level);
+        ASSERT_NE(tool, nullptr);
+        tool->Panel()->Brush().SetSpacing(20);
+        tool->Panel()->RefreshBrush();
+        tool->Panel()->Brush().MakeBrushNormal();
+        const TGPBitmap dab = tool->Panel()->Brush().Brush().Clone();
+        Corners.clear();
+        Mouse mouse(window->imgCanvas->Image());
+        mouse.Enter();
+        mouse.Press({6, 6});
+        for (const QPoint point : {QPoint{40, 6}, QPoint{6, 20}, QPoint{42, 26}, QPoint{20, 2}, QPoint{24, 30}})
+            mouse.Move(point);
+        mouse.Release({24, 30});
+        ASSERT_GT(Corners.size(), 30u);
+        const TFilterRecord kernel = tool->GetFilter(c.Level);
+        TGPBitmap expected = start.Clone();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 48; ++x)
+                for (const TPoint& corner : Corners)
+                    if ((dab.GetPixel(x - corner.X, y - corner.Y) >> 24) > 128) {
+                        expected.SetPixel(x, y, TProcessFilter().ProcessPixel(x, y, start, kernel, c.OnAlpha));
+                        break;
+                    }
+        EXPECT_EQ(Differences(Frame(window), expected), "");
+        window->SetModified(false);
+        window->close();
+    }
+    Setting->FilterOnAlpha = onAlpha;
 }
 
 TEST_F(ToolBlurTest, ThePixelsUnderTheDabsSoftRimStay)
