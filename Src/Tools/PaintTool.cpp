@@ -1,5 +1,6 @@
 #include "Tools/PaintTool.h"
 
+#include "Model/GDIUtils.h"
 #include "Model/ObserverBase.h"
 #include "Model/Selection.h"
 #include "Model/VTImage.h"
@@ -28,6 +29,24 @@ TSelection* SelectionOf(TfrmCanvas* Window)
     return document ? document->FSelection.get() : nullptr;
 }
 
+// Bitmap becomes a copy of Source, written over its own pixels when it has Source's size.
+void CopyOver(TGPBitmap& Bitmap, const TGPBitmap& Source)
+{
+    if (Bitmap.GetWidth() != Source.GetWidth() || Bitmap.GetHeight() != Source.GetHeight())
+        Bitmap = Source.Clone();
+    else
+        TGDIBitmap::Copy(Source, Bitmap, 0, 0, Source.GetWidth(), Source.GetHeight());
+}
+
+// Bitmap becomes transparent black of W x H, cleared in place when it has that size.
+void ClearOver(TGPBitmap& Bitmap, int W, int H)
+{
+    if (Bitmap.GetWidth() != W || Bitmap.GetHeight() != H)
+        Bitmap = TGPBitmap(W, H);
+    else
+        Bitmap.Fill(0u);
+}
+
 } // namespace
 
 TPaintTool::TPaintTool()
@@ -40,8 +59,7 @@ TPaintTool::TPaintTool()
 
 void TPaintTool::FreeStroke()
 {
-    TmpBmp = TGPBitmap();
-    OrigBmp = TGPBitmap();
+    FInStroke = false;
 }
 
 void TPaintTool::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int Y)
@@ -55,9 +73,10 @@ void TPaintTool::MouseDown(Qt::MouseButton Button, TShiftState Shift, int X, int
     TGPBitmap* target = Target();
     if (!target || target->IsNull())
         return;
-    OrigBmp = target->Clone();
+    CopyOver(OrigBmp, *target);
     if (FUsesStrokeLayer)
-        TmpBmp = TGPBitmap(target->GetWidth(), target->GetHeight());
+        ClearOver(TmpBmp, target->GetWidth(), target->GetHeight());
+    FInStroke = true;
     Spacing = 1;
     const int size = DabSize();
     int x = ImgStart.X - size / 2;
@@ -126,6 +145,8 @@ void TPaintTool::MouseLeave()
 void TPaintTool::Deactivate()
 {
     FreeStroke();
+    TmpBmp = TGPBitmap();
+    OrigBmp = TGPBitmap();
     RemovePainter();
     ClosePanel();
     TTool::Deactivate();

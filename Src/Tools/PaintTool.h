@@ -77,17 +77,21 @@ protected:
     void MovePointer();
 
     // Whether a stroke is running: the press found a target.
-    bool InStroke() const { return !OrigBmp.IsNull(); }
+    bool InStroke() const { return FInStroke; }
+    // Ends the stroke. Its bitmaps keep their memory for the next press, which writes
+    // over it rather than having a large frame's worth allocated and cleared anew.
     virtual void FreeStroke();
 
     TGPRect RefreshRect;
     // Path points walked since the last dab.
     int Spacing = 0;
     // The stroke layer, only for tools that set FUsesStrokeLayer, and the target at the
-    // press; both exist only during a stroke.
+    // press; they hold the stroke's pixels only while it runs, and their memory until
+    // the tool goes.
     TGPBitmap TmpBmp;
     TGPBitmap OrigBmp;
     bool FUsesStrokeLayer = false;
+    bool FInStroke = false;
 };
 
 } // namespace velto
