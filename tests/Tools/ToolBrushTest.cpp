@@ -173,6 +173,45 @@ TEST_F(ToolBrushTest, BackAndForthInOneStrokeActsOnceAndASecondStrokeAgain)
     EXPECT_LT(Frame(window).GetPixel(20, 12) & 0xFF, afterFirst & 0xFF) << "a second stroke darkens again";
 }
 
+TEST_F(ToolBrushTest, EachStrokeStartsFromTheFrameAsTheOneBeforeLeftItAlsoAfterACancelledOne)
+{
+    const TGPBitmap start = Backdrop(48, 24);
+    TfrmCanvas* window = OpenBitmap(start);
+    TToolBrush* brush = SelectBrush(9);
+    SetMode(brush, bmMultiply);
+    ColorMngr->SetFGColor(0xA0306090u);
+    const TGPBitmap dab = Dab(brush);
+    const std::unique_ptr<TBlend> multiply = TBlendUtility::BlendFactory(bmMultiply);
+    Mouse mouse(window->imgCanvas->Image());
+    mouse.Enter();
+    auto stroke = [&](const std::vector<QPoint>& Points) {
+        Corners.clear();
+        mouse.Press(Points.front());
+        for (const QPoint& point : Points)
+            mouse.Move(point);
+        mouse.Release(Points.back());
+    };
+    stroke({{6, 8}, {30, 8}, {40, 16}});
+    TGPBitmap expected = ModelStroke(start, dab, Corners, *multiply);
+    ASSERT_EQ(Differences(Frame(window), expected), "");
+    stroke({{40, 8}, {10, 16}});
+    expected = ModelStroke(expected, dab, Corners, *multiply);
+    ASSERT_EQ(Differences(Frame(window), expected), "");
+
+    // A frame switch cancels a running stroke: the frame is put back as it found it.
+    mouse.Press({20, 12});
+    mouse.Move({36, 12});
+    ASSERT_NE(Differences(Frame(window), expected), "");
+    SubjectMngr->FImageSelected->Notify();
+    EXPECT_EQ(Differences(Frame(window), expected), "");
+    mouse.Release({36, 12});
+    EXPECT_EQ(Differences(Frame(window), expected), "");
+
+    stroke({{24, 4}, {24, 20}, {4, 20}});
+    expected = ModelStroke(expected, dab, Corners, *multiply);
+    EXPECT_EQ(Differences(Frame(window), expected), "");
+}
+
 TEST_F(ToolBrushTest, ATransparentColourErasesAndTheRightButtonPaintsTheBackground)
 {
     const TGPBitmap start = Filled(24, 24, 0xFF3060C0u);
