@@ -1,6 +1,7 @@
 #include "Formats/VelIO.h"
 
 #include "Model/Convert.h"
+#include "Model/History.h"
 #include "Model/Selection.h"
 #include "Model/VTLayeredImage.h"
 #include "Platform/ByteCursor.h"
@@ -17,6 +18,20 @@
 namespace velto {
 
 namespace {
+
+// Pixels that are still shared are the same without a look at them.
+bool SamePixels(const TGPBitmap& A, const TGPBitmap& B)
+{
+    if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight())
+        return false;
+    if (A.Image().constBits() == B.Image().constBits())
+        return true;
+    const size_t bytes = size_t(A.GetWidth()) * 4;
+    for (int y = 0; y < A.GetHeight(); ++y)
+        if (std::memcmp(A.ScanLine(y), B.ScanLine(y), bytes) != 0)
+            return false;
+    return true;
+}
 
 bool WithinCaps(int64_t width, int64_t height)
 {
@@ -174,7 +189,7 @@ TVelIO::TReadStatus TVelIO::ReadLayers(QIODevice& Stream, std::vector<TVelLayer>
 }
 
 bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers, int Selected,
-                         const TGPBitmap* Preview)
+                         const TGPBitmap* Preview, std::vector<QByteArray>* Written)
 {
     if (Layers.empty() || Layers.size() > 0xFFFF)
         return false;
@@ -201,7 +216,14 @@ bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers
     // Fast deflate: the file is written on every layered undo step.
     std::vector<QByteArray> pngs(Layers.size());
     std::vector<char> encoded(Layers.size(), 0);
-    ForEachInParallel(Layers.size(), [&](size_t i) { encoded[i] = TPngCodec::Encode(Layers[i].Bitmap, pngs[i], 1); });
+    ForEachInParallel(Layers.size(), [&](size_t i) {
+        if (Layers[i].Png.isEmpty()) {
+            encoded[i] = TPngCodec::Encode(Layers[i].Bitmap, pngs[i], 1);
+        } else {
+            pngs[i] = Layers[i].Png;
+            encoded[i] = 1;
+        }
+    });
     if (std::find(encoded.begin(), encoded.end(), 0) != encoded.end())
         return false;
 
@@ -232,6 +254,8 @@ bool TVelIO::WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers
         if (Stream.write(block) != block.size() || Stream.write(png) != png.size())
             return false;
     }
+    if (Written)
+        *Written = std::move(pngs);
     return true;
 }
 
@@ -309,6 +333,8 @@ bool TVelIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
         layer.LockPosition = frame->FLockPosition;
         layer.LockPixels = frame->FLockPixels;
         layer.LockAlpha = frame->FLockAlpha;
+        if (const TSnapshotCache* last = frame->FLastPng.get(); last && SamePixels(last->Pixels, frame->FBitmap))
+            layer.Png = last->File;
         layers.push_back(std::move(layer));
     }
     std::optional<TGPBitmap> preview;
@@ -317,7 +343,14 @@ bool TVelIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
         preview->Fill(0u);
         layered->RenderToBitmap(*preview);
     }
-    return WriteLayers(Stream, layers, layered->SelectedIndex(), preview ? &*preview : nullptr);
+    std::vector<QByteArray> written;
+    if (!WriteLayers(Stream, layers, layered->SelectedIndex(), preview ? &*preview : nullptr, &written))
+        return false;
+    for (int i = 0; i < layered->GetImageCount(); ++i) {
+        const TVTImageLayer* frame = layered->Layer(i);
+        frame->FLastPng = std::make_unique<TSnapshotCache>(TSnapshotCache{frame->FBitmap, written[size_t(i)]});
+    }
+    return true;
 }
 
 std::optional<TGPBitmap> TVelIO::LoadPreview(const QString& FileName)

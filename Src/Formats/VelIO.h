@@ -40,6 +40,9 @@ struct TVelLayer {
     bool LockPosition = false;
     bool LockPixels = false;
     bool LockAlpha = false;
+    // The pixels already encoded as PNG, written as they are; empty: WriteLayers
+    // encodes them.
+    QByteArray Png;
 };
 
 // Reader and writer of the layered image format (".vel").
@@ -76,9 +79,10 @@ public:
     // that was kept.
     static TReadStatus ReadLayers(QIODevice& Stream, std::vector<TVelLayer>& Layers, int& Selected);
     // Writes the file; without Preview the preview flag and size are 0. The position is
-    // written as 0: layers of this program always lie at the origin.
+    // written as 0: layers of this program always lie at the origin. Written, when
+    // given, receives each layer's PNG as the file carries it.
     static bool WriteLayers(QIODevice& Stream, const std::vector<TVelLayer>& Layers, int Selected,
-                            const TGPBitmap* Preview);
+                            const TGPBitmap* Preview, std::vector<QByteArray>* Written = nullptr);
     // The stored preview: none when the file has none or it does not decode.
     static TReadStatus ReadPreview(QIODevice& Stream, std::optional<TGPBitmap>& Preview);
 };

@@ -139,6 +139,10 @@ public:
     QString FName;
     int16_t FPosX = 0;
     int16_t FPosY = 0;
+    // The PNG that last carried the layer's pixels in a layered file, with those pixels
+    // (shared until either side is written), so that writing the document again encodes
+    // only the layers that changed.
+    mutable std::unique_ptr<TSnapshotCache> FLastPng;
 
 private:
     uint8_t FOpacity = 100;

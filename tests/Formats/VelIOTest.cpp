@@ -306,4 +306,45 @@ TEST(VelIODocument, AnUndoSnapshotIsTheSavedFileWrittenIntoItsReservedName)
     THistoryFolder::SetPath({});
 }
 
+TEST(VelIODocument, WritingAgainReusesTheUnchangedLayersAndMatchesAFreshWriteEachTime)
+{
+    RegisterDocumentFormats();
+    TVTLayeredImage doc;
+    doc.FVerbose = false;
+    doc.FSavePreview = false;
+    for (int i = 0; i < 3; ++i) {
+        doc.AddNewImage(20, 12, bc32Bits);
+        doc.Layer(i)->FBitmap = test::RandomBitmap(20, 12, uint32_t(7 + i));
+    }
+    auto write = [](TVTLayeredImage& Document) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(WriteDocument(dfVel, Document, buffer));
+        return buffer.data();
+    };
+    auto fresh = [&] {
+        const std::unique_ptr<TVTMultiImage> copy = doc.Clone();
+        auto* layered = dynamic_cast<TVTLayeredImage*>(copy.get());
+        EXPECT_NE(layered, nullptr);
+        layered->FSavePreview = false;
+        return layered ? write(*layered) : QByteArray();
+    };
+    const QByteArray first = write(doc);
+    EXPECT_EQ(first, fresh());
+    // Written in place, given the same pixels in new memory, and put back as they were.
+    doc.Layer(1)->FBitmap.SetPixel(3, 4, 0x80FF00FFu);
+    doc.Layer(2)->FBitmap = doc.Layer(2)->FBitmap.Clone();
+    const QByteArray second = write(doc);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, fresh());
+    std::vector<TVelLayer> back;
+    int selected = -1;
+    ASSERT_EQ(Read(second, back, selected), TVelIO::vrOk);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[1].Bitmap.GetPixel(3, 4), 0x80FF00FFu);
+    EXPECT_TRUE(test::SameArgb(back[0].Bitmap, doc.Layer(0)->FBitmap));
+    doc.Layer(1)->FBitmap.SetPixel(3, 4, test::RandomBitmap(20, 12, 8).GetPixel(3, 4));
+    EXPECT_EQ(write(doc), first);
+}
+
 } // namespace velto
