@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <vector>
 
 namespace velto {
 
@@ -46,6 +49,58 @@ void ClearOver(TGPBitmap& Bitmap, int W, int H)
     else
         Bitmap.Fill(0u);
 }
+
+// The area of the dabs of one path walk as horizontal bands, each the smallest
+// rectangle that holds the parts of the dabs that fall into it: a long diagonal move
+// is shown without the rest of its bounding box.
+class TDabBands {
+public:
+    explicit TDabBands(int DabSize) : FHeight(std::max(DabSize, 16)) {}
+    void Add(const TGPRect& Dab)
+    {
+        const int bottom = Dab.Y + Dab.Height;
+        for (int band = FloorDiv(Dab.Y); band * FHeight < bottom; ++band) {
+            const int top = std::max(Dab.Y, band * FHeight);
+            const int end = std::min(bottom, (band + 1) * FHeight);
+            TGPRect& rect = FBands[band];
+            if (rect.IsEmpty()) {
+                rect = {Dab.X, top, Dab.Width, end - top};
+                continue;
+            }
+            const int left = std::min(rect.X, Dab.X);
+            const int right = std::max(rect.X + rect.Width, Dab.X + Dab.Width);
+            const int upper = std::min(rect.Y, top);
+            const int lower = std::max(rect.Y + rect.Height, end);
+            rect = {left, upper, right - left, lower - upper};
+        }
+    }
+    bool IsEmpty() const { return FBands.empty(); }
+    std::vector<TGPRect> Rects() const
+    {
+        std::vector<TGPRect> rects;
+        for (const auto& [band, rect] : FBands)
+            rects.push_back(rect);
+        return rects;
+    }
+    TGPRect Bounds() const
+    {
+        int left = std::numeric_limits<int>::max(), top = left;
+        int right = std::numeric_limits<int>::min(), bottom = right;
+        for (const auto& [band, rect] : FBands) {
+            left = std::min(left, rect.X);
+            top = std::min(top, rect.Y);
+            right = std::max(right, rect.X + rect.Width);
+            bottom = std::max(bottom, rect.Y + rect.Height);
+        }
+        return {left, top, right - left, bottom - top};
+    }
+
+private:
+    int FloorDiv(int Y) const { return Y >= 0 ? Y / FHeight : -((-Y + FHeight - 1) / FHeight); }
+
+    int FHeight;
+    std::map<int, TGPRect> FBands;
+};
 
 } // namespace
 
@@ -215,8 +270,7 @@ void TPaintTool::WalkPath(int SpacingPx)
     Tline line(ImgPrev, ImgStop);
     line.Draw();
     const int size = DabSize();
-    bool any = false;
-    int left = 0, top = 0, right = 0, bottom = 0;
+    TDabBands bands(size);
     for (int n = 1; n <= line.PixelNumber(); ++n) {
         // A counter past the distance (the size changed during the stroke) lays the
         // next dab at once rather than never.
@@ -226,22 +280,25 @@ void TPaintTool::WalkPath(int SpacingPx)
             int x = point.X - size / 2;
             int y = point.Y - size / 2;
             DrawBrush(x, y, true, false);
-            if (!any) {
-                left = right = x;
-                top = bottom = y;
-                any = true;
-            } else {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+            bands.Add({x - 1, y - 1, size + 2, size + 2});
         }
         ++Spacing;
     }
     ComposeDabs();
-    if (any)
-        ShowRect({left - 1, top - 1, right - left + size + 2, bottom - top + size + 2});
+    if (bands.IsEmpty())
+        return;
+    TfrmCanvas* window = GetLastWindow();
+    if (PaintsOnMask() || !window) {
+        ShowRect(bands.Bounds());
+        return;
+    }
+    // Every band is rendered before any is shown, so no screen pixel of one band can
+    // show a pixel of another that is not rendered yet.
+    const std::vector<TGPRect> rects = bands.Rects();
+    for (const TGPRect& rect : rects)
+        window->Render(rect, false);
+    for (const TGPRect& rect : rects)
+        window->imgCanvas->Image()->Flush(window->ScreenRect(rect));
 }
 
 void TPaintTool::CalculateRefreshRect()

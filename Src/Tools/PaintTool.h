@@ -71,7 +71,7 @@ protected:
     // The whole quick-mask overlay rebuilt and the canvas repainted.
     void ShowWholeMask() const;
     // Walks the path from ImgPrev to ImgStop, a dab every SpacingPx points counted on
-    // from the previous move; shows the bounding box of the dabs laid.
+    // from the previous move; shows the dabs laid.
     void WalkPath(int SpacingPx);
     // Without a button: the old and new overlay rectangles are flushed.
     void MovePointer();

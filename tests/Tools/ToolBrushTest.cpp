@@ -255,6 +255,36 @@ TEST_F(ToolBrushTest, DabsFallEverySpacingPointsAndTheCountCarriesOn)
     EXPECT_EQ(Differences(shown->Clone(Frame(window).Bounds()), Frame(window)), "");
 }
 
+TEST_F(ToolBrushTest, ALongDiagonalMoveShowsEveryPixelItChangedAtEveryZoom)
+{
+    TGPBitmap start(160, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 160; ++x)
+            start.SetPixel(x, y, (x / 8 + y / 8) % 2 ? 0xFFE0E0E0u : 0x80306090u);
+    for (const int zoom : {50, 100, 200}) {
+        SCOPED_TRACE(zoom);
+        TfrmCanvas* window = OpenBitmap(start, zoom);
+        SelectBrush(12);
+        ColorMngr->SetFGColor(0xC0802040u);
+        auto at = [zoom](int X, int Y) { return QPoint(X * zoom / 100, Y * zoom / 100); };
+        Mouse mouse(window->imgCanvas->Image());
+        mouse.Enter();
+        mouse.Press(at(6, 4));
+        mouse.Move(at(150, 94));
+        mouse.Move(at(140, 10));
+        TGDIZoomImage* canvas = window->imgCanvas->Image();
+        const TGPBitmap back = canvas->GetBitmap()->Clone();
+        const TGPBitmap shown = canvas->ComposedFrame().Clone();
+        ASSERT_NE(Differences(Frame(window), start), "");
+        window->Render(true);
+        EXPECT_EQ(Differences(*canvas->GetBitmap(), back), "") << "the canvas holds every changed pixel";
+        EXPECT_EQ(Differences(canvas->ComposedFrame(), shown), "") << "the screen shows every changed pixel";
+        mouse.Release(at(140, 10));
+        window->SetModified(false);
+        window->close();
+    }
+}
+
 TEST_F(ToolBrushTest, ScatteredDabsStayInTheirRangesAndAreShown)
 {
     SetRandomSeed(5);
