@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace velto {
@@ -75,7 +76,13 @@ TfrmIconCustomization::TfrmIconCustomization() : TfrmDialog(QStringLiteral("frmI
     setWindowTitle(QStringLiteral("Icon Customization"));
     setMinimumSize(442, 235);
     auto* layout = new QVBoxLayout(this);
-    auto* folderBox = new QGroupBox(QStringLiteral(" Folder "), this);
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    auto* page = new QWidget(pages);
+    page->setObjectName(QStringLiteral("tsFolders"));
+    pages->addTab(page, QStringLiteral("Folders"));
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* folderBox = new QGroupBox(QStringLiteral(" Folder "), page);
     folderBox->setObjectName(QStringLiteral("GroupBox1"));
     auto* folderRow = new QHBoxLayout(folderBox);
     edtFolder = new QLineEdit(folderBox);
@@ -85,7 +92,7 @@ TfrmIconCustomization::TfrmIconCustomization() : TfrmDialog(QStringLiteral("frmI
     btnBrowse->setToolTip(QStringLiteral("Browse"));
     folderRow->addWidget(edtFolder, 1);
     folderRow->addWidget(btnBrowse);
-    auto* iconBox = new QGroupBox(QStringLiteral(" Icon "), this);
+    auto* iconBox = new QGroupBox(QStringLiteral(" Icon "), page);
     iconBox->setObjectName(QStringLiteral("GroupBox2"));
     auto* iconRow = new QHBoxLayout(iconBox);
     imgIcon = new TGDIImage(iconBox);
@@ -100,17 +107,18 @@ TfrmIconCustomization::TfrmIconCustomization() : TfrmDialog(QStringLiteral("frmI
     iconRow->addStretch(1);
     iconRow->addWidget(btnCustomize);
     iconRow->addWidget(btnRemove);
-    layout->addWidget(folderBox);
-    layout->addWidget(iconBox);
-    layout->addStretch(1);
+    pageLayout->addWidget(folderBox);
+    pageLayout->addWidget(iconBox);
+    pageLayout->addStretch(1);
+    layout->addWidget(pages, 1);
     QLayout* buttons = CreateButtons(QStringLiteral("OK"), QStringLiteral("Cancel"));
     btnApply = new QPushButton(QStringLiteral("Apply"), this);
     btnApply->setObjectName(QStringLiteral("btnApply"));
     btnApply->setEnabled(false);
     buttons->addWidget(btnApply);
     layout->addLayout(buttons);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{folderBox, edtFolder, btnBrowse, iconBox, btnCustomize, btnRemove, btnApply})
+    for (QWidget* control : std::initializer_list<QWidget*>{pages, folderBox, edtFolder, btnBrowse, iconBox,
+                                                            btnCustomize, btnRemove, btnApply})
         Components().Add(control);
     Setting = std::make_unique<TfrmIconCustomizationSettings>();
     connect(edtFolder, &QLineEdit::textChanged, this, [this] { edtFolderChange(); });
