@@ -21,14 +21,18 @@ void SetParallelRowsThreads(int Threads)
     ThreadLimit = std::max(Threads, 0);
 }
 
+int ParallelRowsThreads()
+{
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    return std::max(1, ThreadLimit > 0 ? std::min(threads, ThreadLimit.load()) : threads);
+}
+
 void ParallelRows(int Rows, int Width, const std::function<void(int First, int Last)>& Body, int MinBandRows)
 {
     if (Rows <= 0 || Width <= 0)
         return;
     QThreadPool* pool = QThreadPool::globalInstance();
-    int threads = pool->maxThreadCount();
-    if (ThreadLimit > 0)
-        threads = std::min(threads, ThreadLimit.load());
+    const int threads = ParallelRowsThreads();
     // A few bands per thread even out uneven rows and busy cores; beyond one round
     // their number is a whole multiple of the threads, so that no last round is left
     // to a few of them.

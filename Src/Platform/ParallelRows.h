@@ -18,5 +18,7 @@ void ParallelRows(int Rows, int Width, const std::function<void(int First, int L
 // The most threads ParallelRows uses (the pool's size when 0, the default); 1 works on
 // the calling thread only. For comparing a banded result with a serial one.
 void SetParallelRowsThreads(int Threads);
+// The most threads ParallelRows uses now.
+int ParallelRowsThreads();
 
 } // namespace velto

@@ -331,11 +331,13 @@ template <typename Sink> void BlurSums(const TBitmapReadView& src, int radius, S
             sum += weights[size_t(i)];
         rowW[size_t(x)] = sum;
     }
-    // A band starts by summing 4 r + 3 rows, so bands are kept four radii high.
+    // A band starts by summing 4 r + 3 rows, so bands are kept four radii high, or at
+    // least one band per thread at radii that large: a long start on every thread at
+    // once ends sooner than the whole frame in a few bands.
     ParallelRows(
         height, width,
         [&](int firstRow, int lastRow) { BlurBand(src, radius, weights, fractional, rowW, firstRow, lastRow, sink); },
-        4 * radius);
+        std::min(4 * radius, std::max(1, height / ParallelRowsThreads())));
 }
 
 // The averaged colour of a pixel's sums; false when the window carries no alpha.

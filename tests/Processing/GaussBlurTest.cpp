@@ -249,7 +249,7 @@ TEST(GaussBlur, RowBandsGiveWhatOneThreadGives)
     // every alpha value.
     const TGPBitmap bitmap = test::RandomBitmap(613, 509, 11);
     const TGPBitmap mask = test::RandomBitmap(613, 509, 12);
-    for (int radius : {1, 3, 10, 40})
+    for (int radius : {1, 3, 10, 40, 100})
         for (bool onAlpha : {false, true}) {
             EXPECT_TRUE(test::SameOnOneThreadAndAll(bitmap, [&](TGPBitmap& b) { GBlur(b, radius, onAlpha); }))
                 << radius;
