@@ -72,6 +72,9 @@ public:
             FServiceThread.quit();
             FServiceThread.wait();
         }
+        // The fake leaves the connection before it closes: the closing connection's thread
+        // would otherwise reach it while the fixture destroys it.
+        QDBusConnection("velto-service").unregisterObject("/org/freedesktop/FileManager1");
         QDBusConnection::disconnectFromBus("velto-service");
         QDBusConnection::disconnectFromBus("velto-link");
         TFileManagerLink::SetBusName(QString());
