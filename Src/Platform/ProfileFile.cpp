@@ -70,8 +70,10 @@ void TProfileFile::LoadFromData(const QByteArray& Data)
     QString text;
     if (Data.startsWith(Utf16Bom)) {
         FEncoding = TEncoding::Utf16Le;
+        // The code units as they are: a second byte-order mark or a lone surrogate in the
+        // text is kept, not taken as a mark or replaced.
         const QByteArray body = Data.mid(2);
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData()), body.size() / 2);
+        text = QString(reinterpret_cast<const QChar*>(body.constData()), body.size() / 2);
     } else {
         FEncoding = TEncoding::Windows1252;
         text = TCodePage::FromWindows1252(Data);

@@ -39,7 +39,10 @@ TEST(ProfileFile, AnUnchangedFileWritesBackByteForByteInEitherEncoding)
          {Utf16(Mixed), TCodePage::ToWindows1252(Mixed), TCodePage::ToWindows1252(QString(Mixed).remove('\r')),
           QByteArray("[a]\nk=v"), QByteArray(),
           // Mixed line ends, a doubled carriage return and one before the end of the file.
-          QByteArray("[a]\nk=v\r\nj=w\r\r\n\n; x\r\n"), QByteArray("[a]\r\nk=v\r"), QByteArray("\r\r\n\r")}) {
+          QByteArray("[a]\nk=v\r\nj=w\r\r\n\n; x\r\n"), QByteArray("[a]\r\nk=v\r"), QByteArray("\r\r\n\r"),
+          // UTF-16 text that starts with either byte-order mark, and a lone surrogate.
+          QByteArray("\xFF\xFE\xFF\xFE\x61\x00", 6), QByteArray("\xFF\xFE\xFE\xFF\x61\x00", 6),
+          QByteArray("\xFF\xFE\x00\xD8\x0A\x00", 6)}) {
         TProfileFile profile;
         profile.LoadFromData(data);
         EXPECT_EQ(profile.SaveToData(), data) << data.toStdString();
