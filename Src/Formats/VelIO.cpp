@@ -1,7 +1,6 @@
 #include "Formats/VelIO.h"
 
 #include "Model/Convert.h"
-#include "Model/History.h"
 #include "Model/Selection.h"
 #include "Model/VTLayeredImage.h"
 #include "Platform/ByteCursor.h"
@@ -18,20 +17,6 @@
 namespace velto {
 
 namespace {
-
-// Pixels that are still shared are the same without a look at them.
-bool SamePixels(const TGPBitmap& A, const TGPBitmap& B)
-{
-    if (A.GetWidth() != B.GetWidth() || A.GetHeight() != B.GetHeight())
-        return false;
-    if (A.Image().constBits() == B.Image().constBits())
-        return true;
-    const size_t bytes = size_t(A.GetWidth()) * 4;
-    for (int y = 0; y < A.GetHeight(); ++y)
-        if (std::memcmp(A.ScanLine(y), B.ScanLine(y), bytes) != 0)
-            return false;
-    return true;
-}
 
 bool WithinCaps(int64_t width, int64_t height)
 {
@@ -333,8 +318,8 @@ bool TVelIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
         layer.LockPosition = frame->FLockPosition;
         layer.LockPixels = frame->FLockPixels;
         layer.LockAlpha = frame->FLockAlpha;
-        if (const TSnapshotCache* last = frame->FLastPng.get(); last && SamePixels(last->Pixels, frame->FBitmap))
-            layer.Png = last->File;
+        if (frame->FLastPng && frame->FLastPng->Key == frame->FBitmap.Image().cacheKey())
+            layer.Png = frame->FLastPng->Png;
         layers.push_back(std::move(layer));
     }
     std::optional<TGPBitmap> preview;
@@ -348,7 +333,7 @@ bool TVelIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
         return false;
     for (int i = 0; i < layered->GetImageCount(); ++i) {
         const TVTImageLayer* frame = layered->Layer(i);
-        frame->FLastPng = std::make_unique<TSnapshotCache>(TSnapshotCache{frame->FBitmap, written[size_t(i)]});
+        frame->FLastPng = TVTImageLayer::TEncodedPixels{frame->FBitmap.Image().cacheKey(), written[size_t(i)]};
     }
     return true;
 }

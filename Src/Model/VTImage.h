@@ -5,10 +5,12 @@
 #include "Platform/GPBitmap.h"
 #include "Platform/Geometry.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace velto {
 
@@ -139,10 +141,14 @@ public:
     QString FName;
     int16_t FPosX = 0;
     int16_t FPosY = 0;
-    // The PNG that last carried the layer's pixels in a layered file, with those pixels
-    // (shared until either side is written), so that writing the document again encodes
-    // only the layers that changed.
-    mutable std::unique_ptr<TSnapshotCache> FLastPng;
+    // The PNG that last carried the layer's pixels in a layered file, with the content key
+    // those pixels had then (any write access to them changes it), so that writing the
+    // document again encodes only the layers that changed and holds no second copy.
+    struct TEncodedPixels {
+        qint64 Key = 0;
+        QByteArray Png;
+    };
+    mutable std::optional<TEncodedPixels> FLastPng;
 
 private:
     uint8_t FOpacity = 100;
