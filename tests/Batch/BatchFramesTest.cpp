@@ -24,12 +24,7 @@ namespace velto {
 
 namespace {
 
-// A job whose result window is a recorder kept by the test.
-struct TJob {
-    TJob() { RegisterDocumentFormats(); }
-    test::TRecordingReport Report;
-    TBatchProcess Process{[this] { return &Report; }};
-};
+using TJob = test::TRecordedJob;
 
 QString LogOf(const TJob& Job)
 {

@@ -19,11 +19,7 @@ namespace velto {
 
 namespace {
 
-struct TJob {
-    TJob() { RegisterDocumentFormats(); }
-    test::TRecordingReport Report;
-    TBatchProcess Process{[this] { return &Report; }};
-};
+using TJob = test::TRecordedJob;
 
 // The image data of an icon file, in directory order.
 std::vector<QByteArray> IconImages(const QByteArray& File)

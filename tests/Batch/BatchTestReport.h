@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Batch/BatchProcess.h"
 #include "Batch/BatchReport.h"
+#include "Formats/MultiImageIO.h"
 
 #include <QStringList>
 
@@ -34,6 +36,14 @@ public:
     bool Canceled = false;
     QStringList Lines;
     std::function<void(int Steps)> OnStep;
+};
+
+// A job whose result window is a recorder kept by the test, with the document formats
+// registered.
+struct TRecordedJob {
+    TRecordedJob() { RegisterDocumentFormats(); }
+    TRecordingReport Report;
+    TBatchProcess Process{[this] { return &Report; }};
 };
 
 } // namespace velto::test
