@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -184,25 +183,3 @@ BENCHMARK(BM_SaveAChangedShortcut)->Unit(benchmark::kMillisecond);
 } // namespace
 
 } // namespace velto
-
-int main(int argc, char** argv)
-{
-    // Private folders, so a run touches none of the user's settings.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
-    qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
-    QDir(home.path()).mkpath("run");
-    QDir(home.path()).mkpath("tmp");
-    QFile::setPermissions(home.path() + "/run",
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

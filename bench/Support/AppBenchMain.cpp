@@ -1,5 +1,6 @@
 // The entry of the benchmarks that drive windows: an offscreen application over private
-// folders, with the document formats registered as the program has them.
+// folders, with the document formats registered as the program has them; a benchmark built
+// with VELTO_BUILD_SHARE finds the presets of the build tree.
 #include "Formats/MultiImageIO.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
     qputenv("TMPDIR", (home.path() + "/tmp").toUtf8());
+#ifdef VELTO_BUILD_SHARE
+    qputenv("XDG_DATA_DIRS", VELTO_BUILD_SHARE);
+#endif
     QDir(home.path()).mkpath("run");
     QDir(home.path()).mkpath("tmp");
     QFile::setPermissions(home.path() + "/run",
