@@ -47,7 +47,8 @@ constexpr int BlendModeCount = 24;
 
 // Blends one source pixel into one destination pixel. The opacity is a percentage
 // (0..100) except for TMaskPixel, TFadePixel and TBlendMask, which take 0..255.
-// Operators hold no state between calls, so one object may serve nested loops.
+// Operators hold no state between calls, so one object may serve nested loops. Only an
+// operator whose WritesSource is true writes the source pixel.
 class TBlend {
 public:
     virtual ~TBlend() = default;
@@ -55,6 +56,7 @@ public:
     // Blends Count pixels of a row, pixel by pixel as Blend does; the modes run it as
     // one loop of their own rather than a call per pixel.
     virtual void BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const;
+    virtual bool WritesSource() const { return false; }
 };
 
 class TBlendNormal : public TBlend {
@@ -100,11 +102,19 @@ VELTO_BLEND_CLASS(TFadePixel)
 VELTO_BLEND_CLASS(TErasePixel)
 VELTO_BLEND_CLASS(TBrightenPixel)
 VELTO_BLEND_CLASS(TDarkenPixel)
-VELTO_BLEND_CLASS(TBlendBack)
 VELTO_BLEND_CLASS(TBlendNormalKeepAlpha)
 VELTO_BLEND_CLASS(TBlendMask)
 
 #undef VELTO_BLEND_CLASS
+
+// Painting behind: the two pixels are exchanged, then composed as Normal, so the old
+// destination lies over the old source and the source pixel holds the old destination.
+class TBlendBack : public TBlend {
+public:
+    void Blend(TRGBQuad* Dst, TRGBQuad* Src, int Opacity) const override;
+    void BlendRow(TRGBQuad* Dst, TRGBQuad* Src, int Count, int Opacity) const override;
+    bool WritesSource() const override { return true; }
+};
 
 // Erases like TErasePixel, but only destination pixels whose red, green and blue each
 // lie within the tolerance of the key colour.

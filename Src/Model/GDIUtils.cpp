@@ -58,17 +58,18 @@ template <class A, class B> bool Overlap(const A& a, const B& b)
 
 // Walks the clipped rectangle in destination, source and (optionally) mask together,
 // a row at a time: PerRow(dst, src, mask, count) with the mask row null without a mask.
-// Each view is validated by the bitmap itself; a failed one means no pixel changes. The
-// source view is a write view where the blend receives writable source pixels, a read
-// view where it only reads them. Rows run in bands on all the cores unless source and
-// destination share memory.
-template <class SourceView, class PerRow>
-void WalkRows(const SourceView& s, TGPBitmap& dst, const TGPRect& dstRect, const TGPBitmap* mask, PerRow perRow)
+// LockSource() locks the source rectangle after the destination is locked, so that a
+// source that is the destination itself sees the very pixels being written. Each view
+// is validated by its bitmap; a failed one means no pixel changes. Rows run in bands on
+// all the cores unless source and destination share memory.
+template <class LockSource, class PerRow>
+void WalkRows(LockSource lockSource, TGPBitmap& dst, const TGPRect& dstRect, const TGPBitmap* mask, PerRow perRow)
 {
-    if (!s)
-        return;
     const TBitmapWriteView d = dst.WriteView(dstRect);
     if (!d)
+        return;
+    const auto s = lockSource();
+    if (!s)
         return;
     const TBitmapReadView m = mask ? mask->ReadView(dstRect) : TBitmapReadView();
     if (mask && !m)
@@ -83,13 +84,22 @@ void WalkRows(const SourceView& s, TGPBitmap& dst, const TGPRect& dstRect, const
         ParallelRows(d.Height(), d.Width(), rows);
 }
 
-template <class SourceView, class PerPixel>
-void Walk(const SourceView& s, TGPBitmap& dst, const TGPRect& dstRect, const TGPBitmap* mask, PerPixel perPixel)
+// WalkRows with the source handed to an operator: writable rows of the bitmap's own
+// pixels for an operator that writes its source (painting behind); for every other one
+// read-only rows, so that blending from a bitmap never unshares its pixels nor counts as
+// a change to them. Those operators only read through the writable pointer they take.
+template <class PerRow>
+void WalkOperator(const TBlend& blend, TGPBitmap& src, const TGPRect& srcRect, TGPBitmap& dst, const TGPRect& dstRect,
+                  const TGPBitmap* mask, PerRow perRow)
 {
-    WalkRows(s, dst, dstRect, mask, [&](TRGBQuad* dp, auto* sp, const TRGBQuad* mp, int count) {
-        for (int x = 0; x < count; ++x)
-            perPixel(dp + x, sp + x, mp ? mp[x].Red : 255);
-    });
+    if (blend.WritesSource()) {
+        WalkRows([&] { return src.WriteView(srcRect); }, dst, dstRect, mask, perRow);
+        return;
+    }
+    WalkRows([&] { return src.ReadView(srcRect); }, dst, dstRect, mask,
+             [&](TRGBQuad* d, const TRGBQuad* s, const TRGBQuad* m, int count) {
+                 perRow(d, const_cast<TRGBQuad*>(s), m, count);
+             });
 }
 
 // The source row with its alpha scaled by the mask, blended as one row.
@@ -114,8 +124,8 @@ void TGDIBitmap::Blend(TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, const TBlen
     TGPRect r;
     if (Src.IsNull() || !ClipToDestination(Dst, X, Y, Src.GetWidth(), Src.GetHeight(), r))
         return;
-    WalkRows(Src.WriteView(Moved(r, -X, -Y)), Dst, r, nullptr,
-             [&](TRGBQuad* d, TRGBQuad* s, const TRGBQuad*, int count) { Blend.BlendRow(d, s, count, Opacity); });
+    WalkOperator(Blend, Src, Moved(r, -X, -Y), Dst, r, nullptr,
+                 [&](TRGBQuad* d, TRGBQuad* s, const TRGBQuad*, int count) { Blend.BlendRow(d, s, count, Opacity); });
 }
 
 void TGDIBitmap::BlendMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y,
@@ -124,7 +134,7 @@ void TGDIBitmap::BlendMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap
     TGPRect r;
     if (Src.IsNull() || !ClipToDestination(Dst, X, Y, Src.GetWidth(), Src.GetHeight(), r))
         return;
-    WalkRows(Src.ReadView(Moved(r, -X, -Y)), Dst, r, &Mask,
+    WalkRows([&] { return Src.ReadView(Moved(r, -X, -Y)); }, Dst, r, &Mask,
              [&](TRGBQuad* d, const TRGBQuad* s, const TRGBQuad* m, int count) {
                  BlendMaskedRow(d, s, m, count, Blend, Opacity);
              });
@@ -135,8 +145,8 @@ void TGDIBitmap::Merge(TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int 
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    WalkRows(Src.WriteView(r), Dst, r, nullptr,
-             [&](TRGBQuad* d, TRGBQuad* s, const TRGBQuad*, int count) { Blend.BlendRow(d, s, count, Opacity); });
+    WalkOperator(Blend, Src, r, Dst, r, nullptr,
+                 [&](TRGBQuad* d, TRGBQuad* s, const TRGBQuad*, int count) { Blend.BlendRow(d, s, count, Opacity); });
 }
 
 void TGDIBitmap::MergeMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Mask, int X, int Y, int W, int H,
@@ -145,9 +155,10 @@ void TGDIBitmap::MergeMask(const TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    WalkRows(Src.ReadView(r), Dst, r, &Mask, [&](TRGBQuad* d, const TRGBQuad* s, const TRGBQuad* m, int count) {
-        BlendMaskedRow(d, s, m, count, Blend, Opacity);
-    });
+    WalkRows([&] { return Src.ReadView(r); }, Dst, r, &Mask,
+             [&](TRGBQuad* d, const TRGBQuad* s, const TRGBQuad* m, int count) {
+                 BlendMaskedRow(d, s, m, count, Blend, Opacity);
+             });
 }
 
 void TGDIBitmap::FadeOut(TGPBitmap& Src, TGPBitmap& Dst, int X, int Y, int W, int H, const TBlend& Blend)
@@ -161,7 +172,10 @@ void TGDIBitmap::FadeOutMask(TGPBitmap& Src, TGPBitmap& Dst, const TGPBitmap& Ma
     TGPRect r;
     if (!ClipToDestination(Dst, X, Y, W, H, r))
         return;
-    Walk(Src.WriteView(r), Dst, r, &Mask, [&](TRGBQuad* d, TRGBQuad* s, int mask) { Blend.Blend(d, s, mask); });
+    WalkOperator(Blend, Src, r, Dst, r, &Mask, [&](TRGBQuad* d, TRGBQuad* s, const TRGBQuad* m, int count) {
+        for (int x = 0; x < count; ++x)
+            Blend.Blend(d + x, s + x, m[x].Red);
+    });
 }
 
 namespace {

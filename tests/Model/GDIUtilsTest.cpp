@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -304,11 +305,39 @@ TEST(GDIUtils, BandsOnAllTheCoresGiveTheSerialResult)
 
 TEST(GDIUtils, ABlendOfABitmapOntoItselfRunsInRowOrder)
 {
-    // Each row reads the row above it, as written a moment before.
+    // Each row reads the row above it, as written a moment before, also when the bitmap
+    // shares its pixels with a copy, which keeps them.
     TGPBitmap bitmap = Coordinates(300, 300);
+    const TGPBitmap copy = bitmap;
     TGDIBitmap::Blend(bitmap, bitmap, 0, 1, TRecord(), 100);
     for (int y = 1; y < 300; y += 37)
         EXPECT_EQ(bitmap.GetPixel(5, y), bitmap.GetPixel(5, 0)) << y;
+    EXPECT_EQ(copy.GetPixel(5, 299), 0xFF552B05u);
+}
+
+TEST(GDIUtils, OperatorsThatOnlyReadTheSourceLeaveItShared)
+{
+    // Neither copied out of the pixels it shares nor marked as changed: a frame that is
+    // shown or composed keeps what was remembered of its pixels (their encoded PNG).
+    TGPBitmap src = Coordinates(40, 30);
+    const TGPBitmap copy = src;
+    const TGPBitmap mask = Filled(40, 30, 0xFF808080u);
+    const qint64 key = src.Image().cacheKey();
+    const std::vector<std::pair<const char*, std::function<void(TGPBitmap&)>>> calls = {
+        {"Blend", [&](TGPBitmap& dst) { TGDIBitmap::Blend(src, dst, 3, 2, NormalBlend, 100); }},
+        {"BlendMask", [&](TGPBitmap& dst) { TGDIBitmap::BlendMask(src, dst, mask, 0, 0, TBlendMultiply(), 70); }},
+        {"Merge", [&](TGPBitmap& dst) { TGDIBitmap::Merge(src, dst, 0, 0, 40, 30, TBlendScreen(), 50); }},
+        {"MergeMask", [&](TGPBitmap& dst) { TGDIBitmap::MergeMask(src, dst, mask, 0, 0, 40, 30, NormalBlend, 100); }},
+        {"FadeOut", [&](TGPBitmap& dst) { TGDIBitmap::FadeOut(src, dst, 0, 0, 40, 30, TMaskPixel()); }},
+        {"FadeOutMask", [&](TGPBitmap& dst) { TGDIBitmap::FadeOutMask(src, dst, mask, 0, 0, 40, 30, TMaskPixel()); }},
+    };
+    for (const auto& [name, call] : calls) {
+        TGPBitmap dst = Filled(40, 30, 0x80102030u);
+        call(dst);
+        EXPECT_NE(dst.GetPixel(10, 10), 0x80102030u) << name;
+        EXPECT_EQ(src.Image().cacheKey(), key) << name;
+        EXPECT_EQ(src.Image().constBits(), copy.Image().constBits()) << name;
+    }
 }
 
 } // namespace velto
