@@ -141,8 +141,13 @@ def cases():
     raw = []
     for png in pngs:
         raw += ["-r", png] if "256x256" in png else [png]
-    yield ("ICO save, 9 frames", lambda: velto("IcoBench", "BM_IcoSave9Frames"),
-           lambda: peer(["icotool", "-c", "-o", out] + raw, ["icotool", "--version"]))
+    # icotool stores the given 256-pixel PNG as it is; so does the icon document for a
+    # frame whose pixels are unchanged since it was read. Frames with new pixels are
+    # encoded, which icotool never does: that row is Velto's cost beside the same run.
+    icotool = lambda: peer(["icotool", "-c", "-o", out] + raw, ["icotool", "--version"])
+    yield ("ICO save, 9 frames, 256² PNG as read", lambda: velto("IcoBench", "BM_IcoDocumentLoadSave9Frames/1"),
+           icotool)
+    yield ("ICO save, 9 frames, 256² PNG encoded", lambda: velto("IcoBench", "BM_IcoSave9Frames"), icotool)
 
     # The Apple icon benchmark leaves its full set (16 to 1024 pixels); icns2png reads
     # that very file, and png2icns builds a set of its own from the frames it holds.

@@ -236,10 +236,12 @@ TIcoBlockResult ReadPngBlock(QIODevice& stream, int hint, TIcoImage& image, cons
         return Result(TIcoBlockResult::ibNotSupported, 0, 0, depth == 0 ? uint8_t(data[24]) : depth);
     if (target && !target->CanInsertImage(size->width(), size->height(), TBitCount(depth)))
         return Result(TIcoBlockResult::ibInvalid);
-    auto bitmap = TPngCodec::Decode(data);
+    bool written = false;
+    auto bitmap = TPngCodec::Decode(data, &written);
     if (!bitmap || bitmap->GetWidth() != size->width() || bitmap->GetHeight() != size->height())
         return Result(TIcoBlockResult::ibInvalid);
     image.Bitmap = std::move(*bitmap);
+    image.PngBytes = written ? std::move(data) : QByteArray();
     image.BitCount = TBitCount(depth);
     image.Palette.clear();
     image.Png = true;
@@ -340,6 +342,10 @@ TIcoBlockResult TIcoIO::ReadImageBlock(QIODevice& Stream, int BitCountHint, TIco
 
 bool TIcoIO::EncodePngBlock(const TIcoImage& Image, QByteArray& Block)
 {
+    if (!Image.PngBytes.isEmpty()) {
+        Block = Image.PngBytes;
+        return true;
+    }
     return TPngCodec::Encode(Image.Bitmap, Block);
 }
 
@@ -446,7 +452,8 @@ bool TIcoIO::EncodeBmpBlock(const TIcoImage& Image, QByteArray& Block, bool& NoB
     return true;
 }
 
-bool TIcoIO::WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images, bool Cursor, bool& NoBlack)
+bool TIcoIO::WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images, bool Cursor, bool& NoBlack,
+                         std::vector<QByteArray>* Written)
 {
     if (Images.empty() || Images.size() > size_t(std::numeric_limits<int16_t>::max()))
         return false;
@@ -489,6 +496,8 @@ bool TIcoIO::WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images
     for (const QByteArray& block : blocks)
         if (Stream.write(block) != block.size())
             return false;
+    if (Written)
+        *Written = std::move(blocks);
     return true;
 }
 
@@ -535,8 +544,11 @@ bool TIcoIO::LoadImageFromStream(TVTMultiImage& Img, int BitCount, QIODevice& St
             for (int i = 0; i < frame->FPalette->Count() && i < int(image.Palette.size()); ++i)
                 frame->FPalette->SetPalette(i, image.Palette[size_t(i)]);
     }
-    if (auto* icon = dynamic_cast<TVTImageIcon*>(frame.get()))
+    if (auto* icon = dynamic_cast<TVTImageIcon*>(frame.get())) {
         icon->FCompress = image.Png;
+        if (!image.PngBytes.isEmpty())
+            icon->FLastPng = TVTImage::TEncodedPixels{icon->FBitmap.Image().cacheKey(), std::move(image.PngBytes)};
+    }
     return Img.AddNewImage(frame) >= 0;
 }
 
@@ -578,6 +590,7 @@ bool TIcoIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
         icon->SortImagesForSaving();
     const bool cursor = dynamic_cast<TVTCursor*>(&Img) != nullptr;
     std::vector<TIcoImage> images;
+    std::vector<const TVTImage*> sources;
     QString skipped;
     for (int i = 0; i < Img.GetImageCount(); ++i) {
         const TVTImage* frame = Img.GetImage(i);
@@ -595,14 +608,23 @@ bool TIcoIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
             image.Palette = frame->FPalette->Entries();
         const auto* iconFrame = dynamic_cast<const TVTImageIcon*>(frame);
         image.Png = icon && iconFrame && iconFrame->FCompress && frame->GetWidth() >= 256 && frame->GetHeight() >= 256;
+        if (image.Png && frame->FLastPng && frame->FLastPng->Key == frame->FBitmap.Image().cacheKey())
+            image.PngBytes = frame->FLastPng->Png;
         if (const auto* cursorFrame = dynamic_cast<const TVTImageCursor*>(frame)) {
             image.HotSpotX = cursorFrame->FHotSpotX;
             image.HotSpotY = cursorFrame->FHotSpotY;
         }
         images.push_back(std::move(image));
+        sources.push_back(frame);
     }
     bool noBlack = false;
-    const bool ok = WriteImages(Stream, images, cursor, noBlack);
+    std::vector<QByteArray> written;
+    const bool ok = WriteImages(Stream, images, cursor, noBlack, &written);
+    if (ok)
+        for (size_t i = 0; i < images.size(); ++i)
+            if (images[i].Png)
+                sources[i]->FLastPng =
+                    TVTImage::TEncodedPixels{sources[i]->FBitmap.Image().cacheKey(), std::move(written[i])};
     if (icon)
         icon->SortImagesForViewing();
     if (!ok)

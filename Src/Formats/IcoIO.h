@@ -43,6 +43,10 @@ struct TIcoImage {
     // empty: its palette is built from the picture by the document side.
     TColorArray Palette;
     bool Png = false;
+    // A PNG block's bytes as the file holds them, when they are of the kind the writer
+    // makes and so may stand again for Bitmap's pixels; the writer stores them instead of
+    // encoding Bitmap. Empty otherwise.
+    QByteArray PngBytes;
     int HotSpotX = 0;
     int HotSpotY = 0;
 };
@@ -97,11 +101,14 @@ public:
                                           const TVTMultiImage* Target = nullptr);
     // Writes a whole file: header, directory and blocks in the order given. NoBlack is
     // set when an indexed image's palette lacks opaque black (index 0 then stands for
-    // transparent pixels).
-    static bool WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images, bool Cursor, bool& NoBlack);
+    // transparent pixels). Written, when given, receives each image's block as the file
+    // carries it.
+    static bool WriteImages(QIODevice& Stream, const std::vector<TIcoImage>& Images, bool Cursor, bool& NoBlack,
+                            std::vector<QByteArray>* Written = nullptr);
     // One BMP block: header, palette, colour rows, AND mask.
     static bool EncodeBmpBlock(const TIcoImage& Image, QByteArray& Block, bool& NoBlack);
-    // One PNG block: 8-bit RGBA of the image's pixels, whatever its depth.
+    // One PNG block: the image's PngBytes, or else 8-bit RGBA of its pixels, whatever its
+    // depth.
     static bool EncodePngBlock(const TIcoImage& Image, QByteArray& Block);
 };
 

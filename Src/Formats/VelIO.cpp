@@ -333,7 +333,7 @@ bool TVelIO::SaveToStream(TVTMultiImage& Img, QIODevice& Stream)
         return false;
     for (int i = 0; i < layered->GetImageCount(); ++i) {
         const TVTImageLayer* frame = layered->Layer(i);
-        frame->FLastPng = TVTImageLayer::TEncodedPixels{frame->FBitmap.Image().cacheKey(), written[size_t(i)]};
+        frame->FLastPng = TVTImage::TEncodedPixels{frame->FBitmap.Image().cacheKey(), written[size_t(i)]};
     }
     return true;
 }

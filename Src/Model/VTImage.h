@@ -81,6 +81,15 @@ public:
     std::unique_ptr<THistory> FHistory;
     // The snapshot writer's memory of this frame's last snapshot; no part of its state.
     mutable std::unique_ptr<TSnapshotCache> FLastSnapshot;
+    // The PNG that last carried the frame's pixels in a file (a layer of a layered file,
+    // an icon's PNG block), with the content key those pixels had then (any write access
+    // to them changes it), so that writing the document again encodes only the frames
+    // that changed and holds no second copy of their pixels. No part of its state.
+    struct TEncodedPixels {
+        qint64 Key = 0;
+        QByteArray Png;
+    };
+    mutable std::optional<TEncodedPixels> FLastPng;
 };
 
 class TVTImageIcon : public TVTImage {
@@ -141,14 +150,6 @@ public:
     QString FName;
     int16_t FPosX = 0;
     int16_t FPosY = 0;
-    // The PNG that last carried the layer's pixels in a layered file, with the content key
-    // those pixels had then (any write access to them changes it), so that writing the
-    // document again encodes only the layers that changed and holds no second copy.
-    struct TEncodedPixels {
-        qint64 Key = 0;
-        QByteArray Png;
-    };
-    mutable std::optional<TEncodedPixels> FLastPng;
 
 private:
     uint8_t FOpacity = 100;

@@ -150,14 +150,20 @@ std::optional<QSize> TPngCodec::ReadSize(const QByteArray& data)
     return QSize(int(width), int(height));
 }
 
-std::optional<TGPBitmap> TPngCodec::Decode(const QByteArray& data)
+std::optional<TGPBitmap> TPngCodec::Decode(const QByteArray& data, bool* Written)
 {
+    if (Written)
+        *Written = false;
     const auto size = ReadSize(data);
     if (!size || !TGPBitmap::IsValidSize(size->width(), size->height()) ||
         !PngCouldHoldRows(data, uint32_t(size->width()), uint32_t(size->height())))
         return std::nullopt;
-    if (auto bitmap = TPngDeflate::Decode(data))
+    if (auto bitmap = TPngDeflate::Decode(data)) {
+        // The one-pass reader takes only well-formed RGB and RGBA; the colour type says which.
+        if (Written)
+            *Written = uint8_t(data[25]) == 6;
         return bitmap;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngOnError, PngOnWarning);
     if (!png)
         return std::nullopt;

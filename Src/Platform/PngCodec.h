@@ -15,7 +15,10 @@ class TPngCodec {
 public:
     // Size of the image the header announces, without decoding it.
     static std::optional<QSize> ReadSize(const QByteArray& data);
-    static std::optional<TGPBitmap> Decode(const QByteArray& data);
+    // Written, when given, tells whether the data is a PNG of the kind Encode writes:
+    // 8-bit RGBA, not interlaced, every checksum right and no chunk that could change
+    // the pixels. Such bytes may be stored again as they are for the pixels decoded.
+    static std::optional<TGPBitmap> Decode(const QByteArray& data, bool* Written = nullptr);
     static bool Encode(const TGPBitmap& bitmap, QByteArray& out, int compressionLevel = 6);
     // The same with a pHYs chunk of dpi dots per inch in pixels per metre.
     static bool EncodeWithResolution(const TGPBitmap& bitmap, int dpi, QByteArray& out);

@@ -7,10 +7,12 @@
 #include "Model/VTIcon.h"
 #include "Model/VTLayeredImage.h"
 #include "Platform/PngCodec.h"
+#include "Platform/PngDeflate.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -137,6 +139,107 @@ TEST_F(DocumentIO, IconRoundTripAndFailedLoadLeavesDocumentAlone)
     TVTIcon again;
     ASSERT_TRUE(again.LoadFromFile(path));
     EXPECT_EQ(again.GetImageCount(), 3);
+}
+
+TEST_F(DocumentIO, IconPngFramesAreStoredAgainAsReadUntilTheirPixelsChange)
+{
+    // A 256-pixel block as no save of ours writes it (stored, not compressed), the same
+    // with a damaged ancillary checksum, and an RGB one; beside a small BMP frame.
+    const TGPBitmap picture = test::RandomBitmap(256, 256, 3);
+    TGPBitmap opaque = picture.Clone();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            opaque.SetPixel(x, y, opaque.GetPixel(x, y) | 0xFF000000u);
+    QByteArray stored, damaged, rgb;
+    ASSERT_TRUE(TPngDeflate::Encode(picture, stored, 0, 0));
+    ASSERT_TRUE(TPngDeflate::Encode(picture, damaged, 0, 3780));
+    ASSERT_EQ(damaged.mid(37, 4), "pHYs");
+    damaged[50] = char(~damaged[50]);
+    ASSERT_TRUE(TPngCodec::Encode24(opaque, rgb));
+    struct TCase {
+        const char* Name;
+        QByteArray Block;
+        TGPBitmap Pixels;
+        bool Kept;
+    };
+    const std::vector<TCase> cases = {{"stored RGBA", stored, picture, true},
+                                      {"damaged ancillary checksum", damaged, picture, false},
+                                      {"RGB", rgb, opaque, false}};
+    const auto pngBlock = [](const QString& path) {
+        QBuffer buffer;
+        QByteArray file = test::ReadAll(path);
+        buffer.setData(file);
+        buffer.open(QIODevice::ReadOnly);
+        TIcoHeader header;
+        EXPECT_TRUE(TIcoIO::ReadHeader(buffer, header));
+        for (const TIcoDirEntry& entry : TIcoIO::ReadDirectory(buffer, header.Count))
+            if (file.mid(entry.ImageOffset, 4) == "\x89PNG")
+                return file.mid(entry.ImageOffset, entry.BytesInRes);
+        return QByteArray();
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TIcoImage> images(2);
+        images[0].Bitmap = c.Pixels;
+        images[0].Png = true;
+        images[0].PngBytes = c.Block;
+        images[1].Bitmap = test::RandomBitmap(32, 32, 4);
+        QBuffer source;
+        source.open(QIODevice::WriteOnly);
+        bool noBlack = false;
+        ASSERT_TRUE(TIcoIO::WriteImages(source, images, false, noBlack));
+        const QString path = Temp("given.ico");
+        ASSERT_TRUE(test::WriteAll(path, source.data()));
+        ASSERT_EQ(pngBlock(path), c.Block);
+
+        TVTIcon icon;
+        ASSERT_TRUE(icon.LoadFromFile(path));
+        ASSERT_EQ(icon.GetImageCount(), 2);
+        TVTImage* large = icon.GetImage(0)->GetWidth() == 256 ? icon.GetImage(0) : icon.GetImage(1);
+        const QString again = Temp("again.ico");
+        ASSERT_TRUE(icon.SaveToFile(again));
+        QByteArray fresh;
+        ASSERT_TRUE(TPngCodec::Encode(c.Pixels, fresh));
+        // Bytes of another kind are encoded as every save encodes: RGBA at the usual level.
+        EXPECT_EQ(pngBlock(again), c.Kept ? c.Block : fresh);
+        const QByteArray firstSave = test::ReadAll(again);
+        ASSERT_TRUE(icon.SaveToFile(again));
+        EXPECT_EQ(test::ReadAll(again), firstSave);
+
+        // One pixel changed: the frame is encoded anew, from its own pixels.
+        large->FBitmap.SetPixel(7, 9, 0x80123456u);
+        ASSERT_TRUE(icon.SaveToFile(again));
+        const QByteArray changed = pngBlock(again);
+        EXPECT_NE(changed, c.Block);
+        const auto back = TPngCodec::Decode(changed);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(test::SameArgb(*back, large->FBitmap));
+        TVTIcon reloaded;
+        ASSERT_TRUE(reloaded.LoadFromFile(again));
+        ASSERT_EQ(reloaded.GetImageCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(test::SameArgb(reloaded.GetImage(i)->FBitmap, icon.GetImage(i)->FBitmap)) << i;
+    }
+}
+
+TEST_F(DocumentIO, ShowingADocumentLeavesItsFramesPixelsAsTheyWere)
+{
+    // Rendering reads the frames only: what a save remembered of them stays valid.
+    TVTIcon icon;
+    ASSERT_GE(icon.InsertNewImage(256, 256, bc32Bits), 0);
+    icon.Selected()->FBitmap = test::RandomBitmap(256, 256, 5);
+    std::unique_ptr<TVTLayeredImage> layered = MakeLayered(3, 30, 20);
+    layered->Select(1);
+    for (TVTMultiImage* doc : std::initializer_list<TVTMultiImage*>{&icon, layered.get()}) {
+        std::vector<qint64> keys;
+        for (int i = 0; i < doc->GetImageCount(); ++i)
+            keys.push_back(doc->GetImage(i)->FBitmap.Image().cacheKey());
+        TBitmapTarget target;
+        doc->RenderTo(target);
+        EXPECT_FALSE(target.FBitmap.IsNull());
+        for (int i = 0; i < doc->GetImageCount(); ++i)
+            EXPECT_EQ(doc->GetImage(i)->FBitmap.Image().cacheKey(), keys[size_t(i)]) << i;
+    }
 }
 
 TEST_F(DocumentIO, DuplicateFormatLoadsOnlyTheFirst)

@@ -180,9 +180,12 @@ TEST(PngDeflate, DecodesWhatItTakesAsLibpngDoes)
         if (fast) {
             EXPECT_TRUE(test::SameArgb(*fast, *reference)) << c.Name;
         }
-        const auto decoded = TPngCodec::Decode(png);
+        bool written = true;
+        const auto decoded = TPngCodec::Decode(png, &written);
         ASSERT_TRUE(decoded) << c.Name;
         EXPECT_TRUE(test::SameArgb(*decoded, *reference)) << c.Name;
+        // Only RGBA the one-pass reader took is of the kind the program writes itself.
+        EXPECT_EQ(written, c.Fast && c.Parts.ColorType == 6) << c.Name;
     }
 }
 
