@@ -146,10 +146,8 @@ TEST_F(DocumentIO, IconPngFramesAreStoredAgainAsReadUntilTheirPixelsChange)
     // A 256-pixel block as no save of ours writes it (stored, not compressed), the same
     // with a damaged ancillary checksum, and an RGB one; beside a small BMP frame.
     const TGPBitmap picture = test::RandomBitmap(256, 256, 3);
-    TGPBitmap opaque = picture.Clone();
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            opaque.SetPixel(x, y, opaque.GetPixel(x, y) | 0xFF000000u);
+    TGPBitmap opaque(256, 256);
+    opaque.Fill(0xFF336699u);
     QByteArray stored, damaged, rgb;
     ASSERT_TRUE(TPngDeflate::Encode(picture, stored, 0, 0));
     ASSERT_TRUE(TPngDeflate::Encode(picture, damaged, 0, 3780));
