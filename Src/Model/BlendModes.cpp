@@ -154,37 +154,18 @@ constexpr auto SubtractiveValue = [](int d, int s) { return d + s >= 255 ? d + s
 // The component modes build the blend value from the whole colour through HSB.
 enum class THsbPart { Hue, Saturation, Color, Brightness };
 
-// The blend colour of a component mode as a pixel word (red, green, blue). Each part
-// converts only the components it keeps of either colour.
+// The blend colour of a component mode as a pixel word (red, green, blue): each HSB
+// component converted from the colour it is kept of, the source for the components the
+// mode takes, the destination for the others.
 template <THsbPart Part> uint32_t HsbValue(const TRGBQuad* dst, const TRGBQuad* src)
 {
-    const int dr = dst->Red, dg = dst->Green, dbl = dst->Blue;
-    const int sr = src->Red, sg = src->Green, sbl = src->Blue;
-    int h = 0, s = 0, br = 0;
-    switch (Part) {
-    case THsbPart::Hue:
-        h = TConvertColor::HueOf(sr, sg, sbl);
-        s = TConvertColor::SaturationOf(dr, dg, dbl);
-        br = TConvertColor::BrightnessOf(dr, dg, dbl);
-        break;
-    case THsbPart::Saturation:
-        h = TConvertColor::HueOf(dr, dg, dbl);
-        s = TConvertColor::SaturationOf(sr, sg, sbl);
-        br = TConvertColor::BrightnessOf(dr, dg, dbl);
-        break;
-    case THsbPart::Color:
-        h = TConvertColor::HueOf(sr, sg, sbl);
-        s = TConvertColor::SaturationOf(sr, sg, sbl);
-        br = TConvertColor::BrightnessOf(dr, dg, dbl);
-        break;
-    case THsbPart::Brightness:
-        h = TConvertColor::HueOf(dr, dg, dbl);
-        s = TConvertColor::SaturationOf(dr, dg, dbl);
-        br = TConvertColor::BrightnessOf(sr, sg, sbl);
-        break;
-    }
+    const TRGBQuad& hue = Part == THsbPart::Hue || Part == THsbPart::Color ? *src : *dst;
+    const TRGBQuad& saturation = Part == THsbPart::Saturation || Part == THsbPart::Color ? *src : *dst;
+    const TRGBQuad& brightness = Part == THsbPart::Brightness ? *src : *dst;
     int r = 0, g = 0, b = 0;
-    TConvertColor::HSBToRGB(h, s, br, r, g, b);
+    TConvertColor::HSBToRGB(TConvertColor::HueOf(hue.Red, hue.Green, hue.Blue),
+                            TConvertColor::SaturationOf(saturation.Red, saturation.Green, saturation.Blue),
+                            TConvertColor::BrightnessOf(brightness.Red, brightness.Green, brightness.Blue), r, g, b);
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
