@@ -325,6 +325,31 @@ TEST(IconCustomizationDeathTest, TheDesktopsMetadataStoreShowsTheIconUntilRemova
     EXPECT_EXIT(exit(CustomizeOnAPrivateBus()), ::testing::ExitedWithCode(0), "");
 }
 
+namespace {
+
+// Customizes a mounted drive and checks what every drive gets: an autorun.inf naming the
+// icon, no Desktop.ini, nothing asked of the desktop's metadata, and the customization
+// read back. The icon's file name; empty when the drive was not customized.
+QString CustomizeDrive(TCustomize& Customize, const RecordingMetadata& Metadata, const QString& Drive)
+{
+    const std::unique_ptr<TVTIcon> icon = Icon();
+    if (!Customize.CustomizeIcon(Drive, *icon)) {
+        ADD_FAILURE() << "not customized: " << Drive.toStdString();
+        return QString();
+    }
+    const QString name = Customize.CustomizedIconName;
+    EXPECT_EQ(ReadAll(Drive + "/autorun.inf"), QString("[autorun]\r\nicon=%1\r\n").arg(name).toUtf8());
+    EXPECT_FALSE(QFile::exists(Drive + "/Desktop.ini"));
+    EXPECT_TRUE(Metadata.Calls.isEmpty());
+    QString found;
+    int index = -1;
+    EXPECT_TRUE(Customize.HasCustomization(Drive, found, index));
+    EXPECT_EQ(found, Drive + "/" + name);
+    return name;
+}
+
+} // namespace
+
 TEST(IconCustomization, ALoopMountedFatDriveGetsAutorunInfAndLosesItOnRemoval)
 {
     if (::geteuid() != 0 || !HaveTool("mkfs.vfat") || !HaveTool("mattrib") || !HaveTool("mount"))
@@ -344,18 +369,10 @@ TEST(IconCustomization, ALoopMountedFatDriveGetsAutorunInfAndLosesItOnRemoval)
         ~Unmount() { RunTool("umount", {Drive}); }
     } unmount{drive};
     ASSERT_TRUE(TCustomize::IsDrive(drive));
-    std::unique_ptr<TVTIcon> icon = Icon();
     RecordingMetadata metadata;
     TCustomize customize(metadata);
-    ASSERT_TRUE(customize.CustomizeIcon(drive, *icon));
-    const QString name = customize.CustomizedIconName;
-    EXPECT_EQ(ReadAll(drive + "/autorun.inf"), QString("[autorun]\r\nicon=%1\r\n").arg(name).toUtf8());
-    EXPECT_FALSE(QFile::exists(drive + "/Desktop.ini"));
-    EXPECT_TRUE(metadata.Calls.isEmpty());
-    QString found;
-    int index = -1;
-    EXPECT_TRUE(customize.HasCustomization(drive, found, index));
-    EXPECT_EQ(found, drive + "/" + name);
+    const QString name = CustomizeDrive(customize, metadata, drive);
+    ASSERT_FALSE(name.isEmpty());
     ASSERT_EQ(RunTool("umount", {drive}), 0);
     // The attributes as another FAT reader sees them.
     QByteArray attributes;
@@ -441,21 +458,13 @@ TEST(IconCustomization, AnNtfs3gDriveGetsAutorunInfAndLosesItOnRemoval)
 
     ASSERT_TRUE(TCustomize::IsDrive(drive));
     EXPECT_EQ(TFileAttributes::Kind(drive), TFileAttributes::TKind::akNtfs3g);
-    std::unique_ptr<TVTIcon> icon = Icon();
     RecordingMetadata metadata;
     TCustomize customize(metadata);
-    ASSERT_TRUE(customize.CustomizeIcon(drive, *icon));
-    const QString name = customize.CustomizedIconName;
-    EXPECT_EQ(ReadAll(drive + "/autorun.inf"), QString("[autorun]\r\nicon=%1\r\n").arg(name).toUtf8());
-    EXPECT_FALSE(QFile::exists(drive + "/Desktop.ini"));
-    EXPECT_TRUE(metadata.Calls.isEmpty());
+    const QString name = CustomizeDrive(customize, metadata, drive);
+    ASSERT_FALSE(name.isEmpty());
     const unsigned all = TFileAttributes::ReadOnly | TFileAttributes::Hidden | TFileAttributes::System;
     EXPECT_EQ(TFileAttributes::Get(drive + "/autorun.inf"), all);
     EXPECT_EQ(TFileAttributes::Get(drive + "/" + name), all);
-    QString found;
-    int index = -1;
-    EXPECT_TRUE(customize.HasCustomization(drive, found, index));
-    EXPECT_EQ(found, drive + "/" + name);
     if (HaveTool("icotool")) {
         QByteArray listed;
         ASSERT_EQ(RunTool("icotool", {"-l", drive + "/" + name}, &listed), 0);
@@ -474,5 +483,7 @@ TEST(IconCustomization, AnNtfs3gDriveGetsAutorunInfAndLosesItOnRemoval)
     ASSERT_TRUE(mount.Mounted) << errors.toStdString();
     ASSERT_TRUE(customize.RemoveCustomization(drive));
     EXPECT_TRUE(QDir(drive).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    QString found;
+    int index = -1;
     EXPECT_FALSE(customize.HasCustomization(drive, found, index));
 }

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,20 @@ TFileAnswer Answer(const QString& File)
     TFileAnswer answer;
     answer.FileNames = {File};
     return answer;
+}
+
+// The folder the customization dialog shows when Open brings it up; it is cancelled.
+QString FolderShownOn(const std::function<void()>& Open)
+{
+    QString shown;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->edtFolder->text();
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    Open();
+    return shown;
 }
 
 bool CanCreateIn(const QString& Folder)
@@ -157,15 +172,7 @@ TEST_F(ExplorerFixture, TheCustomizationDialogChangesAndRemovesAFoldersIcon)
 
     // The folder shown last comes back the next time, and after a restart.
     const auto shownFolder = [&] {
-        QString shown;
-        WhenModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            shown = dialog->edtFolder->text();
-            QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-        });
-        FWindow->Catalogue().Execute("actIconCustomization");
-        return shown;
+        return FolderShownOn([&] { FWindow->Catalogue().Execute("actIconCustomization"); });
     };
     EXPECT_EQ(shownFolder(), target);
     Stop();
@@ -186,15 +193,7 @@ TEST_F(ExplorerFixture, FromTheExplorerTheDialogShowsTheExplorersFolder)
     explorer->Files()->UnSelectAll();
     explorer->pmFilesPopup();
     ASSERT_TRUE(explorer->actCustomize->isEnabled());
-    QString shown;
-    WhenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<TfrmIconCustomization*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        shown = dialog->edtFolder->text();
-        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-    });
-    explorer->actCustomize->trigger();
-    EXPECT_EQ(shown, work);
+    EXPECT_EQ(FolderShownOn([&] { explorer->actCustomize->trigger(); }), work);
 }
 
 TEST_F(ExplorerFixture, AProgramsIconIsChosenInTheExtractDialogOneGroupAtATime)
